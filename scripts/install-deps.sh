@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs, through apt-get, every Debian package that building, running and testing Vellum needs.
+# Only what is missing is installed; a machine that has everything is left alone.
+set -euo pipefail
+
+build_pkgs=(cmake g++ make ninja-build pkg-config qt6-base-dev libqt6opengl6-dev libgl-dev
+            libcurl4-openssl-dev libssl-dev libgtest-dev libgmock-dev ccache)
+test_pkgs=(nginx-light openssl python3 python3-pyftpdlib tinyproxy xvfb xauth clang
+           libclang-rt-14-dev curl procps)
+
+want=("${build_pkgs[@]}")
+if [ "${1:-}" = "--test" ]; then want+=("${test_pkgs[@]}"); fi
+
+missing=()
+for p in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Missing packages: ${missing[*]}. Run this script as root, or install them with apt-get." >&2
+  exit 1
+fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# The packaged servers must not keep running as system services: tests start their own.
+for svc in nginx tinyproxy; do
+  if command -v systemctl >/dev/null 2>&1; then systemctl disable --now "$svc" >/dev/null 2>&1 || true; fi
+  pkill -x "$svc" 2>/dev/null || true
+done
