@@ -1,5 +1,8 @@
 # vellum_embed_payload(<target> NAME <name> TYPE <type> FILE <path> [DEPENDS <targets>...])
 #
+# FILE may be a generator expression such as $<TARGET_FILE:vellum-updater>; name the target that
+# makes it in DEPENDS.
+#
 # Compiles the bytes of FILE into <target> as the payload NAME of type TYPE, found at run time
 # through vellum::platform::FindPayload. The bytes are pulled in with the assembler's .incbin,
 # which GCC and Clang both understand, so even large programs cost no compile time.
@@ -7,7 +10,7 @@ function(vellum_embed_payload target)
   cmake_parse_arguments(P "" "NAME;TYPE;FILE" "DEPENDS" ${ARGN})
   string(MAKE_C_IDENTIFIER "${P_NAME}_${P_TYPE}" id)
   set(src "${CMAKE_CURRENT_BINARY_DIR}/payload_${target}_${id}.cpp")
-  file(CONFIGURE OUTPUT "${src}" CONTENT [=[
+  set(content [=[
 // Generated: embeds @P_FILE@ as payload "@P_NAME@" of type "@P_TYPE@".
 #include "platform/Payloads.h"
 
@@ -28,7 +31,9 @@ namespace {
 const vellum::platform::PayloadRegistration registration{
     "@P_NAME@", "@P_TYPE@", vellum_payload_@id@_begin, vellum_payload_@id@_end};
 }
-]=] @ONLY)
+]=])
+  string(CONFIGURE "${content}" content @ONLY)
+  file(GENERATE OUTPUT "${src}" CONTENT "${content}")
   set_source_files_properties("${src}" PROPERTIES OBJECT_DEPENDS "${P_FILE}")
   target_sources(${target} PRIVATE "${src}")
   target_link_libraries(${target} PRIVATE vellum_platform)
