@@ -1,0 +1,129 @@
+#include "engine/Format.h"
+
+#include <QLocale>
+#include <QString>
+
+#include <cctype>
+#include <cmath>
+
+namespace vellum {
+namespace {
+
+struct Spec {
+    bool left = false;
+    int width = 0;
+    int precision = -1;
+    char type = 0;
+};
+
+std::string Pad(std::string text, const Spec& spec)
+{
+    if (static_cast<int>(text.size()) >= spec.width)
+        return text;
+    std::string fill(static_cast<std::size_t>(spec.width) - text.size(), ' ');
+    return spec.left ? text + fill : fill + text;
+}
+
+std::string FormatWhole(std::int64_t value, int precision)
+{
+    std::string digits = std::to_string(value < 0 ? -(value + 1) + 1ULL : static_cast<std::uint64_t>(value));
+    if (precision > 0 && static_cast<int>(digits.size()) < precision)
+        digits.insert(0, static_cast<std::size_t>(precision) - digits.size(), '0');
+    return value < 0 ? "-" + digits : digits;
+}
+
+// Number with the locale's thousands separator and decimal point.
+std::string FormatNumber(double value, int precision)
+{
+    if (!std::isfinite(value))
+        return std::to_string(value);
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'f', precision < 0 ? 2 : precision).toStdString();
+}
+
+// Reads one placeholder after the "%"; false when it is not one this formatter knows.
+bool ParseSpec(const std::string& format, std::size_t& pos, Spec& spec)
+{
+    if (pos < format.size() && format[pos] == '-') {
+        spec.left = true;
+        ++pos;
+    }
+    while (pos < format.size() && std::isdigit(static_cast<unsigned char>(format[pos])))
+        spec.width = spec.width * 10 + (format[pos++] - '0');
+    if (pos < format.size() && format[pos] == '.') {
+        ++pos;
+        spec.precision = 0;
+        while (pos < format.size() && std::isdigit(static_cast<unsigned char>(format[pos])))
+            spec.precision = spec.precision * 10 + (format[pos++] - '0');
+    }
+    if (pos >= format.size())
+        return false;
+    char type = static_cast<char>(std::tolower(static_cast<unsigned char>(format[pos])));
+    if (type != 's' && type != 'd' && type != 'n')
+        return false;
+    spec.type = type;
+    ++pos;
+    return spec.width < 10000 && spec.precision < 100;
+}
+
+// The argument rendered for the placeholder; false when its kind does not fit.
+bool Render(const Spec& spec, const FormatArg& arg, std::string& out)
+{
+    switch (spec.type) {
+    case 's':
+        if (const auto* text = std::get_if<std::string>(&arg)) {
+            out = spec.precision >= 0 ? text->substr(0, static_cast<std::size_t>(spec.precision)) : *text;
+            return true;
+        }
+        return false;
+    case 'd':
+        if (const auto* whole = std::get_if<std::int64_t>(&arg)) {
+            out = FormatWhole(*whole, spec.precision);
+            return true;
+        }
+        return false;
+    case 'n':
+        if (const auto* real = std::get_if<double>(&arg)) {
+            out = FormatNumber(*real, spec.precision);
+            return true;
+        }
+        if (const auto* whole = std::get_if<std::int64_t>(&arg)) {
+            out = FormatNumber(static_cast<double>(*whole), spec.precision);
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+std::string FormatText(const std::string& format, std::initializer_list<FormatArg> args)
+{
+    std::string result;
+    result.reserve(format.size() + 32);
+    auto next = args.begin();
+    for (std::size_t pos = 0; pos < format.size();) {
+        char c = format[pos++];
+        if (c != '%') {
+            result += c;
+            continue;
+        }
+        if (pos < format.size() && format[pos] == '%') {
+            result += '%';
+            ++pos;
+            continue;
+        }
+        Spec spec;
+        std::string piece;
+        if (!ParseSpec(format, pos, spec) || next == args.end() || !Render(spec, *next, piece))
+            return result;  // as far as the text can be filled
+        ++next;
+        result += Pad(piece, spec);
+    }
+    return result;
+}
+
+}  // namespace vellum

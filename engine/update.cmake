@@ -1,0 +1,13 @@
+# The update component TtqVellum, its wizard, the update check, download and installation.
+if(NOT VELLUM_BUILD_GUI)
+  return()
+endif()
+add_library(vellum_engine STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/Clock.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Format.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Messages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Schedule.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TellLabel.cpp
+)
+target_include_directories(vellum_engine PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(vellum_engine PUBLIC Qt6::Widgets)
