@@ -1,0 +1,52 @@
+#pragma once
+// The client file setup dialog: creates or changes one update-information entry of the client
+// configuration.
+#include <QDialog>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace vellum {
+class TvlClient;
+}
+
+namespace vellum::dialogs {
+
+class TfmCFiles : public QDialog {
+    Q_OBJECT
+public:
+    // What the dialog reads from the product page.
+    struct Product {
+        std::string execName;
+        std::string version;
+        std::string dateStamp;
+    };
+
+    explicit TfmCFiles(QWidget* parent = nullptr);
+
+    // Shows the dialog modally for the entry `editIndex` of `client`'s entries, or for a new
+    // entry when it is -1. True when the entry was saved.
+    bool Execute(vellum::TvlClient& client, int editIndex, const Product& product);
+
+    // The steps of Execute, apart: fill the controls for an opening, and save (false, with the
+    // reason shown, when the entry cannot be saved; the dialog then stays as it is).
+    void Load(vellum::TvlClient& client, int editIndex, const Product& product);
+    bool Save();
+
+    // The first free name base + "_NN.inf" for a new entry (base: the executable name without
+    // its extension, lower-cased).
+    static std::string ProposedFileName(const vellum::TvlClient& client, const std::string& execName);
+
+private:
+    vellum::TvlClient* client_ = nullptr;
+    int editIndex_ = -1;
+};
+
+// Asks for a folder; empty when cancelled.
+std::string BrowseForFolder(const std::string& title);
+
+}  // namespace vellum::dialogs

@@ -1,0 +1,65 @@
+#pragma once
+// Agent page: the update-information entries of the client configuration, a read-only view of
+// the selected one, and Add / Edit / Delete through the client file setup dialog.
+#include <QWidget>
+#include <string>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace vellum {
+class TvlClient;
+}
+namespace vellum::dialogs {
+class TfmCFiles;
+}
+
+namespace vellum::manager {
+
+class ProductPage;
+
+class AgentPage : public QWidget {
+    Q_OBJECT
+public:
+    // `client` holds the entries; `product` gives the name, version and date stamp a new or
+    // edited entry takes; `dialog` is the one client file setup dialog of the program.
+    AgentPage(vellum::TvlClient& client, const ProductPage& product, vellum::dialogs::TfmCFiles& dialog,
+              QWidget* parent = nullptr);
+
+    // Empties the list, the entries of the client and the details.
+    void Reset();
+    // The entries already live in the client; nothing to copy.
+    void SaveTo(vellum::TvlClient& client) const;
+    // One row per entry of `client`, in order.
+    void LoadFrom(const vellum::TvlClient& client);
+
+    // Entering the page: Add only with executable name, version and date stamp all non-empty;
+    // Edit and Delete only with entries, the first one then selected.
+    void OnShow();
+
+    void AppendRow(const std::string& fileName);
+    int RowCount() const;
+    std::string RowText(int row) const;
+
+    void Add();
+    void Edit();
+    void Delete();
+
+signals:
+    void edited();
+    void modifiedAlways();
+
+private:
+    void ShowDetails(int row);
+    void ClearDetails();
+    void LoginRule();
+
+    vellum::TvlClient& client_;
+    const ProductPage& product_;
+    vellum::dialogs::TfmCFiles& dialog_;
+};
+
+}  // namespace vellum::manager

@@ -1,0 +1,9 @@
+#include "manager/pages/HelpTexts.h"
+
+namespace vellum::manager {
+
+QString HelpText(const QString&) { return {}; }
+
+void LoadHelpTexts(QWidget*) {}
+
+}  // namespace vellum::manager

@@ -1,0 +1,8 @@
+# Tests of the manager's pages 1-6 and their help bubbles.
+if(NOT VELLUM_BUILD_GUI)
+  return()
+endif()
+# The manager folder adds the pages library; until it does, the tests add it themselves.
+if(NOT TARGET vellum_pages)
+  add_subdirectory(${PROJECT_SOURCE_DIR}/manager/pages ${PROJECT_BINARY_DIR}/manager/pages)
+endif()
