@@ -1,0 +1,18 @@
+#pragma once
+// Files replaced whole: the new content goes to a temporary file beside the target, which is
+// then renamed over it, so that a reader or a crash sees either the old or the new file.
+#include <string>
+#include <string_view>
+
+namespace vellum::platform {
+
+// Writes `bytes` as the new content of `path`. An existing file keeps its permission bits
+// (a new one gets 0644, or `newMode` when given); a symbolic link is followed.
+// Returns false and describes the failure in `error` (when given); the old file is then untouched.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr,
+                         int newMode = -1);
+
+// Reads a whole file. Returns false (and `error`) when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error = nullptr);
+
+}  // namespace vellum::platform

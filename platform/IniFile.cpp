@@ -1,0 +1,195 @@
+#include "platform/IniFile.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <vector>
+
+#include "platform/AtomicFile.h"
+
+namespace vellum::platform {
+namespace {
+
+constexpr std::size_t kMaxValue = 2047;
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
+        s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
+        s.remove_suffix(1);
+    return s;
+}
+
+bool SameText(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<unsigned char>(x + 32);
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<unsigned char>(y + 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+// One line of the file without its line end, and what it is.
+struct Line {
+    std::string_view text;
+    bool isSection = false;
+    std::string_view name;   // section name, or key of an entry
+    std::string_view value;  // raw value of an entry
+    bool isEntry = false;
+};
+
+Line Classify(std::string_view text)
+{
+    Line line;
+    line.text = text;
+    std::string_view t = Trim(text);
+    if (!t.empty() && t.front() == '[') {
+        std::size_t close = t.find(']');
+        if (close != std::string_view::npos) {
+            line.isSection = true;
+            line.name = Trim(t.substr(1, close - 1));
+        }
+        return line;
+    }
+    std::size_t eq = t.find('=');
+    if (eq != std::string_view::npos) {
+        line.isEntry = true;
+        line.name = Trim(t.substr(0, eq));
+        line.value = t.substr(eq + 1);
+    }
+    return line;
+}
+
+// Splits a text into lines (without line ends); remembers the first line end used.
+std::vector<std::string_view> SplitLines(std::string_view text, std::string& eol)
+{
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        std::size_t nl = text.find('\n');
+        std::string_view line = text.substr(0, nl);
+        if (eol.empty() && nl != std::string_view::npos)
+            eol = (!line.empty() && line.back() == '\r') ? "\r\n" : "\n";
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.push_back(line);
+        if (nl == std::string_view::npos)
+            break;
+        text.remove_prefix(nl + 1);
+    }
+    return lines;
+}
+
+std::string CleanValue(std::string_view raw)
+{
+    std::string_view v = Trim(raw.substr(0, kMaxValue));
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
+    return std::string(v);
+}
+
+}  // namespace
+
+std::string ReadIniValue(const std::string& path, std::string_view section, std::string_view key,
+                         std::string_view def)
+{
+    std::string text;
+    if (!ReadWholeFile(path, text))
+        return std::string(def);
+    std::string eol;
+    section = Trim(section);
+    key = Trim(key);
+    bool inSection = false, seenSection = false;
+    for (std::string_view raw : SplitLines(text, eol)) {
+        Line line = Classify(raw);
+        if (line.isSection) {
+            if (seenSection && inSection)
+                break;  // only the first section of that name counts
+            inSection = SameText(line.name, section);
+            seenSection = seenSection || inSection;
+        } else if (inSection && line.isEntry && SameText(line.name, key)) {
+            return CleanValue(line.value);
+        }
+    }
+    return std::string(def);
+}
+
+bool WriteIniValue(const std::string& path, std::string_view section, std::string_view key,
+                   std::string_view value, std::string* error)
+{
+    section = Trim(section);
+    key = Trim(key);
+    auto refuse = [&](const char* why) {
+        if (error)
+            *error = std::string("Cannot write \"") + path + "\": " + why;
+        return false;
+    };
+    if (key.empty() || key.find('=') != std::string_view::npos || HasLineBreak(key))
+        return refuse("invalid key name");
+    if (section.find(']') != std::string_view::npos || HasLineBreak(section))
+        return refuse("invalid section name");
+    if (HasLineBreak(value))
+        return refuse("a value cannot hold a line break");
+
+    std::string text;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 || errno != ENOENT) {
+        if (!ReadWholeFile(path, text, error))
+            return false;
+    }
+    std::string eol;
+    std::vector<std::string_view> lines = SplitLines(text, eol);
+    if (eol.empty())
+        eol = "\r\n";
+    std::string entry = std::string(key) + "=" + std::string(value);
+
+    // Find the section, the key's line in it, and the line after which a new key goes.
+    std::size_t sectionLine = lines.size(), keyLine = lines.size(), lastEntry = lines.size();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        Line line = Classify(lines[i]);
+        if (line.isSection) {
+            if (sectionLine != lines.size())
+                break;
+            if (SameText(line.name, section))
+                sectionLine = lastEntry = i;
+        } else if (sectionLine != lines.size()) {
+            if (line.isEntry && SameText(line.name, key)) {
+                keyLine = i;
+                break;
+            }
+            if (!Trim(lines[i]).empty())
+                lastEntry = i;
+        }
+    }
+
+    std::string out;
+    out.reserve(text.size() + entry.size() + section.size() + 8);
+    auto emit = [&](std::string_view s) {
+        out.append(s);
+        out.append(eol);
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i == keyLine) {
+            emit(entry);
+            continue;
+        }
+        emit(lines[i]);
+        if (keyLine == lines.size() && i == lastEntry)
+            emit(entry);
+    }
+    if (sectionLine == lines.size()) {
+        emit("[" + std::string(section) + "]");
+        emit(entry);
+    }
+    return WriteFileAtomically(path, out, error);
+}
+
+}  // namespace vellum::platform

@@ -1,0 +1,182 @@
+#include "platform/Process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vellum::platform {
+namespace {
+
+bool Fail(std::string* error, const std::string& what, int err)
+{
+    if (error)
+        *error = what + ": " + std::strerror(err);
+    return false;
+}
+
+void WriteErrno(int fd, int err)
+{
+    while (::write(fd, &err, sizeof err) < 0 && errno == EINTR) {
+    }
+}
+
+// In the child, between fork and exec: only async-signal-safe calls from here on.
+[[noreturn]] void ExecChild(char* const* argv, int reportFd, int maxFd)
+{
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int sig = 1; sig < NSIG; ++sig)
+        signal(sig, SIG_DFL);
+
+    int null = ::open("/dev/null", O_RDWR);
+    if (null < 0) {
+        WriteErrno(reportFd, errno);
+        _exit(127);
+    }
+    for (int fd = 0; fd < 3; ++fd)
+        if (null != fd)
+            ::dup2(null, fd);
+    if (null > 2 && null != reportFd)
+        ::close(null);
+
+    // Nothing else of ours crosses the exec.
+#ifdef SYS_close_range
+    if (::syscall(SYS_close_range, 3u, ~0u, 4u /* CLOSE_RANGE_CLOEXEC */) != 0)
+#endif
+        for (int fd = 3; fd < maxFd; ++fd)
+            if (fd != reportFd)
+                ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+
+    errno = 0;
+    ::setpriority(PRIO_PROCESS, 0, 0);  // normal priority, as far as we may
+    ::execv(argv[0], argv);
+    WriteErrno(reportFd, errno);
+    _exit(127);
+}
+
+struct Child {
+    pid_t pid = -1;
+    int err = 0;  // why the program could not be started
+};
+
+// Forks; the child (or, when detached, a grandchild) execs argv in a new session.
+// Returns once the exec has succeeded or failed.
+Child Spawn(const std::vector<std::string>& args, bool detached)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int maxFd = static_cast<int>(::sysconf(_SC_OPEN_MAX));
+    if (maxFd < 0 || maxFd > 65536)
+        maxFd = 65536;
+
+    Child child;
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        child.err = errno;
+        return child;
+    }
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        child.err = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        return child;
+    }
+    if (pid == 0) {
+        ::close(report[0]);
+        ::setsid();
+        if (detached) {
+            pid_t grandchild = ::fork();
+            if (grandchild < 0) {
+                WriteErrno(report[1], errno);
+                _exit(127);
+            }
+            if (grandchild > 0)
+                _exit(0);
+        }
+        ExecChild(argv.data(), report[1], maxFd);
+    }
+    ::close(report[1]);
+    child.pid = pid;
+    int err = 0;
+    ssize_t n;
+    while ((n = ::read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {
+    }
+    ::close(report[0]);
+    if (n == static_cast<ssize_t>(sizeof err))
+        child.err = err;
+    return child;
+}
+
+int WaitFor(pid_t pid)
+{
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
+}
+
+}  // namespace
+
+bool StartDetached(const std::vector<std::string>& argv, std::string* error)
+{
+    if (argv.empty() || argv[0].empty())
+        return Fail(error, "Cannot start a program without a path", ENOENT);
+    Child child = Spawn(argv, true);
+    if (child.pid > 0)
+        WaitFor(child.pid);  // the intermediate child, which exits at once
+    if (child.pid < 0 || child.err != 0)
+        return Fail(error, "Cannot start \"" + argv[0] + "\"", child.err);
+    return true;
+}
+
+std::optional<int> RunAndWait(const std::vector<std::string>& argv, std::string* error)
+{
+    if (argv.empty() || argv[0].empty()) {
+        Fail(error, "Cannot start a program without a path", ENOENT);
+        return std::nullopt;
+    }
+    Child child = Spawn(argv, false);
+    if (child.pid < 0) {
+        Fail(error, "Cannot start \"" + argv[0] + "\"", child.err);
+        return std::nullopt;
+    }
+    int code = WaitFor(child.pid);
+    if (child.err != 0) {
+        Fail(error, "Cannot start \"" + argv[0] + "\"", child.err);
+        return std::nullopt;
+    }
+    return code;
+}
+
+int LowerThreadPriority()
+{
+    auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+    errno = 0;
+    int previous = ::getpriority(PRIO_PROCESS, tid);
+    if (errno != 0)
+        previous = 0;
+    ::setpriority(PRIO_PROCESS, tid, 19);
+    return previous;
+}
+
+void RestoreThreadPriority(int previous)
+{
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), previous);
+}
+
+}  // namespace vellum::platform

@@ -1,0 +1,22 @@
+#pragma once
+// The settings store, in place of the Windows registry. Keys are registry paths such as
+// "HKEY_LOCAL_MACHINE\SOFTWARE\Tamsquill\Vellum", values are texts under a value name. All of it
+// lives in one INI-style file, ConfigDir() + "registry.ini", one section per key. Keys and value
+// names match without regard to case, as in the registry.
+#include <string>
+#include <string_view>
+
+namespace vellum::platform {
+
+// The file of the settings store.
+std::string SettingsFilePath();
+
+// The value, or empty text when the file, the key or the value is missing.
+std::string ReadSetting(std::string_view key, std::string_view name);
+
+// Stores the value (any text up to about 2000 characters, line breaks included); the file is
+// replaced atomically. Returns false and describes the failure in `error` (when given).
+bool WriteSetting(std::string_view key, std::string_view name, std::string_view value,
+                  std::string* error = nullptr);
+
+}  // namespace vellum::platform
