@@ -1,0 +1,44 @@
+#include "engine/UtilsPaths.h"
+
+#include "platform/Environment.h"
+
+namespace vellum {
+
+using platform::SpecialFolder;
+using platform::SpecialFolderPath;
+
+std::string StripLeadingSlash(std::string_view path)
+{
+    if (!path.empty() && (path.front() == '\\' || path.front() == '/'))
+        path.remove_prefix(1);
+    return std::string(path);
+}
+
+bool IsAbsolutePath(std::string_view path) { return !path.empty() && path.front() == '/'; }
+
+std::string GetEnvironmentValue(const std::string& name) { return platform::GetEnv(name); }
+
+std::string GetWindowsDir() { return SpecialFolderPath(SpecialFolder::Windows); }
+std::string GetSystemDir() { return SpecialFolderPath(SpecialFolder::System); }
+std::string GetTempDir() { return platform::GetTempDir(); }
+std::string GetProgramFilesDir() { return SpecialFolderPath(SpecialFolder::ProgramFiles); }
+std::string GetCommonAppDataDir() { return SpecialFolderPath(SpecialFolder::CommonAppData); }
+std::string GetCommonDesktopDir() { return SpecialFolderPath(SpecialFolder::CommonDesktop); }
+
+std::string ResolveTargetDir(TvlTargetDir dir)
+{
+    switch (dir) {
+    case TvlTargetDir::tdApp: break;
+    case TvlTargetDir::tdProgramFiles: return GetProgramFilesDir();
+    case TvlTargetDir::tdWindows: return GetWindowsDir();
+    case TvlTargetDir::tdSystem: return GetSystemDir();
+    case TvlTargetDir::tdCommonAppData: return GetCommonAppDataDir();
+    case TvlTargetDir::tdCommonDesktop: return GetCommonDesktopDir();
+    case TvlTargetDir::tdCommonProgramFiles: return SpecialFolderPath(SpecialFolder::CommonProgramFiles);
+    case TvlTargetDir::tdTempDir: return GetTempDir();
+    case TvlTargetDir::tdSystemDrive: return SpecialFolderPath(SpecialFolder::SystemDrive);
+    }
+    return platform::AppDir();
+}
+
+}  // namespace vellum
