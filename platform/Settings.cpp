@@ -36,19 +36,38 @@ std::string Decode(std::string_view stored)
     return out;
 }
 
+// "\SOFTWARE\X\" and "HKEY_LOCAL_MACHINE\SOFTWARE\X" name the same key: separators are trimmed
+// and collapsed, and a key without its root is below HKEY_LOCAL_MACHINE.
+std::string NormalizeKey(std::string_view key)
+{
+    std::string out;
+    for (char c : key) {
+        if (c == '/')
+            c = '\\';
+        if (c == '\\' && (out.empty() || out.back() == '\\'))
+            continue;
+        out += c;
+    }
+    while (!out.empty() && out.back() == '\\')
+        out.pop_back();
+    if (out.compare(0, 5, "HKEY_") != 0 && out.compare(0, 5, "hkey_") != 0)
+        out = "HKEY_LOCAL_MACHINE\\" + out;
+    return out;
+}
+
 }  // namespace
 
 std::string SettingsFilePath() { return ConfigDir() + "registry.ini"; }
 
 std::string ReadSetting(std::string_view key, std::string_view name)
 {
-    return Decode(ReadIniValue(SettingsFilePath(), key, name));
+    return Decode(ReadIniValue(SettingsFilePath(), NormalizeKey(key), name));
 }
 
 bool WriteSetting(std::string_view key, std::string_view name, std::string_view value, std::string* error)
 {
     CreateDirectoryPath(ConfigDir());
-    return WriteIniValue(SettingsFilePath(), key, name, Encode(value), error);
+    return WriteIniValue(SettingsFilePath(), NormalizeKey(key), name, Encode(value), error);
 }
 
 }  // namespace vellum::platform

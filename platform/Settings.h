@@ -2,7 +2,9 @@
 // The settings store, in place of the Windows registry. Keys are registry paths such as
 // "HKEY_LOCAL_MACHINE\SOFTWARE\Tamsquill\Vellum", values are texts under a value name. All of it
 // lives in one INI-style file, ConfigDir() + "registry.ini", one section per key. Keys and value
-// names match without regard to case, as in the registry.
+// names match without regard to case, as in the registry. Leading, trailing and doubled "\" in a
+// key do not count, and a key that does not start with its root ("HKEY_...") is below
+// HKEY_LOCAL_MACHINE: "SOFTWARE\Tamsquill\Vellum\" is the key above.
 #include <string>
 #include <string_view>
 

@@ -1,0 +1,54 @@
+#include "updater/InstallInfo.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/AtomicFile.h"
+
+namespace vellum::updater {
+
+bool ReadInstallLines(const std::string& path, std::vector<std::string>& lines, std::string& error)
+{
+    std::string text;
+    if (!platform::ReadWholeFile(path, text, &error))
+        return false;
+    lines.clear();
+    std::size_t pos = 0, index = 0;
+    while (pos < text.size()) {
+        std::size_t nl = text.find('\n', pos);
+        std::size_t end = nl == std::string::npos ? text.size() : nl;
+        std::string line = text.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (index++ >= 2)
+            lines.push_back(std::move(line));
+        pos = end + 1;
+    }
+    return true;
+}
+
+bool AppendCompleted(const std::string& path, std::string& error)
+{
+    int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    if (fd < 0) {
+        error = "Cannot open \"" + path + "\": " + std::strerror(errno);
+        return false;
+    }
+    std::string marker = "Completed\r\n";
+    char last = '\n';
+    off_t size = ::lseek(fd, 0, SEEK_END);
+    if (size > 0 && ::pread(fd, &last, 1, size - 1) != 1)
+        last = '\n';
+    if (last != '\n')
+        marker = "\r\n" + marker;
+    bool ok = ::write(fd, marker.data(), marker.size()) == static_cast<ssize_t>(marker.size());
+    if (!ok)
+        error = "Cannot write \"" + path + "\": " + std::strerror(errno);
+    ::fsync(fd);
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace vellum::updater
