@@ -1,0 +1,22 @@
+#pragma once
+// The engine's state in the settings store: which build wrote it (InstallDate, InstallVersion)
+// and which update that build regards as its own version (CheckedDate, CheckedVersion).
+#include <string>
+
+namespace vellum {
+
+class TtqVellum;
+class TfmWizard;
+
+// "HKEY_LOCAL_MACHINE\SOFTWARE\<title>\Vellum\<base>": title is the host title before its first
+// "-" (trimmed) when it has one, base is the URL file name before its first ".".
+std::string EngineRegistryKey(const std::string& hostTitle, const std::string& urlFile);
+
+// Adopts the recorded version when the state was written by this very build.
+void ReadRegistryState(TtqVellum& component);
+
+// Fires OnSetRegistry with the update's date and number, then (when UseRegistry is set) stores
+// the running build and the update's version. Store failures are ignored.
+void WriteRegistryState(TtqVellum& component, TfmWizard* sender, std::string date, std::string number);
+
+}  // namespace vellum

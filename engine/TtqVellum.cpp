@@ -1,0 +1,118 @@
+#include "engine/TtqVellum.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QWidget>
+
+#include "engine/Clock.h"
+#include "engine/Schedule.h"
+#include "engine/Wizard.h"
+
+namespace vellum {
+namespace {
+
+TtqVellum* g_current = nullptr;
+
+// Where the update information lies until the host says otherwise.
+constexpr const char* kDefaultURLPath = "updates.example.com/vellum/";
+
+}  // namespace
+
+std::string FormatVersionDate(const QDateTime& when)
+{
+    return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+}
+
+TtqVellum::TtqVellum(QObject* owner) : QObject(owner)
+{
+    SetCheckTime("2:00:00 AM");
+    SetDefaultMessages(msgStrs_);
+    SetURLProtocol(TvlProtocol::pHTTP);
+    SetVersionDate("");
+    SetURLPath(kDefaultURLPath);
+    g_current = this;
+    wizard_ = std::make_unique<TfmWizard>(this);
+}
+
+TtqVellum::~TtqVellum()
+{
+    msgStrs_.clear();
+    if (g_current == this)
+        g_current = nullptr;
+    wizard_.reset();
+}
+
+TtqVellum* TtqVellum::Current() { return g_current; }
+
+void TtqVellum::CheckForUpdate(bool announceNoUpdate)
+{
+    const auto bit = static_cast<TvlShowMessages>(Bit(TvlShowMessage::mNoUpdateAvailable));
+    showMessages_ = static_cast<TvlShowMessages>(announceNoUpdate ? (showMessages_ | bit) : (showMessages_ & ~bit));
+    wizard_->RunCheck();
+}
+
+std::string TtqVellum::HostTitle() const
+{
+    if (auto* widget = qobject_cast<QWidget*>(parent()))
+        return widget->window()->windowTitle().toStdString();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top != wizard_.get() && !top->windowTitle().isEmpty() && top->isVisible())
+            return top->windowTitle().toStdString();
+    }
+    return QApplication::applicationDisplayName().toStdString();
+}
+
+void TtqVellum::SetActive(bool value)
+{
+    active_ = value;
+    if (value && wizard_)
+        wizard_->OnCheckTimer();
+}
+
+void TtqVellum::SetAutoCheckDelay(int milliseconds) { autoCheckDelay_ = milliseconds < 1000 ? 1000 : milliseconds; }
+
+void TtqVellum::SetCheckTime(const std::string& text)
+{
+    QTime time = ParseTimeOfDay(QString::fromStdString(text));
+    if (!time.isValid())
+        time = QTime(2, 0, 0);
+    checkTimeValue_ = time;
+    checkTime_ = QLocale().toString(time, QLocale::LongFormat).toStdString();
+}
+
+void TtqVellum::SetURLPath(const std::string& value)
+{
+    urlPath_ = value;
+    if (!urlPath_.empty() && urlPath_.back() != '/')
+        urlPath_ += '/';
+}
+
+void TtqVellum::SetURLProtocol(TvlProtocol value)
+{
+    urlProtocol_ = value;
+    switch (value) {
+    case TvlProtocol::pHTTP:
+        protocolPrefix_ = "http://";
+        port_ = 80;
+        break;
+    case TvlProtocol::pHTTPS:
+        protocolPrefix_ = "https://";
+        port_ = 443;
+        break;
+    case TvlProtocol::pFTP:
+        protocolPrefix_ = "ftp://";
+        port_ = 21;
+        break;
+    case TvlProtocol::pFILE:
+        protocolPrefix_ = "file://";
+        port_ = 0;
+        break;
+    }
+}
+
+void TtqVellum::SetVersionDate(const std::string& value)
+{
+    versionDate_ = value.empty() ? FormatVersionDate(Now()) : value;
+}
+
+}  // namespace vellum

@@ -1,0 +1,241 @@
+#pragma once
+// TtqVellum: the update component a host application places on its main window to keep itself up
+// to date. Its properties say where the host's server information file lies, how to connect, when
+// to check and how visible the engine is; its wizard (TfmWizard) does the work.
+//
+// One instance per process: the constructor registers it as the current component, which the
+// wizard and the progress display read their settings from.
+#include <QObject>
+#include <QTime>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/Messages.h"
+#include "model/Enums.h"
+
+namespace vellum {
+
+class TfmWizard;
+
+// Event types. Sender is always the component's wizard.
+using TNotifyEvent = std::function<void(TfmWizard* sender)>;
+// Launch arrives true; setting it to false cancels the hand-over to the updater.
+using TtqLaunchUpdater = std::function<void(TfmWizard* sender, bool& launch)>;
+// May change the version date and number about to be stored as CheckedDate and CheckedVersion.
+using TtqSetRegistryValues =
+    std::function<void(TfmWizard* sender, std::string& newVerDate, std::string& newVerNum)>;
+
+class TtqVellum : public QObject {
+    Q_OBJECT
+public:
+    // `owner` is normally the host's main window; its title names the registry key and the
+    // update question.
+    explicit TtqVellum(QObject* owner = nullptr);
+    ~TtqVellum() override;
+    TtqVellum(const TtqVellum&) = delete;
+    TtqVellum& operator=(const TtqVellum&) = delete;
+
+    // The component registered by the last constructor; nullptr when none lives.
+    static TtqVellum* Current();
+
+    // Adds (true) or removes (false) mNoUpdateAvailable in ShowMessages, then checks at once,
+    // whatever the schedule says.
+    void CheckForUpdate(bool announceNoUpdate);
+
+    TfmWizard* Wizard() const { return wizard_.get(); }
+
+    // The title of the host's main window.
+    std::string HostTitle() const;
+
+    // ---- Properties ----------------------------------------------------------------------------
+    TvlAccessType AccessType() const { return accessType_; }
+    void SetAccessType(TvlAccessType value) { accessType_ = value; }
+
+    bool Active() const { return active_; }
+    // Storing true runs the wizard's timer handler once, as if the timer had fired.
+    void SetActive(bool value);
+
+    int AutoCheckDelay() const { return autoCheckDelay_; }
+    void SetAutoCheckDelay(int milliseconds);  // below 1000 is stored as 1000
+
+    TvlCacheOptions CacheOptions() const { return cacheOptions_; }
+    void SetCacheOptions(TvlCacheOptions value) { cacheOptions_ = value; }
+
+    TvlDay CheckDay() const { return checkDay_; }
+    void SetCheckDay(TvlDay value) { checkDay_ = value; }
+
+    // The check time, stored in the locale's long time format; an empty or unreadable text
+    // means 2:00:00 AM.
+    const std::string& CheckTime() const { return checkTime_; }
+    void SetCheckTime(const std::string& text);
+    QTime CheckTimeValue() const { return checkTimeValue_; }
+
+    bool CloseEXE() const { return closeExe_; }
+    void SetCloseEXE(bool value) { closeExe_ = value; }
+
+    bool CreateBackup() const { return createBackup_; }
+    void SetCreateBackup(bool value) { createBackup_ = value; }
+
+    bool HideFileLocation() const { return hideFileLocation_; }
+    void SetHideFileLocation(bool value) { hideFileLocation_ = value; }
+
+    TvlInternetOptions InternetOptions() const { return internetOptions_; }
+    void SetInternetOptions(TvlInternetOptions value) { internetOptions_ = value; }
+
+    bool LaunchApp() const { return launchApp_; }
+    void SetLaunchApp(bool value) { launchApp_ = value; }
+
+    const std::string& LaunchParams() const { return launchParams_; }
+    void SetLaunchParams(const std::string& value) { launchParams_ = value; }
+
+    bool LogFile() const { return logFile_; }
+    void SetLogFile(bool value) { logFile_ = value; }
+
+    MessageTable& MsgStrs() { return msgStrs_; }
+    const MessageTable& MsgStrs() const { return msgStrs_; }
+    // The text at `index` of the table (empty when the host shortened the table).
+    const std::string& Msg(int index) const { return MessageAt(msgStrs_, index); }
+
+    const std::string& ProxyBypass() const { return proxyBypass_; }
+    void SetProxyBypass(const std::string& value) { proxyBypass_ = value; }
+
+    // Held scrambled, as stored.
+    const std::string& ProxyPassword() const { return proxyPassword_; }
+    void SetProxyPassword(const std::string& scrambled) { proxyPassword_ = scrambled; }
+
+    int ProxyPort() const { return proxyPort_; }
+    void SetProxyPort(int value) { proxyPort_ = value; }
+
+    const std::string& ProxyServer() const { return proxyServer_; }
+    void SetProxyServer(const std::string& value) { proxyServer_ = value; }
+
+    const std::string& ProxyUsername() const { return proxyUsername_; }
+    void SetProxyUsername(const std::string& value) { proxyUsername_ = value; }
+
+    TvlRunMode RunMode() const { return runMode_; }
+    void SetRunMode(TvlRunMode value) { runMode_ = value; }
+
+    TvlSchedule Schedule() const { return schedule_; }
+    void SetSchedule(TvlSchedule value) { schedule_ = value; }
+
+    TvlShowMessages ShowMessages() const { return showMessages_; }
+    void SetShowMessages(TvlShowMessages value) { showMessages_ = value; }
+    bool Shows(TvlShowMessage member) const { return Contains(showMessages_, member); }
+
+    bool StayOnTop() const { return stayOnTop_; }
+    void SetStayOnTop(bool value) { stayOnTop_ = value; }
+
+    TThreadPriority ThreadPriority() const { return threadPriority_; }
+    void SetThreadPriority(TThreadPriority value) { threadPriority_ = value; }
+
+    bool WarnOnCancel() const { return warnOnCancel_; }
+    void SetWarnOnCancel(bool value) { warnOnCancel_ = value; }
+
+    bool WarnOnRestart() const { return warnOnRestart_; }
+    void SetWarnOnRestart(bool value) { warnOnRestart_ = value; }
+
+    // Kept for the host: FTP transfers are always passive.
+    bool FTPPassive() const { return ftpPassive_; }
+    void SetFTPPassive(bool value) { ftpPassive_ = value; }
+
+    // Kept for the host: the login is used whenever UserName is not empty.
+    bool Login() const { return login_; }
+    void SetLogin(bool value) { login_ = value; }
+
+    // Held scrambled, as stored.
+    const std::string& Password() const { return password_; }
+    void SetPassword(const std::string& scrambled) { password_ = scrambled; }
+
+    int Port() const { return port_; }
+    void SetPort(int value) { port_ = value; }
+
+    const std::string& URLFile() const { return urlFile_; }
+    void SetURLFile(const std::string& value) { urlFile_ = value; }
+
+    // Appends "/" when the text is not empty and does not end with one (the separator is chosen
+    // by the protocol in force: for pFILE a folder path, for the others host and path).
+    const std::string& URLPath() const { return urlPath_; }
+    void SetURLPath(const std::string& value);
+
+    // Also sets the protocol prefix and Port: http:// 80, https:// 443, ftp:// 21, file:// 0.
+    TvlProtocol URLProtocol() const { return urlProtocol_; }
+    void SetURLProtocol(TvlProtocol value);
+    const std::string& ProtocolPrefix() const { return protocolPrefix_; }
+
+    bool UseRegistry() const { return useRegistry_; }
+    void SetUseRegistry(bool value) { useRegistry_ = value; }
+
+    const std::string& UserName() const { return userName_; }
+    void SetUserName(const std::string& value) { userName_ = value; }
+
+    TvlVersionControl VersionControl() const { return versionControl_; }
+    void SetVersionControl(TvlVersionControl value) { versionControl_ = value; }
+
+    // An empty text is replaced by the current date and time, "yyyy-mm-dd hh:nn:ss".
+    const std::string& VersionDate() const { return versionDate_; }
+    void SetVersionDate(const std::string& value);
+
+    const std::string& VersionNumber() const { return versionNumber_; }
+    void SetVersionNumber(const std::string& value) { versionNumber_ = value; }
+
+    // ---- Events --------------------------------------------------------------------------------
+    TNotifyEvent OnCheck;
+    TNotifyEvent OnCompleted;
+    TNotifyEvent OnCheckCompleted;
+    TtqLaunchUpdater OnLaunchUpdater;
+    TtqSetRegistryValues OnSetRegistry;
+
+private:
+    TvlAccessType accessType_ = TvlAccessType::atPreconfig;
+    bool active_ = true;
+    int autoCheckDelay_ = 2000;
+    TvlCacheOptions cacheOptions_ = static_cast<TvlCacheOptions>(Bit(TvlCacheOption::coAlwaysReload) |
+                                                                 Bit(TvlCacheOption::coPragmaNoCache));
+    TvlDay checkDay_ = TvlDay::Sunday;
+    std::string checkTime_;
+    QTime checkTimeValue_;
+    bool closeExe_ = true;
+    bool createBackup_ = false;
+    bool hideFileLocation_ = false;
+    TvlInternetOptions internetOptions_ = static_cast<TvlInternetOptions>(Bit(TvlInternetOption::ioKeepConnection));
+    bool launchApp_ = true;
+    std::string launchParams_;
+    bool logFile_ = true;
+    MessageTable msgStrs_;
+    std::string proxyBypass_ = "127.0.0.1,";
+    std::string proxyPassword_;
+    int proxyPort_ = 8080;
+    std::string proxyServer_;
+    std::string proxyUsername_;
+    TvlRunMode runMode_ = TvlRunMode::rmNormal;
+    TvlSchedule schedule_ = TvlSchedule::schStart;
+    TvlShowMessages showMessages_ = static_cast<TvlShowMessages>(
+        Bit(TvlShowMessage::mAskUpgrade) | Bit(TvlShowMessage::mPromptCancel) |
+        Bit(TvlShowMessage::mNoUpdateAvailable) | Bit(TvlShowMessage::mPasswordRequest));
+    bool stayOnTop_ = true;
+    TThreadPriority threadPriority_ = TThreadPriority::tpNormal;
+    bool warnOnCancel_ = true;
+    bool warnOnRestart_ = true;
+    bool ftpPassive_ = true;
+    bool login_ = false;
+    std::string password_;
+    int port_ = 80;
+    std::string urlFile_ = "update_01.inf";
+    std::string urlPath_;
+    TvlProtocol urlProtocol_ = TvlProtocol::pHTTP;
+    std::string protocolPrefix_;
+    bool useRegistry_ = true;
+    std::string userName_;
+    TvlVersionControl versionControl_ = TvlVersionControl::byVersion;
+    std::string versionDate_;
+    std::string versionNumber_ = "1.00.00";
+
+    std::unique_ptr<TfmWizard> wizard_;
+};
+
+// The date stamp form of the component: "yyyy-mm-dd hh:nn:ss".
+std::string FormatVersionDate(const QDateTime& when);
+
+}  // namespace vellum
