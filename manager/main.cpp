@@ -1,9 +1,9 @@
 // vellum-manager: the publisher's authoring tool.
 #include <QApplication>
-#include <QMainWindow>
 #include <cstdio>
 #include <cstdlib>
 
+#include "manager/TForm1.h"
 #include "platform/gui/QtPrompter.h"
 
 namespace {
@@ -28,12 +28,13 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication app(argc, argv);
+    QApplication::setApplicationName("Vellum");
     vellum::platform::QtPrompter prompter;
     vellum::platform::SetPrompter(&prompter);
 
-    QMainWindow window;
-    window.setWindowTitle("Vellum Manager");
-    window.setFixedSize(720, 540);
+    vellum::manager::TForm1 window;
     window.show();
-    return app.exec();
+    const int rc = app.exec();
+    vellum::platform::SetPrompter(nullptr);
+    return rc;
 }

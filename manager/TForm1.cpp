@@ -1,0 +1,430 @@
+#include "manager/TForm1.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "dialogs/HelpBubble.h"
+#include "dialogs/TfmCFiles.h"
+#include "manager/SideBar.h"
+#include "manager/pages/AgentPage.h"
+#include "manager/pages/HelpTexts.h"
+#include "manager/pages/InternetOptionsPage.h"
+#include "manager/pages/MessagesPage.h"
+#include "manager/pages/ProductPage.h"
+#include "manager/pages/SchedulePage.h"
+#include "manager/pages/WizardOptionsPage.h"
+#include "model/TvlClient.h"
+#include "model/TvlServer.h"
+#include "platform/Prompter.h"
+
+namespace vellum::manager {
+namespace {
+
+using platform::CurrentPrompter;
+using platform::MsgButtons;
+using platform::MsgKind;
+using platform::MsgResult;
+
+// Inner size of the window; with a usual title bar and frame the window measures 660 x 498.
+constexpr int kWidth = 656;
+constexpr int kHeight = 470;
+
+struct PageInfo {
+    int page;
+    const char* caption;
+    const char* group;
+    const char* description;
+};
+
+// The pages in side-bar order.
+constexpr PageInfo kPages[] = {
+    {0, "Start", "General", "Start a new project, or open an existing project. Click <Next> to continue."},
+    {1, "Product", "General",
+     "Enter imformation about the product you want to update. This information is required to build the "
+     "client updater configuration file."},
+    {2, "Agent", "Client",
+     "Use this screen to provide information on where the Vellum client should look for the new update "
+     "files."},
+    {3, "Schedule", "Client",
+     "Select when you want to schedule Vellum to check for updates. For daily and weekly settings, Vellum "
+     "will check for updates at the time scheduled."},
+    {4, "Wizard Options", "Client", "Enter preferences for how you want the Vellum client to look and behave."},
+    {5, "Internet Options", "Client",
+     "Select internet and cache options to be applied when accessing updates via HTTP or FTP protocols. "
+     "Internet options only apply to the HTTP protocol."},
+    {6, "Custom Messages", "Client",
+     "Fine tune the Vellum Wizard standard messages, or incorporate your own translations."},
+    {7, "Server Files", "Server",
+     "Create update information files to be placed on the server. The Vellum client refers to these files "
+     "to determine which local files, if any, are to be updated."},
+    {8, "Finish", "Server",
+     "Review the instructions below to determine where to place the appropriate files. Click <Finish> to "
+     "save all the files."},
+    {9, "Options", "About", "Options for the Vellum Manager."},
+    {11, "About", "About", "Version information about Vellum Manager and Client."},
+};
+
+const PageInfo& Info(int page)
+{
+    for (const PageInfo& info : kPages)
+        if (info.page == page)
+            return info;
+    return kPages[0];
+}
+
+QLabel* BoldLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+void Paint(QWidget* widget, const QColor& background, const QColor& text)
+{
+    widget->setAutoFillBackground(true);
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::Window, background);
+    pal.setColor(QPalette::WindowText, text);
+    widget->setPalette(pal);
+}
+
+}  // namespace
+
+template <class Handler>
+void TForm1::Guarded(Handler handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        CurrentPrompter().Message(MsgKind::Error, "Vellum", e.what(), MsgButtons::Ok);
+    }
+}
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent)
+{
+    // FormCreate.
+    formReady_ = false;
+    client_ = std::make_unique<TvlClient>();
+    server_ = std::make_unique<TvlServer>();
+    BuildWindow();
+    setFixedSize(kWidth, kHeight);
+    LoadHelpTexts(this);
+    ReadManagerOptions();
+    ResetProject();
+    currentPage_ = 0;
+    MarkPageLink(0);
+    ShowPage(0);
+    formReady_ = true;
+}
+
+TForm1::~TForm1()
+{
+    // The pages and the dialog refer to the client; they go first.
+    delete cFiles_;
+    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+}
+
+template <class Page>
+void TForm1::ConnectPage(Page* page)
+{
+    connect(page, &Page::edited, this, &TForm1::EditChange);
+    connect(page, &Page::modifiedAlways, this, [this] { modified_ = true; });
+}
+
+void TForm1::BuildWindow()
+{
+    setObjectName("Form1");
+    setWindowTitle("Vellum Manager");
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+
+    cFiles_ = new dialogs::TfmCFiles(this);
+
+    sideBar_ = new SideBar(this);
+    sideBar_->setFixedWidth(150);
+    for (const char* group : {"General", "Client", "Server", "About"}) {
+        std::vector<SideBar::Link> links;
+        for (const PageInfo& info : kPages)
+            if (QString(info.group) == group)
+                links.push_back({info.page, info.caption});
+        sideBar_->AddGroup(group, links);
+    }
+    sideBar_->Finish();
+    connect(sideBar_, &SideBar::linkClicked, this, [this](int page) { Guarded([&] { ShowPage(page); }); });
+
+    header_ = BoldLabel(QString(), this);
+    header_->setObjectName("hdrGroup");
+    header_->setContentsMargins(8, 4, 8, 4);
+    Paint(header_, QColor(0x3a, 0x5f, 0x9e), Qt::white);
+
+    auto* band = new QFrame(this);
+    band->setObjectName("pnlTitle");
+    band->setFrameShape(QFrame::NoFrame);
+    Paint(band, Qt::white, Qt::black);
+    label1_ = BoldLabel(QString(), band);
+    label1_->setObjectName("Label1");
+    label2_ = new QLabel(band);
+    label2_->setObjectName("Label2");
+    label2_->setWordWrap(true);
+    label2_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label2_->setFixedHeight(2 * label2_->fontMetrics().lineSpacing() + 2);
+    auto* icon = new QLabel(band);
+    icon->setObjectName("imgProduct");
+    icon->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(32, 32));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(label1_);
+    texts->addWidget(label2_);
+    auto* bandRow = new QHBoxLayout(band);
+    bandRow->setContentsMargins(10, 6, 10, 6);
+    bandRow->addLayout(texts, 1);
+    bandRow->addWidget(icon, 0, Qt::AlignTop);
+
+    pgwPages_ = new QStackedWidget(this);
+    pgwPages_->setObjectName("pgwPages");
+    product_ = new ProductPage;
+    agent_ = new AgentPage(*client_, *product_, *cFiles_);
+    schedule_ = new SchedulePage;
+    wizard_ = new WizardOptionsPage;
+    internet_ = new InternetOptionsPage;
+    messages_ = new MessagesPage;
+    AddSheet(0, BuildStartPage());
+    AddSheet(1, product_);
+    AddSheet(2, agent_);
+    AddSheet(3, schedule_);
+    AddSheet(4, wizard_);
+    AddSheet(5, internet_);
+    AddSheet(6, messages_);
+    // Server Files, Finish, Options and About: their content comes with the server side.
+    for (int page : {7, 8, 9, 11})
+        AddSheet(page, new QWidget);
+    ConnectPage(product_);
+    ConnectPage(agent_);
+    ConnectPage(schedule_);
+    ConnectPage(wizard_);
+    ConnectPage(internet_);
+    ConnectPage(messages_);
+
+    auto* bevel = new QFrame(this);
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+
+    btnBack_ = new QPushButton("< Back ", this);
+    btnBack_->setObjectName("btnBack");
+    btnNext_ = new QPushButton(" Next >", this);
+    btnNext_->setObjectName("btnNext");
+    btnNext_->setDefault(true);
+    btnCancel_ = new QPushButton("&Cancel", this);
+    btnCancel_->setObjectName("btnCancel");
+    connect(btnBack_, &QPushButton::clicked, this, &TForm1::btnBackClick);
+    connect(btnNext_, &QPushButton::clicked, this, &TForm1::btnNextClick);
+    connect(btnCancel_, &QPushButton::clicked, this, &TForm1::btnCancelClick);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnBack_);
+    buttons->addWidget(btnNext_);
+    buttons->addSpacing(10);
+    buttons->addWidget(btnCancel_);
+
+    auto* right = new QVBoxLayout;
+    right->setSpacing(0);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->addWidget(header_);
+    right->addWidget(band);
+    auto* area = new QVBoxLayout;
+    area->setContentsMargins(8, 6, 8, 8);
+    area->setSpacing(6);
+    area->addWidget(pgwPages_, 1);
+    area->addWidget(bevel);
+    area->addLayout(buttons);
+    right->addLayout(area, 1);
+
+    auto* top = new QHBoxLayout(this);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+    top->addWidget(sideBar_);
+    top->addLayout(right, 1);
+}
+
+QWidget* TForm1::BuildStartPage()
+{
+    auto* page = new QWidget;
+    auto* lblStart = new QLabel("Begin a project:", page);
+    lblStart->setObjectName("lblStart");
+    radioButton1_ = new QRadioButton("Start a new project.", page);
+    radioButton1_->setObjectName("RadioButton1");
+    radioButton1_->setChecked(true);
+    radioButton2_ = new QRadioButton("Open an existing project.", page);
+    radioButton2_->setObjectName("RadioButton2");
+    radioButton2_->installEventFilter(this);
+
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->setSpacing(8);
+    column->addWidget(lblStart);
+    auto* choices = new QVBoxLayout;
+    choices->setContentsMargins(16, 0, 0, 0);
+    choices->addWidget(radioButton1_);
+    choices->addWidget(radioButton2_);
+    column->addLayout(choices);
+    column->addStretch(1);
+    return page;
+}
+
+void TForm1::AddSheet(int page, QWidget* content)
+{
+    auto* sheet = new QWidget;
+    sheet->setObjectName(QString("pg%1").arg(page));
+    auto* fill = new QVBoxLayout(sheet);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(content);
+    pgwPages_->addWidget(sheet);
+    sheets_[page] = sheet;
+}
+
+
+void TForm1::ReadManagerOptions()
+{
+    // The manager's own options are not stored yet: help bubbles on.
+    dialogs::SetHelpEnabled(true);
+}
+
+void TForm1::BuildInstructions() {}
+
+void TForm1::MarkPageLink(int page)
+{
+    if (LinkView* link = sideBar_->link(page))
+        link->setMarked(true);
+}
+
+void TForm1::UnmarkPageLink(int page)
+{
+    if (LinkView* link = sideBar_->link(page))
+        link->setMarked(false);
+}
+
+void TForm1::ShowPage(int page)
+{
+    if (page == 1 && currentPage_ == 0) {
+        ResetProject();
+        if (radioButton2_->isChecked())
+            OpenProject();
+    }
+
+    UnmarkPageLink(currentPage_);
+    currentPage_ = page;
+    pgwPages_->setCurrentWidget(sheets_.at(page));
+    MarkPageLink(page);
+
+    const bool inSequence = page <= 8;
+    btnBack_->setEnabled(inSequence && page != 0);
+    btnNext_->setEnabled(inSequence);
+    if (inSequence)
+        btnNext_->setText(page == 8 ? " &Finish" : " &Next >");
+
+    const PageInfo& info = Info(page);
+    header_->setText(info.group);
+    label1_->setText(info.caption);
+    label2_->setText(info.description);
+
+    FocusPage(page);
+
+    switch (page) {
+    case 2:
+        agent_->OnShow();
+        break;
+    case 8:
+        BuildInstructions();
+        if (product_->ExecName().empty() || product_->Version().empty() || product_->DateStamp().empty())
+            btnNext_->setEnabled(false);
+        break;
+    default:
+        break;
+    }
+}
+
+void TForm1::FocusPage(int page)
+{
+    if (page == 0 && !formReady_)
+        return;
+    if (page == 4) {
+        if (auto* mode = findChild<QWidget*>("cbMode")) {
+            mode->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    QWidget* sheet = sheets_.at(page);
+    QWidget* first = sheet->nextInFocusChain();
+    while (first != sheet && !(sheet->isAncestorOf(first) && (first->focusPolicy() & Qt::TabFocus)))
+        first = first->nextInFocusChain();
+    (first != sheet ? first : sheet)->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::btnNextClick()
+{
+    Guarded([&] {
+        if (currentPage_ >= 0 && currentPage_ <= 7)
+            ShowPage(currentPage_ + 1);
+        else if (currentPage_ == 8)
+            SaveProject();
+    });
+}
+
+void TForm1::btnBackClick()
+{
+    Guarded([&] {
+        if (currentPage_ >= 1 && currentPage_ <= 8)
+            ShowPage(currentPage_ - 1);
+    });
+}
+
+void TForm1::btnCancelClick() { close(); }
+
+void TForm1::EditChange()
+{
+    if (formReady_)
+        modified_ = true;
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == radioButton2_ && event->type() == QEvent::MouseButtonDblClick) {
+        btnNextClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    // FormCloseQuery.
+    if (modified_) {
+        MsgResult answer = CurrentPrompter().Message(
+            MsgKind::Confirmation, "Vellum",
+            "Information in the Vellum file has changed.\r\nDo you want to save the changes?", MsgButtons::YesNo);
+        if (answer == MsgResult::Yes) {
+            try {
+                SaveProject();
+            } catch (const std::exception& e) {
+                // The save stopped on bad input: keep the window and its content.
+                CurrentPrompter().Message(MsgKind::Error, "Vellum", e.what(), MsgButtons::Ok);
+                event->ignore();
+                return;
+            }
+        }
+    }
+    event->accept();
+}
+
+}  // namespace vellum::manager

@@ -1,0 +1,117 @@
+#pragma once
+// The manager's main window: a side bar of links, one page per link, Back / Next / Cancel, and the
+// project being edited. It lives from program start to end; every project is reset into it.
+#include <QWidget>
+#include <map>
+#include <memory>
+#include <string>
+
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+
+namespace vellum {
+class TvlClient;
+class TvlServer;
+}  // namespace vellum
+namespace vellum::dialogs {
+class TfmCFiles;
+}
+
+namespace vellum::manager {
+
+class AgentPage;
+class InternetOptionsPage;
+class MessagesPage;
+class ProductPage;
+class SchedulePage;
+class SideBar;
+class WizardOptionsPage;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    vellum::TvlClient& Client() { return *client_; }
+    vellum::TvlServer& Server() { return *server_; }
+    int CurrentPage() const { return currentPage_; }
+    bool FormReady() const { return formReady_; }
+    bool Modified() const { return modified_; }
+    const std::string& ProjectFileName() const { return projectFileName_; }
+
+    // Shows page `page` (0 ... 9, 11): what a click on its link does. Leaving the Start page for
+    // the Product page begins a new project, or opens one. Errors propagate; the page shown
+    // then stays as it was.
+    void ShowPage(int page);
+    // The buttons; errors are reported in the application's error box.
+    void btnNextClick();
+    void btnBackClick();
+    void btnCancelClick();
+
+    // An edit on one of the pages: the project has changed, once the window is built.
+    void EditChange();
+
+    // The project life cycle (TForm1Project.cpp).
+    void ResetProject();
+    // Finish: asks for the project file when none is known, writes everything, reports and
+    // begins a new project. Returns without writing when the author cancels the dialog.
+    void SaveProject();
+    void WriteProjectFiles(const std::string& projectFile);
+    // Asks for a project file and loads it into the pages.
+    void OpenProject();
+
+    ProductPage& productPage() const { return *product_; }
+    AgentPage& agentPage() const { return *agent_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildWindow();
+    QWidget* BuildStartPage();
+    void AddSheet(int page, QWidget* content);
+    template <class Page>
+    void ConnectPage(Page* page);
+    void MarkPageLink(int page);
+    void UnmarkPageLink(int page);
+    void FocusPage(int page);
+    void ReadManagerOptions();
+    void BuildInstructions();
+    void OpenProjectFile(const std::string& projectFile);
+    // Runs an event handler; an error that leaves it goes to the application's error box.
+    template <class Handler>
+    void Guarded(Handler handler);
+
+    std::unique_ptr<vellum::TvlClient> client_;
+    std::unique_ptr<vellum::TvlServer> server_;
+    int currentPage_ = 0;
+    bool formReady_ = false;
+    bool modified_ = false;
+    std::string projectFileName_;
+
+    vellum::dialogs::TfmCFiles* cFiles_ = nullptr;
+    SideBar* sideBar_ = nullptr;
+    QLabel* header_ = nullptr;
+    QLabel* label1_ = nullptr;
+    QLabel* label2_ = nullptr;
+    QStackedWidget* pgwPages_ = nullptr;
+    std::map<int, QWidget*> sheets_;
+    QPushButton* btnBack_ = nullptr;
+    QPushButton* btnNext_ = nullptr;
+    QPushButton* btnCancel_ = nullptr;
+    QRadioButton* radioButton1_ = nullptr;
+    QRadioButton* radioButton2_ = nullptr;
+
+    ProductPage* product_ = nullptr;
+    AgentPage* agent_ = nullptr;
+    SchedulePage* schedule_ = nullptr;
+    WizardOptionsPage* wizard_ = nullptr;
+    InternetOptionsPage* internet_ = nullptr;
+    MessagesPage* messages_ = nullptr;
+};
+
+}  // namespace vellum::manager

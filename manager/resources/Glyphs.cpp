@@ -1,0 +1,60 @@
+#include "manager/resources/Glyphs.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace vellum::manager {
+namespace {
+
+constexpr int kSize = 12;
+const QColor kInk(0x1f, 0x4e, 0x9a);
+
+QImage Blank()
+{
+    QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+QImage PaintArrow()
+{
+    QImage image = Blank();
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath arrow;
+    arrow.moveTo(3, 1.5);
+    arrow.lineTo(10, 6);
+    arrow.lineTo(3, 10.5);
+    arrow.closeSubpath();
+    painter.fillPath(arrow, kInk);
+    painter.end();
+    return image;
+}
+
+QImage PaintDot()
+{
+    QImage image = Blank();
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x80, 0x80, 0x80));
+    painter.drawEllipse(QRectF(4, 4, 4, 4));
+    painter.end();
+    return image;
+}
+
+}  // namespace
+
+const QImage& ArrowGlyph()
+{
+    static const QImage image = PaintArrow();
+    return image;
+}
+
+const QImage& DotGlyph()
+{
+    static const QImage image = PaintDot();
+    return image;
+}
+
+}  // namespace vellum::manager
