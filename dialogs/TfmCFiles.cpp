@@ -1,8 +1,212 @@
 #include "dialogs/TfmCFiles.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "dialogs/EntryHelpTexts.h"
+#include "dialogs/HelpBubble.h"
+#include "model/Scramble.h"
+#include "model/TvlClient.h"
+#include "platform/Prompter.h"
+
 namespace vellum::dialogs {
 
-TfmCFiles::TfmCFiles(QWidget* parent) : QDialog(parent) { setWindowTitle("Client File Setup"); }
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+std::string Trimmed(std::string text)
+{
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && blank(text[begin]))
+        ++begin;
+    while (end > begin && blank(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+std::string Trimmed(const QString& text) { return Trimmed(text.toStdString()); }
+
+enum Protocol { kHttp, kHttps, kFtp, kFile };
+constexpr int kVersionNumberItem = 1;
+
+QLabel* NewLabel(const char* name, const char* caption, QWidget* parent)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+QLineEdit* NewEdit(const char* name, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    return edit;
+}
+
+QLabel* NewStamp(const char* name, QWidget* parent)
+{
+    QLabel* stamp = NewLabel(name, "", parent);
+    QFont bold = stamp->font();
+    bold.setBold(true);
+    stamp->setFont(bold);
+    stamp->setStyleSheet("color: grey");
+    return stamp;
+}
+
+}  // namespace
+
+TfmCFiles::TfmCFiles(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("fmCFiles");
+    setWindowTitle("Client File Setup");
+    setModal(true);
+
+    // Header band.
+    auto* header = new QWidget(this);
+    header->setObjectName("pnlHeader");
+    header->setAutoFillBackground(true);
+    QPalette white = header->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::WindowText, Qt::black);
+    header->setPalette(white);
+    QLabel* title = NewLabel("Label1", "Client Update File Location", header);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    QLabel* description = NewLabel(
+        "Label2",
+        "Provide all necessary information to tell the Vellum client where to find updates and how to control "
+        "file versions.",
+        header);
+    description->setWordWrap(true);
+    auto* headerLayout = new QVBoxLayout(header);
+    headerLayout->setContentsMargins(12, 8, 12, 8);
+    headerLayout->addWidget(title);
+    headerLayout->addWidget(description);
+
+    // Fields.
+    QLabel* lblFileName = NewLabel("lblFileName", "File Name:", this);
+    QLabel* lblDescription = NewLabel("lblDescription", "Description:", this);
+    QLabel* lblLocation = NewLabel("lblLocation", "Location:", this);
+    lblPort_ = NewLabel("lblPort", "Port:", this);
+    QLabel* lblLogin = NewLabel("lblLogin", "Login:", this);
+    QLabel* lblVersionMethod = NewLabel("lblVersionMethod", "Version Control:", this);
+    QLabel* lblDate = NewLabel("lblDate", "Date Stamp:", this);
+    QLabel* lblVersion = NewLabel("lblVersion", "Version:", this);
+
+    tEdit1_ = NewEdit("tEdit1", this);
+    tEdit2_ = NewEdit("tEdit2", this);
+    cbEdit1_ = new QComboBox(this);
+    cbEdit1_->setObjectName("cbEdit1");
+    cbEdit1_->addItems({" http:", " https:", " ftp:", " file:"});
+    QLabel* slashes = NewLabel("Label3", "//", this);
+    slashes->setFont(bold);
+    tEdit3_ = NewEdit("tEdit3", this);
+    nEdit1_ = NewEdit("nEdit1", this);
+    nEdit1_->setText("80");
+    nEdit1_->installEventFilter(this);
+    button5_ = new QPushButton("Browse...", this);
+    button5_->setObjectName("Button5");
+    button5_->hide();
+    checkBox1_ = new QCheckBox("Requires login", this);
+    checkBox1_->setObjectName("CheckBox1");
+    label7_ = NewLabel("Label7", "Username:", this);
+    tEdit4_ = NewEdit("tEdit4", this);
+    label8_ = NewLabel("Label8", "Password:", this);
+    tEdit5_ = NewEdit("tEdit5", this);
+    tEdit5_->setEchoMode(QLineEdit::Password);
+    cbEdit2_ = new QComboBox(this);
+    cbEdit2_->setObjectName("cbEdit2");
+    cbEdit2_->addItems({" Date Stamp", " Version Number"});
+    lblDateStamp_ = NewStamp("lblDateStamp", this);
+    lblVersionStamp_ = NewStamp("lblVersionStamp", this);
+
+    auto* save = new QPushButton("Save", this);
+    save->setObjectName("Button2");
+    save->setDefault(true);
+    auto* cancel = new QPushButton("Cancel", this);
+    cancel->setObjectName("Button1");
+
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(16, 10, 16, 4);
+    grid->setVerticalSpacing(5);
+    grid->addWidget(lblFileName, 0, 0);
+    grid->addWidget(tEdit1_, 0, 1, 1, 3);
+    grid->addWidget(lblDescription, 1, 0);
+    grid->addWidget(tEdit2_, 1, 1, 1, 3);
+    grid->addWidget(lblLocation, 2, 0);
+    grid->addWidget(cbEdit1_, 2, 1);
+    grid->addWidget(slashes, 2, 2);
+    grid->addWidget(tEdit3_, 2, 3);
+    grid->addWidget(lblPort_, 3, 0);
+    auto* portRow = new QHBoxLayout;
+    portRow->addWidget(nEdit1_);
+    portRow->addWidget(button5_);
+    portRow->addStretch(1);
+    nEdit1_->setMaximumWidth(80);
+    grid->addLayout(portRow, 3, 1, 1, 3);
+    grid->addWidget(lblLogin, 4, 0);
+    grid->addWidget(checkBox1_, 4, 1, 1, 3);
+    auto* loginRow = new QHBoxLayout;
+    loginRow->addWidget(label7_);
+    loginRow->addWidget(tEdit4_, 1);
+    loginRow->addSpacing(8);
+    loginRow->addWidget(label8_);
+    loginRow->addWidget(tEdit5_, 1);
+    grid->addLayout(loginRow, 5, 1, 1, 3);
+    grid->addWidget(lblVersionMethod, 6, 0);
+    grid->addWidget(cbEdit2_, 6, 1);
+    grid->addWidget(lblDate, 7, 0);
+    grid->addWidget(lblDateStamp_, 7, 1, 1, 3);
+    grid->addWidget(lblVersion, 8, 0);
+    grid->addWidget(lblVersionStamp_, 8, 1, 1, 3);
+    grid->setColumnStretch(3, 1);
+    grid->setColumnMinimumWidth(1, 90);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(16, 4, 16, 12);
+    buttons->addStretch(1);
+    buttons->addWidget(save);
+    buttons->addWidget(cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(header);
+    layout->addLayout(grid);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+    setFixedSize(498, 360);
+
+    // Help: each label sets its own title when the mouse enters it.
+    AttachHelp(lblFileName, "Name of the file on the server which contains \rall the update information.", "File Name");
+    AttachHelp(lblDescription, help::kDescription, "Description");
+    AttachHelp(lblLocation, help::kLocation, "Location");
+    AttachHelp(lblPort_, help::kPort, "Port");
+    AttachHelp(lblLogin, help::kLogin, "Server Login");
+    AttachHelp(lblVersionMethod, help::kVersionControl, "Version Control");
+    AttachHelp(lblDate, help::kDateStamp, "Date Stamp");
+    AttachHelp(lblVersion, help::kVersion, "Version");
+
+    connect(cbEdit1_, &QComboBox::currentIndexChanged, this, &TfmCFiles::ApplyProtocolRule);
+    connect(checkBox1_, &QCheckBox::toggled, this, &TfmCFiles::ApplyLoginRule);
+    connect(button5_, &QPushButton::clicked, this, &TfmCFiles::BrowseServerFolder);
+    connect(save, &QPushButton::clicked, this, [this]() {
+        if (Save())
+            accept();
+    });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    ApplyLoginRule();
+}
 
 bool TfmCFiles::Execute(vellum::TvlClient& client, int editIndex, const Product& product)
 {
@@ -10,16 +214,163 @@ bool TfmCFiles::Execute(vellum::TvlClient& client, int editIndex, const Product&
     return exec() == QDialog::Accepted;
 }
 
-void TfmCFiles::Load(vellum::TvlClient& client, int editIndex, const Product&)
+void TfmCFiles::Load(vellum::TvlClient& client, int editIndex, const Product& product)
 {
     client_ = &client;
     editIndex_ = editIndex;
+
+    if (editIndex < 0) {
+        tEdit1_->setText(Q(ProposedFileName(client, product.execName)));
+        tEdit2_->clear();
+        {
+            const QSignalBlocker quiet(cbEdit1_);
+            cbEdit1_->setCurrentIndex(kHttp);
+        }
+        ApplyProtocolRule();
+        checkBox1_->setChecked(false);
+        tEdit4_->clear();
+        tEdit5_->clear();
+        shownPassword_.clear();
+        cbEdit2_->setCurrentIndex(0);
+    } else {
+        const TInfoFile& entry = client.InfoFiles.Item(editIndex);
+        tEdit1_->setText(Q(entry.FileName));
+        tEdit2_->setText(Q(entry.FileDesc));
+        // A prefix that names no protocol keeps the list as the last opening left it.
+        for (int item = 0; item < cbEdit1_->count(); ++item) {
+            if (cbEdit1_->itemText(item).trimmed().toStdString() == entry.URLPrefix) {
+                const QSignalBlocker quiet(cbEdit1_);
+                cbEdit1_->setCurrentIndex(item);
+                ApplyProtocolRule();
+                break;
+            }
+        }
+        tEdit3_->setText(Q(entry.URL));
+        nEdit1_->setText(QString::number(entry.Port));
+        checkBox1_->setChecked(entry.Login);
+        tEdit4_->setText(Q(entry.UserName));
+        shownPassword_ = ScrambleText(entry.Password);
+        tEdit5_->setText(Q(shownPassword_));
+        cbEdit2_->setCurrentIndex(entry.VersionControl == TvlVersionControl::byVersion ? kVersionNumberItem : 0);
+    }
+    lblDateStamp_->setText(Q(product.dateStamp));
+    lblVersionStamp_->setText(Q(product.version));
+    tEdit1_->setFocus();
 }
 
-bool TfmCFiles::Save() { return false; }
+bool TfmCFiles::Save()
+{
+    if (!client_)
+        return false;
+    TInfoFiles& entries = client_->InfoFiles;
 
-std::string TfmCFiles::ProposedFileName(const vellum::TvlClient&, const std::string&) { return {}; }
+    const std::string name = Trimmed(tEdit1_->text());
+    for (int i = 0; i < entries.Count(); ++i) {
+        if (i != editIndex_ && entries.Item(i).FileName == name) {
+            platform::CurrentPrompter().Message(platform::MsgKind::Error, "Error",
+                                                "File name already exists. Cannot save.", platform::MsgButtons::Ok);
+            return false;
+        }
+    }
 
-std::string BrowseForFolder(const std::string&) { return {}; }
+    bool isNumber = false;
+    const QString portText = nEdit1_->text().trimmed();
+    const int port = portText.toInt(&isNumber, 10);
+    if (!isNumber) {
+        platform::CurrentPrompter().Message(platform::MsgKind::Error, "Error",
+                                            "'" + portText.toStdString() + "' is not a valid port number.",
+                                            platform::MsgButtons::Ok);
+        return false;
+    }
+
+    const bool adding = editIndex_ < 0;
+    TInfoFile& entry = adding ? entries.Add() : entries.Item(editIndex_);
+    entry.FileName = name;
+    entry.FileDesc = Trimmed(tEdit2_->text());
+    entry.URLPrefix = Trimmed(cbEdit1_->currentText());
+    entry.URL = Trimmed(tEdit3_->text());
+    entry.Port = port;
+    entry.Login = checkBox1_->isChecked();
+    entry.UserName = Trimmed(tEdit4_->text());
+    const bool untouched = tEdit5_->text() == Q(shownPassword_);
+    entry.Password = ScrambleText(Trimmed(untouched ? shownPassword_ : tEdit5_->text().toStdString()));
+    entry.VersionControl =
+        cbEdit2_->currentIndex() == kVersionNumberItem ? TvlVersionControl::byVersion : TvlVersionControl::byDate;
+    const std::string date = lblDateStamp_->text().toStdString();
+    const std::string version = lblVersionStamp_->text().toStdString();
+    entry.VersionDate = adding ? Trimmed(date) : date;
+    entry.VersionNumber = adding ? Trimmed(version) : version;
+    return true;
+}
+
+std::string TfmCFiles::ProposedFileName(const vellum::TvlClient& client, const std::string& execName)
+{
+    const std::string fileName = execName.substr(execName.find_last_of("/\\") + 1);
+    const std::size_t dot = fileName.rfind('.');
+    std::string base = execName.substr(0, execName.size() - fileName.size()) +
+                       (dot == std::string::npos ? fileName : fileName.substr(0, dot));
+    for (char& c : base)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+
+    int n = client.InfoFiles.Count() + 1;
+    for (;;) {
+        const std::string number = n < 10 ? "0" + std::to_string(n) : std::to_string(n);
+        const std::string candidate = base + "_" + number + ".inf";
+        bool taken = false;
+        for (int i = 0; i < client.InfoFiles.Count(); ++i) {
+            if (client.InfoFiles.Item(i).FileName == candidate) {
+                taken = true;
+                ++n;
+            }
+        }
+        if (!taken)
+            return candidate;
+    }
+}
+
+void TfmCFiles::ApplyProtocolRule()
+{
+    const int protocol = cbEdit1_->currentIndex();
+    const bool folder = protocol == kFile;
+    static const char* const ports[] = {"80", "443", "21", "0"};
+    nEdit1_->setText(ports[protocol < 0 ? 0 : protocol]);
+    tEdit3_->setText(folder ? "x:\\mydirectory\\updates\\" : kExampleWebPath);
+    button5_->setVisible(folder);
+    nEdit1_->setVisible(!folder);
+    lblPort_->setVisible(!folder);
+}
+
+void TfmCFiles::ApplyLoginRule()
+{
+    const bool on = checkBox1_->isChecked();
+    for (QWidget* w : {static_cast<QWidget*>(label7_), static_cast<QWidget*>(tEdit4_), static_cast<QWidget*>(label8_),
+                       static_cast<QWidget*>(tEdit5_)})
+        w->setEnabled(on);
+}
+
+void TfmCFiles::BrowseServerFolder()
+{
+    const std::string folder = BrowseForFolder("Select the server directory where update files are stored");
+    if (!folder.empty())
+        tEdit3_->setText(Q(folder));
+}
+
+// The port field takes digits only: every other typed character, Backspace included, is dropped;
+// keys that type nothing (Delete, arrows, Home, End) work as usual.
+bool TfmCFiles::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == nEdit1_ && event->type() == QEvent::KeyPress) {
+        const QString typed = static_cast<QKeyEvent*>(event)->text();
+        if (!typed.isEmpty() && !(typed.size() == 1 && typed[0] >= '0' && typed[0] <= '9'))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+std::string BrowseForFolder(const std::string& title)
+{
+    return platform::CurrentPrompter().ChooseFolder(title, {}).value_or(std::string());
+}
 
 }  // namespace vellum::dialogs

@@ -1,6 +1,6 @@
 #pragma once
 // The client file setup dialog: creates or changes one update-information entry of the client
-// configuration.
+// configuration. Created once and reused for every opening.
 #include <QDialog>
 #include <string>
 
@@ -37,16 +37,42 @@ public:
     void Load(vellum::TvlClient& client, int editIndex, const Product& product);
     bool Save();
 
-    // The first free name base + "_NN.inf" for a new entry (base: the executable name without
-    // its extension, lower-cased).
+    // The first free name base + "_NN.inf" for a new entry, counting on from the number of
+    // entries (base: the executable name without its extension, A-Z lower-cased).
     static std::string ProposedFileName(const vellum::TvlClient& client, const std::string& execName);
 
+    // The path the first three protocols propose.
+    static constexpr const char* kExampleWebPath = "www.example.com/updates/";
+
 private:
+    void ApplyProtocolRule();
+    void ApplyLoginRule();
+    void BrowseServerFolder();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     vellum::TvlClient* client_ = nullptr;
     int editIndex_ = -1;
+    // The password as shown at opening, byte for byte: saved as it was while the field shows it.
+    std::string shownPassword_;
+
+    QLineEdit* tEdit1_;
+    QLineEdit* tEdit2_;
+    QComboBox* cbEdit1_;
+    QLineEdit* tEdit3_;
+    QLabel* lblPort_;
+    QLineEdit* nEdit1_;
+    QPushButton* button5_;
+    QCheckBox* checkBox1_;
+    QLabel* label7_;
+    QLineEdit* tEdit4_;
+    QLabel* label8_;
+    QLineEdit* tEdit5_;
+    QComboBox* cbEdit2_;
+    QLabel* lblDateStamp_;
+    QLabel* lblVersionStamp_;
 };
 
-// Asks for a folder; empty when cancelled.
+// Asks for a folder through the prompter; empty when cancelled.
 std::string BrowseForFolder(const std::string& title);
 
 }  // namespace vellum::dialogs

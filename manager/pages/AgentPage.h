@@ -44,6 +44,8 @@ public:
     int RowCount() const;
     std::string RowText(int row) const;
 
+    // Add opens the client file setup dialog for a new entry, Edit for the selected one (also a
+    // double click on the list); Delete asks first.
     void Add();
     void Edit();
     void Delete();
@@ -57,9 +59,25 @@ private:
     void ClearDetails();
     void LoginRule();
 
+    void EnableEntryButtons(bool on);
+    int SelectedRow() const;
+    void SelectRow(int row);
+
     vellum::TvlClient& client_;
     const ProductPage& product_;
     vellum::dialogs::TfmCFiles& dialog_;
+
+    QTableWidget* GridView1_;
+    QPushButton* btnAdd_;
+    QPushButton* btnEdit_;
+    QPushButton* btnDelete_;
+    QLineEdit* eFiles_[8];  // eFiles1 ... eFiles7 (index 0 unused)
+    QCheckBox* cbFiles1_;
+    QLabel* lLogin_;
+    QLabel* lFiles5_;
+    QLabel* lFiles6_;
+    QLabel* eFiles8_;
+    QLabel* eFiles9_;
 };
 
 }  // namespace vellum::manager

@@ -1,13 +1,12 @@
 #pragma once
 // Product page: title, executable name, version and date stamp of the product, and the security
 // stamp derived from the executable name.
+#include <QDateTime>
 #include <QWidget>
 #include <string>
 
 class QLabel;
 class QLineEdit;
-class QToolButton;
-class QPushButton;
 
 namespace vellum {
 class TvlClient;
@@ -40,6 +39,9 @@ public:
 
     // Folder the executable browser starts in; the application's folder until set.
     void SetBrowseFolder(const std::string& folder);
+
+    // "yyyy-mm-dd hh:nn:ss", the date stamp Generate puts in.
+    static QString FormatDateStamp(const QDateTime& moment);
 
 signals:
     void edited();

@@ -1,6 +1,11 @@
 #pragma once
-// When the agent checks for updates.
+// Schedule page: when the agent checks for updates.
 #include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QRadioButton;
+class QTimeEdit;
 
 namespace vellum {
 class TvlClient;
@@ -19,7 +24,19 @@ public:
 
 signals:
     void edited();
+    // A schedule was selected, by the user or by the program.
     void modifiedAlways();
+
+private:
+    // Selects schedule 0 (start), 1 (daily) or 2 (weekly) and enables the day and time controls
+    // it needs.
+    void Select(int schedule);
+    void ApplyScheduleRule();
+
+    QRadioButton* rbSchedule_[3];
+    QComboBox* cbSchedule1_;
+    QLabel* label35_;
+    QTimeEdit* tpSchedule1_;
 };
 
 }  // namespace vellum::manager
