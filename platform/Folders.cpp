@@ -22,11 +22,13 @@ std::string FolderOf(const std::string& path)
 // is a symbolic link, belongs to someone else or is open to others and cannot be closed.
 bool MakePrivateFolder(const std::string& folder)
 {
-    ::mkdir(folder.c_str(), 0700);
+    // Without its trailing "/", or lstat would follow a planted symbolic link.
+    const std::string path = folder.substr(0, folder.size() - 1);
+    ::mkdir(path.c_str(), 0700);
     struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
         return false;
-    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
+    if ((st.st_mode & 077) != 0 && ::chmod(path.c_str(), 0700) != 0)
         return false;
     return true;
 }

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/Folders.h"
+#include "platform/Settings.h"
+#include "support/TempFolder.h"
+
+namespace vellum::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets an environment variable for the life of the object (unset when `value` is null).
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~ScopedEnv() { old_.empty() ? ::unsetenv(name_) : ::setenv(name_, old_.c_str(), 1); }
+
+private:
+    const char* name_;
+    std::string old_;
+};
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat st {};
+    ::lstat(path.c_str(), &st);
+    return st.st_mode & 0777;
+}
+
+std::string UserFolderName() { return "vellum-" + std::to_string(::geteuid()) + "/"; }
+
+}  // namespace
+
+TEST(Folders, SeparatorHelpers)
+{
+    struct Case {
+        const char* in;
+        const char* trailing;
+        const char* native;
+    } cases[] = {
+        {"", "", ""},
+        {"/x", "/x/", "/x"},
+        {"/x/", "/x/", "/x/"},
+        {"sub\\file.exe", "sub\\file.exe/", "sub/file.exe"},
+        {"a\\b/c\\", "a\\b/c\\/", "a/b/c/"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AddTrailingSeparator(c.in), c.trailing) << c.in;
+        EXPECT_EQ(ToNativeSeparators(c.in), c.native) << c.in;
+    }
+}
+
+TEST(Folders, ApplicationFolder)
+{
+    std::string exe = ExecutablePath();
+    EXPECT_EQ(fs::path(exe).filename(), "platform_tests");
+    {
+        ScopedEnv env("VELLUM_APP_DIR", "/srv/app");
+        EXPECT_EQ(AppDir(), "/srv/app/");
+    }
+    ScopedEnv env("VELLUM_APP_DIR", nullptr);
+    EXPECT_EQ(AppDir(), fs::path(exe).parent_path().string() + "/");
+}
+
+TEST(Folders, TempDirIsAPrivateFolderPerUser)
+{
+    test::TempFolder tmp;
+    ScopedEnv env("TMPDIR", tmp.path().c_str());
+    std::string dir = GetTempDir();
+    EXPECT_EQ(dir, tmp.file(UserFolderName()));
+    EXPECT_EQ(ModeOf(dir), 0700u);
+
+    ::chmod(dir.c_str(), 0777);  // opened up by someone: closed again
+    EXPECT_EQ(GetTempDir(), dir);
+    EXPECT_EQ(ModeOf(dir), 0700u);
+}
+
+TEST(Folders, TempDirFallsBackBesideTheApplication)
+{
+    test::TempFolder tmp, app, elsewhere;
+    ScopedEnv appEnv("VELLUM_APP_DIR", app.path().c_str());
+    const std::string fallback = app.file("Temp/");
+
+    // A missing temporary folder.
+    {
+        ScopedEnv env("TMPDIR", tmp.file("missing").c_str());
+        EXPECT_EQ(GetTempDir(), fallback);
+        EXPECT_EQ(ModeOf(fallback), 0700u);
+        EXPECT_FALSE(fs::exists(tmp.file("missing")));
+    }
+    // A symbolic link planted where our folder goes.
+    {
+        ScopedEnv env("TMPDIR", tmp.path().c_str());
+        fs::create_symlink(elsewhere.path(), tmp.file("vellum-" + std::to_string(::geteuid())));
+        EXPECT_EQ(GetTempDir(), fallback);
+    }
+    // A folder of another user.
+    if (::geteuid() == 0) {
+        test::TempFolder other;
+        ScopedEnv env("TMPDIR", other.path().c_str());
+        std::string planted = other.file(UserFolderName());
+        fs::create_directory(planted);
+        ASSERT_EQ(::chown(planted.c_str(), 12345, 12345), 0);
+        EXPECT_EQ(GetTempDir(), fallback);
+    }
+}
+
+TEST(Folders, SpecialFoldersFromSettingsEnvironmentOrDefaults)
+{
+    const char* kCurrent = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion";
+    const char* kShell = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+    ScopedEnv cpf("CommonProgramFiles", nullptr);
+    ScopedEnv drive("SystemDrive", nullptr);
+    struct Case {
+        SpecialFolder folder;
+        const char* byDefault;
+    } defaults[] = {
+        {SpecialFolder::ProgramFiles, "/opt/"},
+        {SpecialFolder::Windows, "/usr/"},
+        {SpecialFolder::System, "/usr/lib/"},
+        {SpecialFolder::CommonAppData, "/var/lib/"},
+        {SpecialFolder::CommonDesktop, "/usr/share/applications/"},
+        {SpecialFolder::CommonProgramFiles, "/usr/local/lib/"},
+        {SpecialFolder::SystemDrive, "/"},
+    };
+    for (const Case& c : defaults)
+        EXPECT_EQ(SpecialFolderPath(c.folder), c.byDefault) << static_cast<int>(c.folder);
+
+    ASSERT_TRUE(WriteSetting(kCurrent, "ProgramFilesDir", "/srv/programs"));
+    ASSERT_TRUE(WriteSetting(kShell, "Common AppData", "/srv/data/"));
+    ASSERT_TRUE(WriteSetting(kShell, "Common Desktop", ""));  // empty counts as absent
+    ScopedEnv cpfSet("CommonProgramFiles", "/srv/common");
+    ScopedEnv driveSet("SystemDrive", "C:");
+    EXPECT_EQ(SpecialFolderPath(SpecialFolder::ProgramFiles), "/srv/programs/");
+    EXPECT_EQ(SpecialFolderPath(SpecialFolder::CommonAppData), "/srv/data/");
+    EXPECT_EQ(SpecialFolderPath(SpecialFolder::CommonDesktop), "/usr/share/applications/");
+    EXPECT_EQ(SpecialFolderPath(SpecialFolder::CommonProgramFiles), "/srv/common/");
+    EXPECT_EQ(SpecialFolderPath(SpecialFolder::SystemDrive), "C:/");
+    ASSERT_TRUE(WriteSetting(kCurrent, "ProgramFilesDir", ""));
+    ASSERT_TRUE(WriteSetting(kShell, "Common AppData", ""));
+}
+
+TEST(Folders, CreateDirectoryPathMakesEveryLevel)
+{
+    test::TempFolder dir;
+    CreateDirectoryPath(dir.file("a/b/c"));
+    EXPECT_TRUE(fs::is_directory(dir.file("a/b/c")));
+    CreateDirectoryPath(dir.file("a/b/d/"));
+    EXPECT_TRUE(fs::is_directory(dir.file("a/b/d")));
+
+    test::WriteFile(dir.file("file"), "x");
+    CreateDirectoryPath(dir.file("file/sub/x"));  // failures are left to later operations
+    EXPECT_FALSE(fs::exists(dir.file("file/sub")));
+}
+
+}  // namespace vellum::platform

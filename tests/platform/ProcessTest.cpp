@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/Process.h"
+#include "support/TempFolder.h"
+
+namespace vellum::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Waits up to five seconds for a file that a started program writes.
+bool AwaitFile(const std::string& path)
+{
+    for (int i = 0; i < 500; ++i) {
+        if (fs::exists(path) && fs::file_size(path) > 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// Fields of /proc/<pid>/stat after the command name: state is field 3 (index 0 here).
+std::vector<std::string> StatFields(const std::string& text)
+{
+    std::istringstream in(text.substr(text.rfind(')') + 2));
+    std::vector<std::string> fields;
+    for (std::string f; in >> f;)
+        fields.push_back(f);
+    return fields;
+}
+
+}  // namespace
+
+TEST(Process, RunAndWaitGivesTheExitCode)
+{
+    test::TempFolder dir;
+    struct Case {
+        const char* script;
+        int code;
+    } cases[] = {{"exit 0", 0}, {"exit 2", 2}, {"kill -9 $$", 128 + 9}};
+    for (const Case& c : cases) {
+        std::optional<int> code = RunAndWait({"/bin/sh", "-c", c.script});
+        ASSERT_TRUE(code.has_value()) << c.script;
+        EXPECT_EQ(*code, c.code) << c.script;
+    }
+    // The arguments arrive one by one, blanks and quotes untouched.
+    ASSERT_EQ(RunAndWait({"/bin/sh", "-c", "printf '%s|' \"$@\" > \"$0\"", dir.file("args"), "a b", "\"q\""}), 0);
+    EXPECT_EQ(test::ReadFile(dir.file("args")), "a b|\"q\"|");
+}
+
+TEST(Process, AProgramThatCannotStartIsReported)
+{
+    test::TempFolder dir;
+    test::WriteFile(dir.file("not-executable"), "#!/bin/sh\n");
+    for (std::string path : {dir.file("missing"), dir.file("not-executable"), std::string()}) {
+        std::string error;
+        EXPECT_FALSE(RunAndWait({path}, &error).has_value()) << path;
+        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(StartDetached({path}, &error)) << path;
+    }
+    EXPECT_FALSE(StartDetached({}));
+}
+
+TEST(Process, DetachedProgramsRunAloneInANewSession)
+{
+    test::TempFolder dir;
+    int leaked = ::open(dir.path().c_str(), O_RDONLY);  // no close-on-exec
+    ASSERT_GE(leaked, 3);
+    std::string out = dir.file("out");
+    // The shell's own descriptors are listed while it waits for ls; none may lead to our folder.
+    ASSERT_TRUE(StartDetached({"/bin/sh", "-c",
+                               "cat /proc/$$/stat > \"$0.stat\"; ls -l /proc/$$/fd | cat > \"$0.part\"; mv \"$0.part\" \"$0\"",
+                               out}));
+    ::close(leaked);
+    ASSERT_TRUE(AwaitFile(out));
+    std::string stat = test::ReadFile(out + ".stat");
+    std::vector<std::string> f = StatFields(stat);
+    ASSERT_GT(f.size(), 17u);
+    EXPECT_NE(f[3], std::to_string(::getsid(0))) << "session id";  // field 6
+    EXPECT_NE(f[1], std::to_string(::getpid())) << "not our child";  // field 4
+    EXPECT_EQ(f[16], "0") << "nice";                                 // field 19
+    std::string text = test::ReadFile(out);
+    EXPECT_EQ(text.find(dir.path().string()), std::string::npos) << "a descriptor was inherited:\n" << text;
+    for (const char* fd : {" 0 -> /dev/null", " 1 -> /dev/null", " 2 -> /dev/null"})
+        EXPECT_NE(text.find(fd), std::string::npos) << fd << "\n" << text;
+}
+
+TEST(Process, ThreadPriorityIsLoweredAndRestored)
+{
+    std::thread([] {
+        auto self = static_cast<id_t>(::syscall(SYS_gettid));
+        int before = ::getpriority(PRIO_PROCESS, self);
+        int previous = LowerThreadPriority();
+        EXPECT_EQ(previous, before);
+        EXPECT_EQ(::getpriority(PRIO_PROCESS, self), 19);
+        RestoreThreadPriority(previous);
+        if (::geteuid() == 0) {
+            EXPECT_EQ(::getpriority(PRIO_PROCESS, self), before);
+        }
+    }).join();
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), 0) << "other threads keep their priority";
+}
+
+}  // namespace vellum::platform

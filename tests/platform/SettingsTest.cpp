@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/Folders.h"
+#include "platform/Settings.h"
+#include "support/TempFolder.h"
+
+namespace vellum::platform {
+
+namespace {
+constexpr const char* kKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tamsquill\\Vellum";
+}
+
+TEST(Settings, LivesInTheConfigFolder)
+{
+    EXPECT_EQ(SettingsFilePath(), (test::SandboxFolder() / "config" / "vellum" / "registry.ini").string());
+}
+
+TEST(Settings, ValuesComeBackAsWritten)
+{
+    const char* values[] = {"1", "", "  padded  ", "\"quoted\"", "C:\\Program Files\\x", "two\r\nlines", "a=b"};
+    for (const char* value : values) {
+        std::string error;
+        ASSERT_TRUE(WriteSetting(kKey, "Value", value, &error)) << error;
+        EXPECT_EQ(ReadSetting(kKey, "Value"), value);
+    }
+}
+
+TEST(Settings, KeysAndNamesMatchAsInTheRegistry)
+{
+    ASSERT_TRUE(WriteSetting("SOFTWARE\\Tamsquill\\Vellum\\", "InstallVersion", "1.2"));
+    for (const char* key : {kKey, "\\software\\tamsquill\\vellum", "HKEY_LOCAL_MACHINE\\\\SOFTWARE\\Tamsquill\\Vellum\\"})
+        EXPECT_EQ(ReadSetting(key, "installversion"), "1.2") << key;
+    EXPECT_EQ(ReadSetting("HKEY_CURRENT_USER\\SOFTWARE\\Tamsquill\\Vellum", "InstallVersion"), "");
+    EXPECT_EQ(ReadSetting(kKey, "Missing"), "");
+    EXPECT_EQ(ReadSetting("SOFTWARE\\Nobody", "InstallVersion"), "");
+}
+
+TEST(Settings, AFailedWriteIsReported)
+{
+    test::TempFolder dir;
+    test::WriteFile(dir.file("file"), "x");
+    std::string saved = std::getenv("XDG_CONFIG_HOME");
+    ::setenv("XDG_CONFIG_HOME", dir.file("file").c_str(), 1);  // the store's folder cannot exist
+    std::string error;
+    EXPECT_FALSE(WriteSetting(kKey, "Help", "1", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(ReadSetting(kKey, "Help"), "");
+    ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+}
+
+}  // namespace vellum::platform
