@@ -1,0 +1,378 @@
+// The check and the installation through the file protocol, in process: the log, the questions,
+// the installation information file and the files left behind.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <filesystem>
+
+#include "EngineFixture.h"
+#include "engine/TellLabel.h"
+#include "engine/Utils.h"
+#include "platform/Environment.h"
+#include "platform/Folders.h"
+
+namespace vellum::test {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::MsgButtons;
+using platform::MsgKind;
+using platform::MsgResult;
+
+using Lines = std::vector<std::string>;
+
+class CheckTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        UseFileProtocol();
+        tmp = GetTempDir();
+        app = platform::AppDir();
+    }
+    std::string Src(const std::string& name) { return filesDir.file(name); }
+    std::string tmp;
+    std::string app;
+};
+
+TEST_F(CheckTest, SelfUpgradeWithBackupWritesTheInstallationInformation)
+{
+    WriteServer("1.02.00", {{"a.bin", "new a"}, {"b.bin", "new b", "tools"}});
+    WriteFile(app + "a.bin", "old a");
+    engine->SetCreateBackup(true);
+    prompter.messageAnswers = {MsgResult::Yes, MsgResult::Ok};
+
+    engine->CheckForUpdate(false);
+
+    const Lines expected = {
+        "Update file downloaded successfully: update_01.inf",
+        "New version found.",
+        "Downloading: " + Src("a.bin") + " to " + tmp + "a.bin",
+        "Downloading: " + Src("b.bin") + " to " + tmp + "b.bin",
+        "Download of installation files completed successfully",
+        "Creating installation information file: " + tmp + "update_01.vli",
+        "Backing up file: " + app + "a.bin",
+        "Installation information file created successfully.",
+        "Launching updater.",
+        "Closing application.",
+    };
+    EXPECT_EQ(LogAfterCheckStart(), expected);
+    const Lines info = {"1.02.00", "2006-11-01 10:00:00", tmp + "a.bin", app + "a.bin", tmp + "b.bin",
+                        app + "tools/b.bin"};
+    EXPECT_EQ(FileLines(InfoPath()), info);
+    EXPECT_EQ(ReadFile(app + "backup/a.bin"), "old a");
+    EXPECT_TRUE(fs::is_directory(app + "tools"));
+    EXPECT_EQ(ReadFile(tmp + "b.bin"), "new b");
+    EXPECT_TRUE(launchAsked);
+    EXPECT_FALSE(fs::exists(tmp + "update_01.inf"));  // the server information copy is gone
+
+    ASSERT_EQ(prompter.asked.size(), 2u);
+    EXPECT_EQ(prompter.asked[0].kind, MsgKind::Information);
+    EXPECT_EQ(prompter.asked[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(prompter.asked[0].text, "A newer version of this software was released.\rFixes.\r"
+                                      "Do you want to update your version with the latest one?");
+    EXPECT_EQ(prompter.asked[1].buttons, MsgButtons::OkCancel);
+    EXPECT_EQ(prompter.asked[1].text, "The update downloaded successfully. Press OK to restart application.");
+    // Not completed yet and mPromptCancel set: the version stays until the updater has finished.
+    EXPECT_EQ(engine->VersionNumber(), "1.01.00");
+}
+
+TEST_F(CheckTest, DecliningTheQuestionFetchesNothing)
+{
+    WriteServer("1.02.00", {{"a.bin", "new a"}});
+    prompter.messageAnswers = {MsgResult::No};
+    engine->CheckForUpdate(false);
+    EXPECT_EQ(LogAfterCheckStart(), (Lines{"Update file downloaded successfully: update_01.inf", "New version found.",
+                                           "Update update_01.inf cancelled by user."}));
+    EXPECT_FALSE(fs::exists(InfoPath()));
+    EXPECT_FALSE(fs::exists(tmp + "a.bin"));
+    EXPECT_FALSE(launchAsked);
+}
+
+TEST_F(CheckTest, RefusedRestartDeletesTheDownloads)
+{
+    WriteServer("1.02.00", {{"a.bin", "a"}, {"b.bin", "b"}});
+    prompter.messageAnswers = {MsgResult::Yes, MsgResult::Cancel};
+    engine->CheckForUpdate(false);
+    const Lines tail = {"Download of installation files completed successfully",
+                        "Restart of application cancelled by user. Update cancelled.", "Deleting: " + tmp + "a.bin",
+                        "Deleting: " + tmp + "b.bin"};
+    const Lines log = LogAfterCheckStart();
+    ASSERT_GE(log.size(), tail.size());
+    EXPECT_EQ(Lines(log.end() - static_cast<long>(tail.size()), log.end()), tail);
+    EXPECT_FALSE(fs::exists(tmp + "a.bin"));
+    EXPECT_FALSE(fs::exists(InfoPath()));
+}
+
+TEST_F(CheckTest, NoQuestionsWithoutAskUpgradeOrWarnOnRestart)
+{
+    WriteServer("1.02.00", {{"a.bin", "a"}});
+    engine->SetShowMessages(0);
+    engine->SetWarnOnRestart(false);
+    engine->CheckForUpdate(false);
+    EXPECT_TRUE(prompter.asked.empty());
+    EXPECT_TRUE(fs::exists(InfoPath()));
+}
+
+TEST_F(CheckTest, CloseExeOffNeitherAsksNorCloses)
+{
+    WriteServer("1.02.00", {{"a.bin", "a"}});
+    engine->SetCloseEXE(false);
+    prompter.messageAnswers = {MsgResult::Yes};
+    engine->CheckForUpdate(false);
+    const Lines log = LogAfterCheckStart();
+    EXPECT_EQ(log.back(), "Launching updater.");
+    EXPECT_EQ(prompter.asked.size(), 1u);  // the update question only
+}
+
+TEST_F(CheckTest, MissingSourceFile)
+{
+    struct Case {
+        bool noFileMessage;
+        Lines tail;
+        std::size_t messages;
+    };
+    const std::string missing = Src("gone.bin");
+    const Case cases[] = {
+        {true, {"Update cancelled. File not found: " + missing, "Deleting: " + tmp + "a.bin", "Deleting: " + tmp + "gone.bin"}, 2},
+        {false,
+         {"Update cancelled. File not found: " + missing, "Error downloading installation files.",
+          "Deleting: " + tmp + "a.bin", "Deleting: " + tmp + "gone.bin"},
+         1},
+    };
+    for (const Case& c : cases) {
+        fs::remove(app + "vl.log");
+        WriteServer("1.02.00", {{"a.bin", "a"}, {"gone.bin", "x"}});
+        fs::remove(missing);
+        prompter.asked.clear();
+        prompter.messageAnswers = {MsgResult::Yes, MsgResult::Ok};
+        engine->SetShowMessages(static_cast<TvlShowMessages>(c.noFileMessage ? 0x13 : 0x03));
+        engine->CheckForUpdate(false);
+        const Lines log = LogAfterCheckStart();
+        ASSERT_GE(log.size(), c.tail.size());
+        EXPECT_EQ(Lines(log.end() - static_cast<long>(c.tail.size()), log.end()), c.tail);
+        ASSERT_EQ(prompter.asked.size(), c.messages);
+        if (c.noFileMessage) {
+            EXPECT_EQ(prompter.asked[1].text, "Update cancelled. File not found: " + missing);
+        }
+        EXPECT_FALSE(fs::exists(tmp + "a.bin"));
+        EXPECT_FALSE(fs::exists(InfoPath()));
+    }
+}
+
+TEST_F(CheckTest, FileNamesThatLeaveTheirFolderAreRefusedBeforeAnything)
+{
+    struct Case {
+        ServerFileSpec file;
+        std::string exeFile;
+    };
+    const Case cases[] = {
+        {{"../escape.bin", "x"}, ""},
+        {{"/tmp/abs.bin", "x"}, ""},
+        {{"ok.bin", "x", "../../etc"}, ""},
+        {{"ok.bin", "x", "sub\\..\\..\\up"}, ""},
+        {{"ok.bin", "x"}, "../setup.sh"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(app + "vl.log");
+        WriteServer("1.02.00", {c.file}, TvlUpgradeMethod::umSelfUpgrade, false,
+                    [&](TvlServer& server) { server.ExeFile = c.exeFile; });
+        engine->CheckForUpdate(false);
+        const Lines log = LogAfterCheckStart();
+        ASSERT_EQ(log.size(), 2u) << c.file.fileName;
+        EXPECT_EQ(log[1].rfind("Update refused. ", 0), 0u) << log[1];
+        EXPECT_TRUE(prompter.asked.empty());
+        EXPECT_FALSE(fs::exists(InfoPath()));
+    }
+}
+
+TEST_F(CheckTest, ExternalSetup)
+{
+    WriteServer("1.02.00", {{"setup.sh", "#!/bin/sh\n"}}, TvlUpgradeMethod::umUseExternalSetup, true,
+                [](TvlServer& server) {
+                    server.ExeFile = "setup.sh";
+                    server.ExtractParams = "/silent";
+                });
+    engine->SetShowMessages(0);
+    engine->SetCloseEXE(false);
+    engine->CheckForUpdate(false);
+    const Lines tail = {"Download of installation files completed successfully",
+                        "External setup file downloaded successfully.",
+                        "Creating installation information file: " + tmp + "update_01.vli",
+                        "Installation information file created successfully.", "Launching setup file / updater."};
+    const Lines log = LogAfterCheckStart();
+    ASSERT_GE(log.size(), tail.size());
+    EXPECT_EQ(Lines(log.end() - static_cast<long>(tail.size()), log.end()), tail);
+    EXPECT_EQ(FileLines(InfoPath()), (Lines{"1.02.00", "2006-11-01 10:00:00", tmp + "setup.sh"}));
+}
+
+TEST_F(CheckTest, ExternalSetupProgramMissing)
+{
+    WriteServer("1.02.00", {{"data.bin", "d"}}, TvlUpgradeMethod::umUseExternalSetup, true,
+                [](TvlServer& server) { server.ExeFile = "setup.sh"; });  // not among the files
+    engine->SetShowMessages(0x10);
+    engine->SetWarnOnRestart(false);
+    engine->CheckForUpdate(false);
+    const Lines tail = {"Update cancelled. File lost: " + tmp + "setup.sh", "Deleting: " + tmp + "data.bin"};
+    const Lines log = LogAfterCheckStart();
+    ASSERT_GE(log.size(), tail.size());
+    EXPECT_EQ(Lines(log.end() - 2, log.end()), tail);
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].text, "Update cancelled. File lost: " + tmp + "setup.sh");
+    EXPECT_FALSE(fs::exists(InfoPath()));
+}
+
+TEST_F(CheckTest, CancelDuringACopyAsksAndDeletes)
+{
+    WriteServer("1.02.00", {{"big.bin", std::string(400000, 'x')}, {"b.bin", "b"}});
+    prompter.messageAnswers = {MsgResult::Yes, MsgResult::Yes};  // update: yes; really cancel: yes
+    QTimer::singleShot(0, Wizard().CancelBtn, &QPushButton::click);
+    engine->CheckForUpdate(false);
+    const Lines log = LogAfterCheckStart();
+    const Lines tail = {"Update cancelled by user.", "Deleting: " + tmp + "big.bin", "Deleting: " + tmp + "b.bin"};
+    ASSERT_GE(log.size(), tail.size());
+    EXPECT_EQ(Lines(log.end() - 3, log.end()), tail);
+    ASSERT_EQ(prompter.asked.size(), 2u);
+    EXPECT_EQ(prompter.asked[1].text, "The update is not complete. Are you sure you want to cancel?");
+    EXPECT_FALSE(fs::exists(tmp + "big.bin"));
+    EXPECT_FALSE(Wizard().isVisible());
+}
+
+TEST_F(CheckTest, MissingServerInformationFile)
+{
+    engine->CheckForUpdate(true);
+    const Lines log = LogLines();
+    ASSERT_EQ(log.size(), 5u);
+    EXPECT_EQ(log[3], "Error: cannot read file for downloading.");
+    EXPECT_EQ(log[4], serverDir.file("update_01.inf"));
+    EXPECT_TRUE(prompter.asked.empty());
+}
+
+TEST_F(CheckTest, UnreadableServerInformationIsReportedAndTheCheckEnds)
+{
+    WriteFile(serverDir.path() / "update_01.inf", "not an object stream");
+    engine->CheckForUpdate(true);
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].kind, MsgKind::Error);
+    EXPECT_FALSE(Wizard().CheckInProgress());
+    engine->CheckForUpdate(true);  // the next check runs again
+    EXPECT_EQ(prompter.asked.size(), 2u);
+}
+
+TEST_F(CheckTest, ComparesByDateWhenAsked)
+{
+    WriteServer("1.00.00", {{"a.bin", "a"}}, TvlUpgradeMethod::umSelfUpgrade, true,
+                [](TvlServer& server) { server.VersionDate = "2006-10-05 12:00:00"; });
+    engine->SetVersionControl(TvlVersionControl::byDate);
+    engine->SetVersionDate("2006-10-01 21:08:42");
+    prompter.messageAnswers = {MsgResult::No};
+    engine->CheckForUpdate(false);
+    EXPECT_EQ(LogAfterCheckStart().at(1), "New version found.");
+}
+
+// ---- Read-back of the installation information file ------------------------------------------
+
+class ReadInstallInfoTest : public CheckTest {
+protected:
+    void SetUp() override
+    {
+        CheckTest::SetUp();
+        engine->SetVersionDate("2006-10-01 21:08:42");
+    }
+};
+
+TEST_F(ReadInstallInfoTest, CompletedInstallationIsAdopted)
+{
+    WriteFile(InfoPath(), "1.02.00\r\n2006-11-01 10:00:00\r\n/t/a\r\n/d/a\r\nCompleted\r\n");
+    int completed = 0;
+    engine->OnCompleted = [&](TfmWizard*) { ++completed; };
+    EXPECT_TRUE(Wizard().ReadInstallInfo());
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(engine->VersionNumber(), "1.02.00");
+    EXPECT_EQ(engine->VersionDate(), "2006-11-01 10:00:00");
+}
+
+TEST_F(ReadInstallInfoTest, UnfinishedInstallationIsOfferedAgainOnlyWithPromptCancel)
+{
+    for (auto [showMessages, adopted] : {std::pair{0x02, false}, {0x00, true}}) {
+        engine->SetVersionNumber("1.01.00");
+        engine->SetShowMessages(static_cast<TvlShowMessages>(showMessages));
+        WriteFile(InfoPath(), "1.02.00\r\n2006-11-01 10:00:00\r\n/t/a\r\n/d/a\r\nCompletedX\r\n");
+        EXPECT_TRUE(Wizard().ReadInstallInfo());
+        EXPECT_EQ(engine->VersionNumber(), adopted ? "1.02.00" : "1.01.00") << showMessages;
+    }
+}
+
+TEST_F(ReadInstallInfoTest, FileWithAnEmptyDateIsIgnored)
+{
+    WriteFile(InfoPath(), "1.02.00\r\n\r\nCompleted\r\n");
+    EXPECT_FALSE(Wizard().ReadInstallInfo());
+    EXPECT_EQ(engine->VersionNumber(), "1.01.00");
+}
+
+TEST_F(ReadInstallInfoTest, FirstTickAdoptsTheInstallationAndClearsTheLeftovers)
+{
+    TtqVellum* raw = nullptr;
+    engine.reset();
+    WriteFile(InfoPath(), "1.02.00\r\n2006-11-01 10:00:00\r\nCompleted\r\n");
+    WriteFile(TfmWizard::UpdaterPath(), "old updater");
+    WriteFile(app + "vl.log", "old log\r\n");
+    engine = std::make_unique<TtqVellum>();
+    raw = engine.get();
+    raw->SetVersionDate("2006-10-01 21:08:42");
+    raw->SetVersionNumber("1.01.00");
+    raw->SetSchedule(TvlSchedule::schNone);
+    int checkCompleted = 0;
+    raw->OnCheckCompleted = [&](TfmWizard*) { ++checkCompleted; };
+    raw->Wizard()->OnCheckTimer();
+    EXPECT_EQ(checkCompleted, 1);
+    EXPECT_EQ(raw->VersionNumber(), "1.02.00");
+    EXPECT_FALSE(fs::exists(InfoPath()));
+    EXPECT_FALSE(fs::exists(TfmWizard::UpdaterPath()));
+    EXPECT_FALSE(fs::exists(app + "vl.log"));
+    EXPECT_FALSE(raw->Wizard()->CheckTimer->isActive());  // schNone: no timer after the first tick
+}
+
+// ---- Progress display ----------------------------------------------------------------------
+
+TEST_F(CheckTest, ProgressLineAfterOneMinute)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    WriteServer("1.02.00", {{"a.bin", "a"}, {"b.bin", "b"}, {"c.bin", "c"}});
+    Wizard().Server().LoadFromFile(serverDir.path() / "update_01.inf");
+    InstallingFlag() = false;
+    Wizard().ShowProgress(1536000, 3072000, platform::TickCount() - 59999);
+    EXPECT_EQ(Wizard().lblFileStatus->text().toStdString(),
+              "Elapsed: 1.00 min, remaining: 1.00 min  (1,500.00 of 3,000.00 Kb)");
+    EXPECT_EQ(Wizard().lblDownloadFile->text().toStdString(), "Downloading file 0 of 3");
+    EXPECT_EQ(Wizard().ProgressCurrentFile->maximum(), 3072000);
+    EXPECT_EQ(Wizard().ProgressCurrentFile->value(), 1536000);
+    InstallingFlag() = true;
+    Wizard().ShowProgress(1536000, 3072000, platform::TickCount());
+    EXPECT_EQ(Wizard().lblDownloadFile->text().toStdString(), "Installing file 0 of 3");
+
+    // No byte yet, and an unknown total: the display still reads sensibly.
+    Wizard().ShowProgress(0, 0, platform::TickCount());
+    EXPECT_EQ(Wizard().lblFileStatus->text().toStdString(),
+              "Elapsed: 0.00 min, remaining: 0.00 min  (0.00 of 0.00 Kb)");
+    QLocale::setDefault(QLocale::system());
+}
+
+TEST_F(CheckTest, FileStartHidesTheLocationWhenAsked)
+{
+    Wizard().ShowFileStart("/srv/updates/a.bin");
+    EXPECT_EQ(Wizard().lblDownloadFile->text().toStdString(), "Retreiving file information... please wait.");
+    EXPECT_EQ(Wizard().lblSource->text().toStdString(), "Source: /srv/updates/a.bin");
+    EXPECT_EQ(Wizard().ProgressCurrentFile->maximum(), 100);
+    engine->SetHideFileLocation(true);
+    Wizard().ShowFileStart("/srv/updates/a.bin");
+    EXPECT_EQ(Wizard().lblSource->text().toStdString(), "");
+}
+
+}  // namespace
+}  // namespace vellum::test

@@ -1,0 +1,102 @@
+#include "EngineFixture.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/Clock.h"
+#include "engine/Utils.h"
+#include "platform/Folders.h"
+#include "platform/Settings.h"
+
+namespace vellum::test {
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "engine-tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+std::vector<std::string> FileLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> LogLines() { return FileLines(platform::AppDir() + "vl.log"); }
+
+std::vector<std::string> LogAfterCheckStart()
+{
+    auto lines = LogLines();
+    // A check opens with three lines: two carry the time, the third the priority.
+    if (lines.size() >= 3 && lines[0].rfind("Update check started at: ", 0) == 0)
+        lines.erase(lines.begin(), lines.begin() + 3);
+    return lines;
+}
+
+void EngineTest::SetUp()
+{
+    App();
+    engine = std::make_unique<TtqVellum>();
+    engine->SetSchedule(TvlSchedule::schNone);
+    engine->OnLaunchUpdater = [this](TfmWizard*, bool& launch) {
+        launchAsked = true;
+        launch = false;
+    };
+    Wizard().OnCheckTimer();  // start-up housekeeping: an old log and old leftovers go
+    std::filesystem::remove(Wizard().InstallInfoPath());
+}
+
+void EngineTest::TearDown()
+{
+    engine.reset();
+    std::error_code ignored;
+    std::filesystem::remove(platform::SettingsFilePath(), ignored);
+    std::filesystem::remove_all(GetTempDir(), ignored);
+    std::filesystem::remove_all(platform::AppDir(), ignored);
+    std::filesystem::create_directories(platform::AppDir(), ignored);
+    SetClock({});
+}
+
+void EngineTest::WriteServer(const std::string& version, const std::vector<ServerFileSpec>& files,
+                             TvlUpgradeMethod method, bool writeFiles, const std::function<void(TvlServer&)>& adjust)
+{
+    TvlServer server;
+    server.Protocol = "file:";
+    server.FilePath = filesDir.path().string() + "/";
+    server.VersionNumber = version;
+    server.VersionDate = "2006-11-01 10:00:00";
+    server.UpgradeMsg = "Fixes.";
+    server.UpgradeMethod = method;
+    for (const auto& spec : files) {
+        auto& item = server.ServerFiles.Add();
+        item.FileName = spec.fileName;
+        item.SubDir = spec.subDir;
+        item.TargetDir = spec.targetDir;
+        item.FileSize = static_cast<std::int32_t>(spec.content.size());
+        if (writeFiles) {
+            std::filesystem::create_directories((filesDir.path() / spec.fileName).parent_path());
+            WriteFile(filesDir.path() / spec.fileName, spec.content);
+        }
+    }
+    if (adjust)
+        adjust(server);
+    server.SaveToFile(serverDir.path() / "update_01.inf");
+}
+
+void EngineTest::UseFileProtocol()
+{
+    engine->SetURLProtocol(TvlProtocol::pFILE);
+    engine->SetURLPath(serverDir.path().string());
+    engine->SetVersionNumber("1.01.00");
+}
+
+}  // namespace vellum::test
