@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "engine/UtilsCopy.h"
+#include "platform/ScriptedPrompter.h"
+#include "support/TempFolder.h"
+
+namespace vellum {
+
+namespace fs = std::filesystem;
+using platform::MsgResult;
+
+namespace {
+
+struct Call {
+    std::uint64_t done, total;
+};
+
+// Records each progress call; optionally presses Cancel after block `cancelAt`.
+struct Recorder {
+    std::vector<Call> calls;
+    std::size_t cancelAt = 0;
+    CopyProgress callback()
+    {
+        return [this](std::uint64_t done, std::uint64_t total, std::uint64_t) {
+            calls.push_back({done, total});
+            if (calls.size() == cancelAt)
+                g_cancelRequested = true;
+        };
+    }
+};
+
+std::string Pattern(std::size_t size)
+{
+    std::string s(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        s[i] = static_cast<char>(i * 7 + i / 251);
+    return s;
+}
+
+class Copy : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_cancelRequested = false;
+        g_cancelCaption = "Product";
+        g_cancelQuestion = "The update is not complete. Are you sure you want to cancel?";
+    }
+    void TearDown() override { g_cancelRequested = false; }
+    test::TempFolder dir;
+};
+
+}  // namespace
+
+TEST_F(Copy, BlocksAndProgress)
+{
+    const std::size_t B = kCopyBlockSize;
+    struct Case {
+        std::size_t size;
+        std::vector<std::uint64_t> done;
+    } cases[] = {
+        {0, {0}},
+        {100, {100}},
+        {B, {B, B}},  // a full block needs a second, empty round
+        {B + 1, {B, B + 1}},
+        {3 * B + 5, {B, 2 * B, 3 * B, 3 * B + 5}},
+    };
+    for (const Case& c : cases) {
+        std::string content = Pattern(c.size);
+        test::WriteFile(dir.file("src"), content);
+        test::WriteFile(dir.file("dst"), std::string(5 * B, 'x'));  // longer: truncated
+        Recorder rec;
+        CopyFileWithProgress(dir.file("src"), dir.file("dst"), rec.callback(), false);
+        EXPECT_EQ(test::ReadFile(dir.file("dst")), content) << c.size;
+        std::vector<std::uint64_t> done;
+        for (const Call& call : rec.calls) {
+            done.push_back(call.done);
+            EXPECT_EQ(call.total, c.size);
+        }
+        EXPECT_EQ(done, c.done) << c.size;
+    }
+}
+
+TEST_F(Copy, DestinationGetsTheSourceTimeAndFolders)
+{
+    test::WriteFile(dir.file("src"), "abc");
+    ::chmod(dir.file("src").c_str(), 0750);
+    auto when = fs::file_time_type::clock::now() - std::chrono::hours(50);
+    fs::last_write_time(dir.file("src"), when);
+    const std::string dst = dir.file("new/deeper/dst");
+    CopyFileWithProgress(dir.file("src"), dst, nullptr, false);
+    EXPECT_EQ(test::ReadFile(dst), "abc");
+    EXPECT_EQ(fs::last_write_time(dst), when);
+    EXPECT_EQ(fs::status(dst).permissions(), fs::perms(0750)) << "a new copy keeps the execute bits";
+}
+
+TEST_F(Copy, SamePathDoesNothing)
+{
+    test::WriteFile(dir.file("f"), "keep");
+    Recorder rec;
+    CopyFileWithProgress(dir.file("f"), dir.file("f"), rec.callback(), false);
+    EXPECT_EQ(test::ReadFile(dir.file("f")), "keep");
+    EXPECT_TRUE(rec.calls.empty());
+}
+
+TEST_F(Copy, FailuresRaiseIoErrors)
+{
+    test::WriteFile(dir.file("src"), "abc");
+    test::WriteFile(dir.file("plain"), "x");
+    struct Case {
+        std::string source, destination, named;
+    } cases[] = {
+        {dir.file("missing"), dir.file("dst"), "missing"},
+        {dir.path().string(), dir.file("dst"), dir.path().string()},  // a folder
+        {dir.file("src"), dir.file("plain/dst"), "plain/dst"},
+        {dir.file("src"), dir.path().string(), dir.path().string()},
+    };
+    for (const Case& c : cases) {
+        try {
+            CopyFileWithProgress(c.source, c.destination, nullptr, false);
+            ADD_FAILURE() << "no error for " << c.source << " -> " << c.destination;
+        } catch (const IoError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST_F(Copy, CancelWithoutWarningEndsAfterTheBlock)
+{
+    test::WriteFile(dir.file("src"), Pattern(4 * kCopyBlockSize));
+    Recorder rec;
+    rec.cancelAt = 1;
+    CopyFileWithProgress(dir.file("src"), dir.file("dst"), rec.callback(), false);
+    // Pressed during the first block's progress: the check after the second block ends it.
+    EXPECT_EQ(rec.calls.size(), 2u);
+    EXPECT_EQ(fs::file_size(dir.file("dst")), 2 * kCopyBlockSize);
+    EXPECT_TRUE(g_cancelRequested);
+}
+
+TEST_F(Copy, CancelWithWarningAsksTheUser)
+{
+    struct Case {
+        MsgResult answer;
+        std::size_t size;
+        bool stillRequested;
+    } cases[] = {
+        {MsgResult::Yes, 2 * kCopyBlockSize, true},
+        {MsgResult::No, 4 * kCopyBlockSize, false},
+    };
+    for (const Case& c : cases) {
+        test::WriteFile(dir.file("src"), Pattern(4 * kCopyBlockSize));
+        platform::ScriptedPrompter script;
+        script.messageAnswers = {c.answer};
+        Recorder rec;
+        rec.cancelAt = 1;
+        CopyFileWithProgress(dir.file("src"), dir.file("dst"), rec.callback(), true);
+        EXPECT_EQ(fs::file_size(dir.file("dst")), c.size);
+        EXPECT_EQ(g_cancelRequested, c.stillRequested);
+        ASSERT_EQ(script.asked.size(), 1u);
+        EXPECT_EQ(script.asked[0].title, "Product");
+        EXPECT_EQ(script.asked[0].text, g_cancelQuestion);
+        EXPECT_EQ(script.asked[0].buttons, platform::MsgButtons::YesNo);
+        g_cancelRequested = false;
+    }
+}
+
+}  // namespace vellum
