@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "dialogs/HelpBubble.h"
@@ -119,6 +120,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     server_ = std::make_unique<TvlServer>();
     BuildWindow();
     setFixedSize(kWidth, kHeight);
+    FitDescription();
     LoadHelpTexts(this);
     ReadManagerOptions();
     ResetProject();
@@ -130,8 +132,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
 
 TForm1::~TForm1()
 {
-    // The pages and the dialog refer to the client; they go first.
-    delete cFiles_;
+    // The pages refer to the client and the dialog; they go first.
     qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
@@ -149,7 +150,7 @@ void TForm1::BuildWindow()
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
                    Qt::MSWindowsFixedSizeDialogHint);
 
-    cFiles_ = new dialogs::TfmCFiles(this);
+    cFiles_ = std::make_unique<dialogs::TfmCFiles>();
 
     sideBar_ = new SideBar(this);
     sideBar_->setFixedWidth(150);
@@ -178,7 +179,6 @@ void TForm1::BuildWindow()
     label2_->setObjectName("Label2");
     label2_->setWordWrap(true);
     label2_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label2_->setFixedHeight(2 * label2_->fontMetrics().lineSpacing() + 2);
     auto* icon = new QLabel(band);
     icon->setObjectName("imgProduct");
     icon->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(32, 32));
@@ -255,6 +255,22 @@ void TForm1::BuildWindow()
     top->setSpacing(0);
     top->addWidget(sideBar_);
     top->addLayout(right, 1);
+}
+
+void TForm1::FitDescription()
+{
+    // Two lines with the designed font; the user's font may need a third for the longest text.
+    layout()->activate();
+    label2_->parentWidget()->layout()->activate();
+    const int width = label2_->contentsRect().width();
+    int height = 2 * label2_->fontMetrics().lineSpacing();
+    for (const PageInfo& info : kPages) {
+        QRect box = label2_->fontMetrics().boundingRect(QRect(0, 0, width, 1000), Qt::TextWordWrap,
+                                                         info.description);
+        height = std::max(height, box.height());
+    }
+    label2_->setFixedHeight(height + 2);
+    layout()->activate();
 }
 
 QWidget* TForm1::BuildStartPage()

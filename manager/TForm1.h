@@ -72,6 +72,7 @@ protected:
 
 private:
     void BuildWindow();
+    void FitDescription();
     QWidget* BuildStartPage();
     void AddSheet(int page, QWidget* content);
     template <class Page>
@@ -93,7 +94,9 @@ private:
     bool modified_ = false;
     std::string projectFileName_;
 
-    vellum::dialogs::TfmCFiles* cFiles_ = nullptr;
+    // The client file setup dialog: a window of its own, so that its controls' names do not
+    // mingle with the main window's.
+    std::unique_ptr<vellum::dialogs::TfmCFiles> cFiles_;
     SideBar* sideBar_ = nullptr;
     QLabel* header_ = nullptr;
     QLabel* label1_ = nullptr;

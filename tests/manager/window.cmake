@@ -1,0 +1,15 @@
+# The main window, its navigation and the project files, driven offscreen.
+if(NOT VELLUM_BUILD_GUI OR NOT TARGET vellum_manager_lib)
+  return()
+endif()
+find_package(Qt6 REQUIRED COMPONENTS Test)
+vellum_add_test(manager_window_test
+  SOURCES
+    window/NavigationTest.cpp
+  LIBS vellum_manager_lib Qt6::Test
+  TIMEOUT 60
+)
+target_include_directories(manager_window_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/window)
+if(TARGET vellum-agent)
+  vellum_embed_payload(manager_window_test NAME VL TYPE EXE FILE "${VELLUM_AGENT_FILE}" DEPENDS vellum-agent)
+endif()

@@ -1,0 +1,244 @@
+// The main window's pages, links and buttons, the changed flag and the close question.
+#include <QLabel>
+#include <QStackedWidget>
+#include <functional>
+
+#include "manager/resources/Glyphs.h"
+#include "WindowFixture.h"
+
+namespace vellum::test {
+namespace {
+
+using platform::MsgKind;
+using platform::MsgResult;
+
+const char* const kCloseQuestion = "Information in the Vellum file has changed.\r\nDo you want to save the changes?";
+
+class NavigationTest : public WindowTest {
+protected:
+    std::string Label(const char* name) const { return Find<QLabel>(name)->text().toStdString(); }
+
+    // Which links carry the arrow and a bold caption; every other one must carry the dot.
+    std::vector<int> MarkedLinks() const
+    {
+        std::vector<int> marked;
+        for (int page : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11}) {
+            auto* link = Find<manager::LinkView>(LinkName(page).c_str());
+            const QImage glyph = link->glyph()->pixmap().toImage();
+            const bool arrow = glyph.convertToFormat(manager::ArrowGlyph().format()) == manager::ArrowGlyph();
+            const bool bold = link->captionLabel()->font().bold();
+            EXPECT_EQ(arrow, bold) << "link " << page;
+            if (arrow)
+                marked.push_back(page);
+        }
+        return marked;
+    }
+
+    std::string ShownSheet() const
+    {
+        return Find<QStackedWidget>("pgwPages")->currentWidget()->objectName().toStdString();
+    }
+};
+
+TEST_F(NavigationTest, StartsOnTheStartPageWithNothingChanged)
+{
+    EXPECT_EQ(window->windowTitle().toStdString(), "Vellum Manager");
+    EXPECT_EQ(window->CurrentPage(), 0);
+    EXPECT_EQ(ShownSheet(), "pg0");
+    EXPECT_EQ(MarkedLinks(), std::vector<int>{0});
+    EXPECT_FALSE(Find<QPushButton>("btnBack")->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>("btnNext")->isEnabled());
+    EXPECT_EQ(Find<QPushButton>("btnNext")->text().toStdString(), " &Next >");
+    EXPECT_EQ(Label("hdrGroup"), "General");
+    EXPECT_EQ(Label("Label1"), "Start");
+    EXPECT_EQ(Label("Label2"), "Start a new project, or open an existing project. Click <Next> to continue.");
+    EXPECT_TRUE(Find<QRadioButton>("RadioButton1")->isChecked());
+    EXPECT_FALSE(window->Modified());
+    EXPECT_TRUE(window->FormReady());
+    EXPECT_TRUE(window->ProjectFileName().empty());
+    EXPECT_TRUE(prompter.asked.empty());
+}
+
+TEST_F(NavigationTest, EachLinkShowsItsPageWithItsButtonsAndTexts)
+{
+    // In this order: the Finish caption must outlive the Finish page on Options and About.
+    struct Case {
+        int page;
+        bool back, next;
+        const char* nextCaption;
+        const char* group;
+        const char* title;
+    };
+    const Case cases[] = {
+        {2, true, true, " &Next >", "Client", "Agent"},
+        {3, true, true, " &Next >", "Client", "Schedule"},
+        {4, true, true, " &Next >", "Client", "Wizard Options"},
+        {5, true, true, " &Next >", "Client", "Internet Options"},
+        {6, true, true, " &Next >", "Client", "Custom Messages"},
+        {7, true, true, " &Next >", "Server", "Server Files"},
+        {8, true, false, " &Finish", "Server", "Finish"},  // no product yet: Finish stays disabled
+        {9, false, false, " &Finish", "About", "Options"},
+        {11, false, false, " &Finish", "About", "About"},
+        {1, true, true, " &Next >", "General", "Product"},
+        {0, false, true, " &Next >", "General", "Start"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("page " + std::to_string(c.page));
+        ClickLink(c.page);
+        EXPECT_EQ(window->CurrentPage(), c.page);
+        EXPECT_EQ(ShownSheet(), "pg" + std::to_string(c.page));
+        EXPECT_EQ(MarkedLinks(), std::vector<int>{c.page});
+        EXPECT_EQ(Find<QPushButton>("btnBack")->isEnabled(), c.back);
+        EXPECT_EQ(Find<QPushButton>("btnNext")->isEnabled(), c.next);
+        EXPECT_EQ(Find<QPushButton>("btnNext")->text().toStdString(), c.nextCaption);
+        EXPECT_EQ(Label("hdrGroup"), c.group);
+        EXPECT_EQ(Label("Label1"), c.title);
+        EXPECT_FALSE(Label("Label2").empty());
+    }
+    EXPECT_TRUE(prompter.asked.empty());
+}
+
+TEST_F(NavigationTest, NextAndBackWalkThePagesInOrder)
+{
+    NewProject("MyApp.exe");
+    for (int page = 2; page <= 8; ++page) {
+        Click("btnNext");
+        EXPECT_EQ(window->CurrentPage(), page);
+    }
+    EXPECT_TRUE(Find<QPushButton>("btnNext")->isEnabled());
+    EXPECT_EQ(Find<QPushButton>("btnNext")->text().toStdString(), " &Finish");
+    for (int page = 7; page >= 0; --page) {
+        Click("btnBack");
+        EXPECT_EQ(window->CurrentPage(), page);
+    }
+    // Back to the start page by Back begins nothing: the product is still there.
+    EXPECT_EQ(Text("eProduct2"), "MyApp.exe");
+}
+
+TEST_F(NavigationTest, OnlyStartToProductBeginsANewProject)
+{
+    NewProject("MyApp.exe");
+    ClickLink(1);  // Product again while it is shown
+    EXPECT_EQ(Text("eProduct2"), "MyApp.exe");
+    ClickLink(0);
+    ClickLink(2);  // Start -> Agent directly
+    EXPECT_EQ(Text("eProduct2"), "MyApp.exe");
+    ClickLink(0);
+    Click("btnNext");  // Start -> Product by Next
+    EXPECT_EQ(window->CurrentPage(), 1);
+    EXPECT_EQ(Text("eProduct2"), "");
+    EXPECT_FALSE(window->Modified());
+    EXPECT_TRUE(prompter.asked.empty());
+}
+
+TEST_F(NavigationTest, OpeningFromTheStartPageAsksForTheProjectFile)
+{
+    NewProject("MyApp.exe");
+    ClickLink(0);
+    Find<QRadioButton>("RadioButton2")->setChecked(true);
+    Click("btnNext");  // the dialog is cancelled: the reset has happened, nothing is opened
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].what, "open");
+    EXPECT_EQ(std::filesystem::path(prompter.asked[0].text), ManagerDir());
+    EXPECT_EQ(window->CurrentPage(), 1);
+    EXPECT_EQ(Text("eProduct2"), "");
+    EXPECT_TRUE(window->ProjectFileName().empty());
+
+    ClickLink(0);
+    QTest::mouseDClick(Find<QRadioButton>("RadioButton2"), Qt::LeftButton);  // acts as Next
+    EXPECT_EQ(prompter.asked.size(), 2u);
+    EXPECT_EQ(window->CurrentPage(), 1);
+}
+
+TEST_F(NavigationTest, FinishNeedsNameVersionAndDateStamp)
+{
+    for (const char* field : {"eProduct2", "eProduct3", "eProduct4"}) {
+        SCOPED_TRACE(field);
+        ClickLink(0);
+        NewProject("MyApp.exe");
+        SetText(field, "");
+        ClickLink(8);
+        EXPECT_FALSE(Find<QPushButton>("btnNext")->isEnabled());
+        Click("btnBack");
+        EXPECT_EQ(window->CurrentPage(), 7);
+    }
+}
+
+TEST_F(NavigationTest, EditsMarkTheProjectChanged)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+    };
+    const Case cases[] = {
+        {"product title", [&] { SetText("eProduct1", "x"); }},
+        {"executable name", [&] { SetText("eProduct2", "x.exe"); }},
+        {"wizard option", [&] { Find<QCheckBox>("cbHideLocation")->click(); }},
+        {"proxy port", [&] { SetText("eProxyPort", "81"); }},
+        {"schedule", [&] { Find<QRadioButton>("rbSchedule2")->click(); }},
+        {"mode", [&] { Find<QComboBox>("cbMode")->setCurrentIndex(2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window->ResetProject();
+        EXPECT_FALSE(window->Modified());
+        c.edit();
+        EXPECT_TRUE(window->Modified());
+    }
+}
+
+TEST_F(NavigationTest, CloseAsksToSaveOnlyAChangedProject)
+{
+    struct Case {
+        const char* what;
+        bool change;
+        std::vector<MsgResult> answers;
+        std::optional<std::string> saveAs;  // the save dialog's answer
+        bool saved;
+    };
+    const Case cases[] = {
+        {"unchanged", false, {}, std::nullopt, false},
+        {"No", true, {MsgResult::No}, std::nullopt, false},
+        {"Yes, then the save dialog cancelled", true, {MsgResult::Yes}, std::nullopt, false},
+        {"Yes", true, {MsgResult::Yes, MsgResult::Ok}, "MyApp.dat", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        prompter.asked.clear();
+        prompter.messageAnswers.assign(c.answers.begin(), c.answers.end());
+        prompter.pathAnswers.clear();
+        prompter.pathAnswers.push_back(c.saveAs ? std::optional((ManagerDir() / *c.saveAs).string()) : std::nullopt);
+        if (c.change)
+            NewProject("MyApp.exe");
+
+        EXPECT_TRUE(window->close());
+        const auto messages = Messages();
+        if (c.change) {
+            ASSERT_FALSE(messages.empty());
+            EXPECT_EQ(messages[0], kCloseQuestion);
+            EXPECT_EQ(prompter.asked[0].buttons, platform::MsgButtons::YesNo);
+        } else {
+            EXPECT_TRUE(messages.empty());
+        }
+        EXPECT_EQ(std::filesystem::exists(ManagerDir() / "MyApp.dat"), c.saved);
+        EXPECT_EQ(std::filesystem::exists(ManagerDir() / "MyApp" / "vl.inf"), c.saved);
+    }
+}
+
+TEST_F(NavigationTest, CloseKeepsTheWindowWhenTheSaveFails)
+{
+    NewProject("MyApp.exe");
+    SetText("eProxyPort", "80x");
+    prompter.messageAnswers = {MsgResult::Yes};
+    prompter.pathAnswers = {(ManagerDir() / "MyApp.dat").string()};
+
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(Messages().back(), "'80x' is not a valid integer value");
+    EXPECT_EQ(prompter.asked.back().kind, MsgKind::Error);
+    EXPECT_TRUE(window->Modified());
+    EXPECT_EQ(Text("eProduct2"), "MyApp.exe");
+}
+
+}  // namespace
+}  // namespace vellum::test
