@@ -6,3 +6,13 @@ endif()
 if(NOT TARGET vellum_pages)
   add_subdirectory(${PROJECT_SOURCE_DIR}/manager/pages ${PROJECT_BINARY_DIR}/manager/pages)
 endif()
+find_package(Qt6 REQUIRED COMPONENTS Test)
+vellum_add_test(pages_tests
+  SOURCES
+    pages/AgentPageTest.cpp
+    pages/HelpTextsTest.cpp
+    pages/MessagesPageTest.cpp
+    pages/OptionsPagesTest.cpp
+    pages/ProductPageTest.cpp
+    pages/SchedulePageTest.cpp
+  LIBS vellum_pages vellum_dialogs vellum_model Qt6::Test)

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QEnterEvent>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QDeadlineTimer>
+#include <QTest>
+#include <QToolTip>
+#include <QWidget>
+
+#include "dialogs/GuiTestApp.h"
+#include "dialogs/HelpBubble.h"
+
+namespace vellum::dialogs {
+namespace {
+
+class HelpBubbleTest : public test::WithGuiApp, public ::testing::Test {
+protected:
+    HelpBubbleTest()
+    {
+        window.resize(400, 200);
+        window.show();
+        SetHelpEnabled(true);
+        SetHintTitle("previous");
+    }
+    ~HelpBubbleTest() override
+    {
+        QToolTip::hideText();
+        SetHelpEnabled(true);
+    }
+
+    static void Enter(QWidget* widget)
+    {
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QApplication::sendEvent(widget, &enter);
+    }
+    static void MoveOver(QWidget* widget, int x)
+    {
+        const QPointF pos(x, 5);
+        QMouseEvent move(QEvent::MouseMove, pos, widget->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    }
+    static void Hover(QWidget* widget)
+    {
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), widget->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(widget, &help);
+    }
+
+    // A hidden bubble fades out; true once it is gone.
+    static bool BubbleGone()
+    {
+        QDeadlineTimer deadline(2000);
+        while (QToolTip::isVisible() && !deadline.hasExpired())
+            QTest::qWait(20);
+        return !QToolTip::isVisible();
+    }
+
+    QWidget window;
+};
+
+TEST_F(HelpBubbleTest, LabelTitleIsItsCaptionWithoutTheLastCharacter)
+{
+    const char* cases[][2] = {
+        {"Version:", "Version"},
+        {"Check for application updates", "Check for application update"},
+        {"Updated Files: ", "Updated Files:"},
+        {"Edit Vellum Messages ", "Edit Vellum Messages"},
+    };
+    for (const auto& c : cases) {
+        QLabel label(c[0], &window);
+        AttachLabelHelp(&label, "help");
+        Enter(&label);
+        EXPECT_EQ(HintTitle(), c[1]);
+    }
+}
+
+TEST_F(HelpBubbleTest, ControlsWithoutHelpOrWithAFixedTitle)
+{
+    QLabel plain("Requires login", &window);
+    Enter(&plain);
+    EXPECT_EQ(HintTitle(), "previous");
+    EXPECT_TRUE(BubbleText(&plain).isEmpty());
+
+    QLabel tagged("Login:", &window);
+    AttachHelp(&tagged, "help", "Server Login");
+    Enter(&tagged);
+    EXPECT_EQ(HintTitle(), "Server Login");
+}
+
+TEST_F(HelpBubbleTest, CheckBoxTakesItsWholeCaptionAndStaysQuietNearItsLeftEdge)
+{
+    QCheckBox box("Create backup and more", &window);
+    box.setGeometry(10, 10, 250, 24);
+    box.show();
+    AttachCheckBoxHelp(&box, "help");
+
+    MoveOver(&box, 120);
+    EXPECT_EQ(HintTitle(), "Create backup and more");
+
+    QToolTip::showText(box.mapToGlobal(QPoint(120, 5)), "bubble", &box);
+    ASSERT_TRUE(QToolTip::isVisible());
+    MoveOver(&box, 120);  // same title, beyond the first 50 pixels: the bubble stays
+    EXPECT_TRUE(QToolTip::isVisible());
+    MoveOver(&box, 49);
+    EXPECT_TRUE(BubbleGone());
+}
+
+TEST_F(HelpBubbleTest, BubbleShowsTitleAndTextOnlyWhileHelpIsOn)
+{
+    QLabel label("Port:", &window);
+    label.setGeometry(10, 10, 100, 20);
+    label.show();
+    AttachLabelHelp(&label, "First line & more\rsecond\r\nthird");
+    Enter(&label);
+
+    SetHelpEnabled(false);
+    Hover(&label);
+    EXPECT_TRUE(BubbleGone());
+
+    SetHelpEnabled(true);
+    Hover(&label);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), BubbleText(&label));
+    EXPECT_TRUE(BubbleText(&label).contains("<b>Port</b><br>First line &amp; more<br>second<br>third"));
+
+    SetHelpEnabled(false);  // switching off closes a bubble that is up
+    EXPECT_TRUE(BubbleGone());
+}
+
+}  // namespace
+}  // namespace vellum::dialogs
