@@ -1,0 +1,220 @@
+#include "engine/InetCurl.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <mutex>
+
+#include "engine/InetLog.h"
+
+namespace vellum {
+namespace {
+
+// What libcurl reads from the network at once; larger blocks than its default keep a loopback
+// transfer from being bound by the number of calls.
+constexpr long kReceiveBuffer = 256 * 1024;
+
+std::string_view Trimmed(std::string_view line)
+{
+    while (!line.empty() && static_cast<unsigned char>(line.back()) <= ' ')
+        line.remove_suffix(1);
+    while (!line.empty() && static_cast<unsigned char>(line.front()) <= ' ')
+        line.remove_prefix(1);
+    return line;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+// The scheme of a challenge ("Basic realm=..." gives "basic"), appended to `schemes`.
+void AddScheme(std::string& schemes, std::string_view value)
+{
+    value = Trimmed(value);
+    std::string scheme(value.substr(0, value.find(' ')));
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    schemes += schemes.empty() ? scheme : "," + scheme;
+}
+
+void InitLibcurl()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+CurlRequest::CurlRequest()
+{
+    InitLibcurl();
+    easy_ = curl_easy_init();
+    multi_ = curl_multi_init();
+    if (!Valid())
+        return;
+    curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &CurlRequest::OnHeader);
+    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlRequest::OnBody);
+    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kReceiveBuffer);
+    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+}
+
+CurlRequest::~CurlRequest()
+{
+    if (added_)
+        curl_multi_remove_handle(multi_, easy_);
+    if (easy_)
+        curl_easy_cleanup(easy_);
+    if (multi_)
+        curl_multi_cleanup(multi_);
+}
+
+std::size_t CurlRequest::OnHeader(char* data, std::size_t, std::size_t size, void* self)
+{
+    auto& r = *static_cast<CurlRequest*>(self);
+    std::string_view line = Trimmed(std::string_view(data, size));
+    auto& last = InetLastResponse();
+    if (!r.http_) {
+        // FTP: every server response line.
+        if (!line.empty()) {
+            last.replyLine = std::string(line);
+            last.replyCode = std::atol(last.replyLine.c_str());
+        }
+    } else if (StartsWithNoCase(line, "http/")) {
+        last.replyLine = std::string(line);
+        auto code = line.find(' ');
+        last.replyCode = code == std::string_view::npos ? 0 : std::atol(last.replyLine.c_str() + code + 1);
+        if (last.replyCode == 401)
+            r.challenge_.clear();
+        if (last.replyCode == 407)
+            r.proxyChallenge_.clear();
+    } else if (StartsWithNoCase(line, "www-authenticate:")) {
+        AddScheme(r.challenge_, line.substr(17));
+    } else if (StartsWithNoCase(line, "proxy-authenticate:")) {
+        AddScheme(r.proxyChallenge_, line.substr(19));
+    }
+    return size;
+}
+
+std::size_t CurlRequest::OnBody(char* data, std::size_t, std::size_t size, void* self)
+{
+    auto& r = *static_cast<CurlRequest*>(self);
+    if (!r.bodyStarted_) {
+        r.bodyStarted_ = true;
+        long status = 0;
+        curl_easy_getinfo(r.easy_, CURLINFO_RESPONSE_CODE, &status);
+        if (r.http_ && status != 200) {
+            // Not the file: its status is all that is wanted. Returning less than was given
+            // ends the transfer.
+            r.stoppedAtStatus_ = true;
+            return 0;
+        }
+    }
+    r.staged_.insert(r.staged_.end(), data, data + size);
+    return size;
+}
+
+template <class Done>
+void CurlRequest::Run(Done done)
+{
+    while (!finished_ && !done()) {
+        int running = 0;
+        CURLMcode code = curl_multi_perform(multi_, &running);
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+            if (msg->msg == CURLMSG_DONE) {
+                finished_ = true;
+                result_ = msg->data.result;
+            }
+        }
+        if (code != CURLM_OK && !finished_) {
+            finished_ = true;
+            result_ = CURLE_OUT_OF_MEMORY;
+        }
+        if (finished_ || done())
+            break;
+        curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+    }
+}
+
+void CurlRequest::NoteResult() { InetLastResponse().error = Failed() ? result_ : 0; }
+
+void CurlRequest::Start()
+{
+    if (added_)
+        curl_multi_remove_handle(multi_, easy_);
+    finished_ = false;
+    result_ = CURLE_OK;
+    bodyStarted_ = false;
+    stoppedAtStatus_ = false;
+    staged_.clear();
+    taken_ = 0;
+    added_ = curl_multi_add_handle(multi_, easy_) == CURLM_OK;
+    if (!added_) {
+        finished_ = true;
+        result_ = CURLE_FAILED_INIT;
+    }
+    Run([this] { return bodyStarted_; });
+    NoteResult();
+}
+
+long CurlRequest::Status() const
+{
+    long status = 0;
+    curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+    if (status == 0 && http_)
+        curl_easy_getinfo(easy_, CURLINFO_HTTP_CONNECTCODE, &status);
+    return status;
+}
+
+bool CurlRequest::ConnectFailed() const
+{
+    if (!Failed())
+        return false;
+    switch (result_) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_LOGIN_DENIED:
+        return true;
+    case CURLE_OPERATION_TIMEDOUT: {
+        curl_off_t connected = 0;
+        curl_easy_getinfo(easy_, CURLINFO_CONNECT_TIME_T, &connected);
+        return connected == 0;
+    }
+    default:
+        return false;
+    }
+}
+
+std::optional<std::uint64_t> CurlRequest::ContentLength() const
+{
+    curl_off_t length = -1;
+    curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (length < 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(length);
+}
+
+std::optional<std::span<const char>> CurlRequest::Read(std::size_t size)
+{
+    if (staged_.size() - taken_ < size) {
+        // Keep the unread rest at the front, so the buffer grows by no more than one delivery.
+        staged_.erase(staged_.begin(), staged_.begin() + static_cast<std::ptrdiff_t>(taken_));
+        taken_ = 0;
+        Run([&] { return staged_.size() >= size; });
+        NoteResult();
+    }
+    std::size_t ready = staged_.size() - taken_;
+    if (ready < size && Failed())
+        return std::nullopt;
+    std::span<const char> block(staged_.data() + taken_, std::min(size, ready));
+    taken_ += block.size();
+    return block;
+}
+
+}  // namespace vellum

@@ -1,0 +1,71 @@
+#pragma once
+// One request on libcurl's easy interface, driven through a multi handle so that the transfer
+// layer decides when the body is taken: Start runs the request until the final response's status
+// is known (HTTP) or the file has been opened (FTP); Read then hands the body out in blocks.
+#include <curl/curl.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vellum {
+
+class CurlRequest {
+public:
+    CurlRequest();
+    ~CurlRequest();
+    CurlRequest(const CurlRequest&) = delete;
+    CurlRequest& operator=(const CurlRequest&) = delete;
+
+    // False when libcurl had no handles to give.
+    bool Valid() const { return easy_ && multi_; }
+    CURL* Handle() const { return easy_; }
+
+    // For HTTP, the body of a final response other than 200 is never taken: the request stops
+    // as soon as that status is known. For FTP, every server response is the last reply.
+    void SetHttp(bool http) { http_ = http; }
+
+    // Sends the request (again, after an earlier Start) and runs it until the status of the final
+    // response is known, the first bytes of the body have come, or it has ended.
+    void Start();
+
+    // The final response's status code, 0 when there is none. A proxy that refuses to open a
+    // tunnel counts as the response (HTTP 407).
+    long Status() const;
+    // The request ended by a failure: no connection, a broken or refused response, ...
+    // (not by the stop at a status other than 200).
+    bool Failed() const { return finished_ && result_ != CURLE_OK && !stoppedAtStatus_; }
+    // It failed before a connection to the server (or proxy) stood, or the FTP login was refused.
+    bool ConnectFailed() const;
+    // The Content-Length of the response or the size of the FTP file; nullopt when unknown.
+    std::optional<std::uint64_t> ContentLength() const;
+    // Whether the last 401 (proxy: 407) offered basic authentication and nothing else.
+    bool OnlyBasicOffered(bool proxy) const { return proxy ? proxyChallenge_ == "basic" : challenge_ == "basic"; }
+
+    // The next `size` bytes of the body; fewer only at its end, so that the call after the last
+    // byte gives 0 bytes. nullopt when the body broke off. Valid until the next call.
+    std::optional<std::span<const char>> Read(std::size_t size);
+
+private:
+    static std::size_t OnHeader(char* data, std::size_t, std::size_t size, void* self);
+    static std::size_t OnBody(char* data, std::size_t, std::size_t size, void* self);
+    template <class Done>
+    void Run(Done done);
+    void NoteResult();
+
+    bool http_ = true;
+    CURL* easy_ = nullptr;
+    CURLM* multi_ = nullptr;
+    bool added_ = false;
+    bool finished_ = false;
+    CURLcode result_ = CURLE_OK;
+    bool bodyStarted_ = false;
+    bool stoppedAtStatus_ = false;
+    std::string challenge_, proxyChallenge_;  // auth schemes offered, lower case, comma separated
+    std::vector<char> staged_;                // body bytes received and not yet handed out
+    std::size_t taken_ = 0;                   // of staged_, handed out already
+};
+
+}  // namespace vellum

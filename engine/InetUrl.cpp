@@ -1,0 +1,100 @@
+#include "engine/InetUrl.h"
+
+#include <curl/curl.h>
+
+#include <cstring>
+#include <memory>
+
+#include "engine/UtilsPaths.h"
+
+namespace vellum {
+namespace {
+
+struct UrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+// Escapes what may not stand in a URL as it is: controls, blanks, bytes above 127 and a few
+// delimiters. Existing escapes ("%41") are kept.
+std::string EscapeUnsafe(std::string_view url)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(url.size());
+    for (char ch : url) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c <= 0x20 || c >= 0x7F || std::strchr("\"<>`{}|^", c)) {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> Part(CURLU* url, CURLUPart part)
+{
+    char* text = nullptr;
+    if (curl_url_get(url, part, &text, 0) != CURLUE_OK)
+        return std::nullopt;
+    std::string value = text;
+    curl_free(text);
+    return value;
+}
+
+size_t LastSeparator(std::string_view path) { return path.find_last_of("/\\"); }
+
+}  // namespace
+
+
+std::optional<InetUrlParts> InetCrackUrl(const std::string& url)
+{
+    std::unique_ptr<CURLU, UrlDeleter> handle(curl_url());
+    if (!handle)
+        return std::nullopt;
+    const std::string escaped = EscapeUnsafe(url);
+    if (curl_url_set(handle.get(), CURLUPART_URL, escaped.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+        return std::nullopt;
+    auto scheme = Part(handle.get(), CURLUPART_SCHEME);
+    auto host = Part(handle.get(), CURLUPART_HOST);
+    auto path = Part(handle.get(), CURLUPART_PATH);
+    if (!scheme || !host || host->empty() || !path)
+        return std::nullopt;
+    InetUrlParts parts;
+    parts.fullUrl = url;
+    parts.scheme = *scheme;
+    parts.host = *host;
+    parts.path = *path;
+    parts.fileName = ExtractUrlFileName(parts.path);
+    parts.directory = ExtractUrlDirectory(parts.path);
+    return parts;
+}
+
+std::string ExtractUrlFileName(std::string_view path)
+{
+    size_t sep = LastSeparator(path);
+    return std::string(sep == std::string_view::npos ? path : path.substr(sep + 1));
+}
+
+std::string ExtractUrlDirectory(std::string_view path)
+{
+    size_t sep = LastSeparator(path);
+    return sep == std::string_view::npos ? std::string() : StripLeadingSlash(path.substr(0, sep + 1));
+}
+
+std::string UrlWithoutLogin(std::string_view url)
+{
+    size_t authority = url.find("://");
+    if (authority == std::string_view::npos)
+        return std::string(url);
+    authority += 3;
+    size_t end = url.find_first_of("/?#", authority);
+    size_t at = url.substr(0, end).rfind('@');
+    if (at == std::string_view::npos || at < authority)
+        return std::string(url);
+    return std::string(url.substr(0, authority)) + std::string(url.substr(at + 1));
+}
+
+}  // namespace vellum

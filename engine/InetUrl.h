@@ -1,0 +1,32 @@
+#pragma once
+// The parts of a transfer's URL.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vellum {
+
+struct InetUrlParts {
+    std::string fullUrl;    // exactly as passed to InetDownloadFile
+    std::string scheme;     // without colon and slashes, lower case: "http"
+    std::string host;
+    std::string path;       // canonical, without query or fragment: "/pub/updates/update_01.inf"
+    std::string fileName;   // "update_01.inf"
+    std::string directory;  // "pub/updates/"
+};
+
+// Canonicalises `url` (unsafe characters escaped, blanks become %20; "." and ".." segments
+// resolved) and splits it. Query, fragment, login and port of the URL are dropped. nullopt when
+// the URL cannot be split or has no host.
+std::optional<InetUrlParts> InetCrackUrl(const std::string& url);
+
+// The path after its last "/" or "\"; the whole path when it has none.
+std::string ExtractUrlFileName(std::string_view path);
+// The path up to and including its last "/" or "\" (empty when it has none), without one
+// leading "/" or "\".
+std::string ExtractUrlDirectory(std::string_view path);
+
+// `url` without the login written in it ("ftp://user:secret@host/x" gives "ftp://host/x").
+std::string UrlWithoutLogin(std::string_view url);
+
+}  // namespace vellum
