@@ -1,0 +1,43 @@
+// A stand-in for a program being updated. Each run appends one line to proof.txt beside its own
+// executable: its arguments joined by "|". With "--stay <ms>" it keeps running that long and,
+// just before it exits, appends "exit saw: " and the content of data.txt beside it.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+static void Append(const std::string& path, const std::string& text)
+{
+    if (std::FILE* f = std::fopen(path.c_str(), "ab")) {
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+    }
+}
+
+int main(int argc, char** argv)
+{
+    char self[4096];
+    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return 3;
+    std::string folder(self, static_cast<std::size_t>(n));
+    folder.erase(folder.rfind('/') + 1);
+
+    std::string line;
+    for (int i = 1; i < argc; ++i)
+        line += (i > 1 ? "|" : "") + std::string(argv[i]);
+    Append(folder + "proof.txt", line + "\n");
+
+    if (argc == 3 && std::string(argv[1]) == "--stay") {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(argv[2])));
+        std::string content;
+        if (std::FILE* data = std::fopen((folder + "data.txt").c_str(), "rb")) {
+            char buffer[256];
+            content.assign(buffer, std::fread(buffer, 1, sizeof buffer, data));
+            std::fclose(data);
+        }
+        Append(folder + "proof.txt", "exit saw: " + content + "\n");
+    }
+    return 0;
+}
