@@ -458,7 +458,7 @@ bool IsWritten(const PropInfo& prop, const TStreamable& object)
     case PropKind::DateTime:
         return prop.getDateTime(object) != 0;
     case PropKind::Text:
-        return !prop.getText(object).empty();
+        return prop.writtenWhenEmpty || !prop.getText(object).empty();
     case PropKind::TextList:
         return !prop.getTextList(object).empty();
     default:

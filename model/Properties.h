@@ -35,6 +35,9 @@ struct PropInfo {
     bool stored = true;
     // Text stored through ScrambleText (passwords): never shown by a tool.
     bool scrambled = false;
+    // Text whose constructor value is not empty: an empty text is written too, or it would read
+    // back as the constructor value.
+    bool writtenWhenEmpty = false;
     // Stored default of an ordinal kind (integer, Boolean, enumeration, set): a value equal to it is
     // not written. Without one the property is always written.
     std::optional<std::int64_t> storedDefault;
@@ -174,14 +177,22 @@ PropInfo DateTimeProp(std::string_view name)
     return p;
 }
 
+// Options of a text property.
+enum TextOption : unsigned {
+    kNotStored = 1,
+    kScrambled = 2,
+    kWrittenWhenEmpty = 4,
+};
+
 template <auto M>
-PropInfo TextProp(std::string_view name, bool stored = true, bool scrambled = false)
+PropInfo TextProp(std::string_view name, unsigned options = 0)
 {
     PropInfo p;
     p.name = name;
     p.kind = PropKind::Text;
-    p.stored = stored;
-    p.scrambled = scrambled;
+    p.stored = (options & kNotStored) == 0;
+    p.scrambled = (options & kScrambled) != 0;
+    p.writtenWhenEmpty = (options & kWrittenWhenEmpty) != 0;
     p.getText = [](const TStreamable& o) -> const std::string& { return detail::Field<M>(o); };
     p.text = [](TStreamable& o) -> std::string& { return detail::Field<M>(o); };
     return p;

@@ -43,7 +43,7 @@ public:
     // FileName, or the class name when it is empty.
     std::string DisplayText() const override;
 
-    bool operator==(const TInfoFile&) const = default;
+    bool operator==(const TInfoFile& other) const { return SameProperties(*this, other); }
 };
 
 class TInfoFiles : public TOwnedCollection<TInfoFile, TvlClient> {

@@ -37,7 +37,7 @@ std::span<const PropInfo> TvlServer::Properties() const
 {
     using C = TvlServer;
     static const PropInfo props[] = {
-        TextProp<&C::Name>("Name", false),
+        TextProp<&C::Name>("Name", kNotStored),
         IntegerProp<&C::Tag>("Tag", 0),
         CollectionProp<&C::ServerFiles>("ServerFiles"),
         TextProp<&C::Protocol>("Protocol"),
@@ -45,7 +45,7 @@ std::span<const PropInfo> TvlServer::Properties() const
         IntegerProp<&C::Port>("Port"),
         BooleanProp<&C::Login>("Login"),
         TextProp<&C::UserID>("UserID"),
-        TextProp<&C::Password>("Password", true, true),
+        TextProp<&C::Password>("Password", kScrambled),
         TextProp<&C::VersionDate>("VersionDate"),
         TextProp<&C::VersionNumber>("VersionNumber"),
         TextProp<&C::UpgradeMsg>("UpgradeMsg"),

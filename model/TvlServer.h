@@ -32,7 +32,7 @@ public:
     // FileName, or the class name when it is empty.
     std::string DisplayText() const override;
 
-    bool operator==(const TServerFile&) const = default;
+    bool operator==(const TServerFile& other) const { return SameProperties(*this, other); }
 };
 
 class TServerFiles : public TOwnedCollection<TServerFile, TvlServer> {

@@ -187,13 +187,15 @@ TEST(ObjectStreamWrite, UnsignedExitCodeTravelsAsItsSignedEquivalent)
 TEST(ObjectStreamWrite, OmissionRules)
 {
     TvlClient client;
-    client.ProxyBypass.clear();    // empty text: omitted
+    client.ProxyServer.clear();    // empty text: omitted
+    client.ProxyBypass.clear();    // empty, but its constructor value is not: written
     client.ShowMessages = 0;       // differs from the default 69: written, as an empty set
     client.CheckTime = -0.0;       // zero: omitted
     client.Tag = 7;                // base property with default 0
     client.Name = "Client1";       // travels in no entry
     const Bytes bytes = WriteObjectStream(client);
-    EXPECT_FALSE(Contains(bytes, StreamBytes("\"ProxyBypass\"")));
+    EXPECT_FALSE(Contains(bytes, StreamBytes("\"ProxyServer\"")));
+    EXPECT_TRUE(Contains(bytes, StreamBytes("\"ProxyBypass\" 06 00")));
     EXPECT_TRUE(Contains(bytes, StreamBytes("\"ShowMessages\" 0B 00")));
     EXPECT_FALSE(Contains(bytes, StreamBytes("\"CheckTime\"")));
     EXPECT_TRUE(Contains(bytes, StreamBytes("'TPF0' \"TvlClient\" 00 \"Tag\" 02 07 \"InfoFiles\"")));
