@@ -14,3 +14,20 @@ vellum_add_test(engine_update_tests
     ${update_test_dir}/ScheduleTest.cpp
     ${update_test_dir}/TellLabelTest.cpp
   LIBS vellum_engine)
+
+# The host program of the end-to-end tests: TtqVellum in a small window, carrying the updater.
+if(TARGET vellum-updater)
+  add_executable(vellum-test-host ${update_test_dir}/host/HostMain.cpp)
+  target_link_libraries(vellum-test-host PRIVATE vellum_engine)
+  # The updater's path is spelled out: this CMake does not expand generator expressions in the
+  # payload's object dependencies.
+  vellum_embed_payload(vellum-test-host NAME VLEXE TYPE EXE
+                       FILE "${PROJECT_BINARY_DIR}/updater/vellum-updater" DEPENDS vellum-updater)
+
+  vellum_add_test(engine_selfupdate_tests
+    SOURCES ${update_test_dir}/SelfUpdateTest.cpp ${update_test_dir}/EngineFixture.cpp
+    LIBS vellum_engine
+    TIMEOUT 120)
+  target_compile_definitions(engine_selfupdate_tests PRIVATE VELLUM_TEST_HOST="$<TARGET_FILE:vellum-test-host>")
+  add_dependencies(engine_selfupdate_tests vellum-test-host)
+endif()

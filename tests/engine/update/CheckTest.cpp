@@ -318,8 +318,9 @@ TEST_F(ReadInstallInfoTest, FileWithAnEmptyDateIsIgnored)
 TEST_F(ReadInstallInfoTest, FirstTickAdoptsTheInstallationAndClearsTheLeftovers)
 {
     TtqVellum* raw = nullptr;
+    const std::string infoPath = InfoPath();
     engine.reset();
-    WriteFile(InfoPath(), "1.02.00\r\n2006-11-01 10:00:00\r\nCompleted\r\n");
+    WriteFile(infoPath, "1.02.00\r\n2006-11-01 10:00:00\r\nCompleted\r\n");
     WriteFile(TfmWizard::UpdaterPath(), "old updater");
     WriteFile(app + "vl.log", "old log\r\n");
     engine = std::make_unique<TtqVellum>();
