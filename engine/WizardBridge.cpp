@@ -1,7 +1,6 @@
 #include "engine/WizardBridge.h"
 
-#include <fstream>
-
+#include "engine/InetTransfer.h"
 #include "engine/Messages.h"
 #include "engine/TtqVellum.h"
 #include "engine/Utils.h"
@@ -12,63 +11,75 @@
 namespace vellum::bridge {
 namespace {
 
-// Stand-in for the transfer layer's settings until it lands.
-struct TransferState {
-    bool logEnabled = false;
-    std::string logPath;
-    bool running = false;
-    bool cancel = false;
-};
-
-TransferState& State()
+void SetSwitch(TvlCacheOptions& options, TvlCacheOption member, bool on)
 {
-    static TransferState state;
-    return state;
+    const auto bit = static_cast<TvlCacheOptions>(Bit(member));
+    options = static_cast<TvlCacheOptions>(on ? (options | bit) : (options & ~bit));
 }
 
 }  // namespace
 
-void Log(const std::string& line)
-{
-    const auto& state = State();
-    if (!state.logEnabled)
-        return;
-    std::ofstream out(state.logPath, std::ios::binary | std::ios::app);
-    out << line << "\r\n";
-}
+void Log(const std::string& line) { WriteLogLine(line); }
 
 void PrepareTransfer(const TtqVellum& component, const std::string& appDir)
 {
-    State().logPath = appDir + "vl.log";
-    State().logEnabled = component.LogFile();
+    TransferSettings& settings = InetSettings();
+    settings.tempDir = GetTempDir();
+    settings.logPath = appDir + "vl.log";
+    settings.logEnabled = component.LogFile();
 }
 
 void LoadTransferSettings(const TtqVellum& component)
 {
-    State().running = false;
-    State().cancel = false;
+    TransferSettings& settings = InetSettings();
+    settings.accessType = component.AccessType();
+    settings.runMode = component.RunMode();
+    settings.warnOnCancel = component.WarnOnCancel();
+    settings.port = component.Port();
+    settings.proxyServer = component.ProxyServer();
+    settings.proxyPort = std::to_string(component.ProxyPort());
+    settings.proxyBypass = component.ProxyBypass();
+    settings.proxyUserName = component.ProxyUsername();
+    settings.proxyPassword = ScrambleText(component.ProxyPassword());
+    settings.userName = component.UserName();
+    settings.password = ScrambleText(component.Password());
+    settings.cacheOptions = component.CacheOptions();
+    settings.internetOptions = component.InternetOptions();
+    settings.showMessages = component.ShowMessages();
+    settings.caption = component.Msg(msgCaption);
+    settings.hostUnreachableText = component.Msg(msgHostUnreachable);
+    settings.fileNotFoundText = component.Msg(msgFileNotFound);
+    settings.connectionLostText = component.Msg(msgConnectionLost);
+    settings.cancelQuestionText = component.Msg(msgCancelQuestion);
+    settings.expectedSize = 0;
+    settings.cancel = false;
+    settings.running = false;
     g_cancelCaption = component.Msg(msgCaption);
     g_cancelQuestion = component.Msg(msgCancelQuestion);
 }
 
 void LoadServerTransferSettings(const TvlServer& server)
 {
-    (void)server;
-    State().running = false;
-    State().cancel = false;
+    TransferSettings& settings = InetSettings();
+    settings.cancel = false;
+    settings.running = false;
+    settings.tempDir = GetTempDir();
+    settings.password = ScrambleText(server.Password);
+    settings.port = server.Port;
+    settings.userName = server.UserID;
 }
 
-void SetPragmaNoCache(bool on) { (void)on; }
-void SetExpectedSize(std::int32_t bytes) { (void)bytes; }
+void SetPragmaNoCache(bool on) { SetSwitch(InetSettings().cacheOptions, TvlCacheOption::coPragmaNoCache, on); }
 
-bool IsConnected() { return true; }
+void SetExpectedSize(std::int32_t bytes) { InetSettings().expectedSize = bytes; }
+
+bool IsConnected() { return InetIsConnected(); }
 
 bool Download(const std::string& url, const std::string& target, TfmWizard& wizard)
 {
-    (void)url;
-    (void)target;
-    (void)wizard;
-    return false;
+    return InetDownloadFile(url, target, [&wizard](std::uint64_t done, std::uint64_t total, std::uint64_t start) {
+        wizard.ShowProgress(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total), start);
+    });
 }
 
 void Copy(const std::string& source, const std::string& target, TfmWizard& wizard, bool warnOnCancel)
@@ -81,9 +92,9 @@ void Copy(const std::string& source, const std::string& target, TfmWizard& wizar
         warnOnCancel);
 }
 
-bool TransferRunning() { return State().running; }
-bool TransferCancelled() { return State().cancel; }
-void RequestTransferCancel() { State().cancel = true; }
+bool TransferRunning() { return InetSettings().running; }
+bool TransferCancelled() { return InetSettings().cancel; }
+void RequestTransferCancel() { InetSettings().cancel = true; }
 bool CopyCancelled() { return g_cancelRequested; }
 void RequestCopyCancel() { g_cancelRequested = true; }
 void ClearCopyCancel() { g_cancelRequested = false; }
