@@ -1,16 +1,30 @@
 #include "model/Errors.h"
 
 namespace vellum::errors {
+namespace {
+
+// Names come from the file being read; a control character in one (a NUL above all) would cut
+// or garble the message where it is shown, so it is shown as '?'.
+std::string Printable(std::string_view name)
+{
+    std::string text(name);
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return text;
+}
+
+}  // namespace
 
 std::string PropertyDoesNotExist(std::string_view name)
 {
-    return "Property " + std::string(name) + " does not exist";
+    return "Property " + Printable(name) + " does not exist";
 }
 
 std::string ErrorReading(std::string_view object, std::string_view entry, std::string_view cause)
 {
     std::string text = "Error reading ";
-    text.append(object).append(".").append(entry).append(": ").append(cause);
+    text.append(Printable(object)).append(".").append(Printable(entry)).append(": ").append(cause);
     return text;
 }
 

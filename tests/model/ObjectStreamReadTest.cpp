@@ -175,6 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"UnknownPropertyNamesTheObject", false,
                   "'TPF0' \"TvlServer\" \"Srv\" \"Foo\" 02 00 00 00",
                   "Error reading Srv.Foo: Property Foo does not exist"},
+        ErrorCase{"ControlCharactersInNamesShownAsQuestionMarks", false,
+                  "'TPF0' \"TvlServer\" 03 'S' 00 'v' 04 'F' 00 0D 'o' 02 00 00 00",
+                  "Error reading S?v.F??o: Property F??o does not exist"},
         ErrorCase{"UnknownPropertyInItem", true,
                   kClient + "\"InfoFiles\" 0E 01 \"Foo\" 02 00 00 00 00 00",
                   "Error reading TvlClient.InfoFiles: Error reading TInfoFile.Foo: Property Foo does "
