@@ -6,6 +6,7 @@ find_package(Qt6 REQUIRED COMPONENTS Test)
 vellum_add_test(manager_window_test
   SOURCES
     window/NavigationTest.cpp
+    window/ProjectTest.cpp
   LIBS vellum_manager_lib Qt6::Test
   TIMEOUT 60
 )
