@@ -1,0 +1,9 @@
+# Tests of the transfer layer, against real servers (tests/servers).
+set(inet_test_dir ${CMAKE_CURRENT_LIST_DIR}/inet)
+vellum_add_test(engine_inet_tests
+  SOURCES
+    ${inet_test_dir}/InetFixture.cpp
+    ${inet_test_dir}/InetUrlTest.cpp
+    ${inet_test_dir}/InetLogTest.cpp
+    ${inet_test_dir}/InetHttpTest.cpp
+  LIBS vellum_inet vellum_test_servers)

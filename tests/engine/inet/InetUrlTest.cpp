@@ -1,0 +1,79 @@
+// Splitting a transfer's URL.
+#include <gtest/gtest.h>
+
+#include "engine/InetUrl.h"
+
+namespace vellum {
+namespace {
+
+TEST(InetCrackUrl, SplitsAndCanonicalises)
+{
+    struct Case {
+        std::string url, scheme, host, path, fileName, directory;
+    } cases[] = {
+        {"http://example.com/pub/updates/update_01.inf", "http", "example.com", "/pub/updates/update_01.inf",
+         "update_01.inf", "pub/updates/"},
+        {"http://example.com/pub/update.inf?x=1#top", "http", "example.com", "/pub/update.inf", "update.inf", "pub/"},
+        {"HTTPS://user:secret@Example.com:8443/a/b", "https", "Example.com", "/a/b", "b", "a/"},
+        {"http://example.com/my updates/new file.inf", "http", "example.com", "/my%20updates/new%20file.inf",
+         "new%20file.inf", "my%20updates/"},
+        {"http://example.com/a/./b/../c.inf", "http", "example.com", "/a/c.inf", "c.inf", "a/"},
+        {"ftp://127.0.0.1/a/b/file.inf", "ftp", "127.0.0.1", "/a/b/file.inf", "file.inf", "a/b/"},
+        {"http://example.com/file.inf", "http", "example.com", "/file.inf", "file.inf", ""},
+        {"http://example.com", "http", "example.com", "/", "", ""},
+    };
+    for (const auto& c : cases) {
+        auto parts = InetCrackUrl(c.url);
+        ASSERT_TRUE(parts) << c.url;
+        EXPECT_EQ(parts->fullUrl, c.url);
+        EXPECT_EQ(parts->scheme, c.scheme) << c.url;
+        EXPECT_EQ(parts->host, c.host) << c.url;
+        EXPECT_EQ(parts->path, c.path) << c.url;
+        EXPECT_EQ(parts->fileName, c.fileName) << c.url;
+        EXPECT_EQ(parts->directory, c.directory) << c.url;
+    }
+}
+
+TEST(InetCrackUrl, RefusesWhatCannotBeSplit)
+{
+    for (const char* url : {"", "update_01.inf", "http://", "://host/x", "http://exa mple.com/x"})
+        EXPECT_FALSE(InetCrackUrl(url)) << url;
+}
+
+TEST(ExtractUrlParts, SplitAtTheLastSlashOrBackslash)
+{
+    struct Case {
+        std::string path, fileName, directory;
+    } cases[] = {
+        {"/pub/updates/update_01.inf", "update_01.inf", "pub/updates/"},
+        {"pub\\updates\\update_01.inf", "update_01.inf", "pub\\updates\\"},
+        {"\\pub/mixed\\f.inf", "f.inf", "pub/mixed\\"},
+        {"update_01.inf", "update_01.inf", ""},
+        {"/update_01.inf", "update_01.inf", ""},
+        {"//server/f.inf", "f.inf", "/server/"},
+        {"/pub/", "", "pub/"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ExtractUrlFileName(c.path), c.fileName) << c.path;
+        EXPECT_EQ(ExtractUrlDirectory(c.path), c.directory) << c.path;
+    }
+}
+
+TEST(UrlWithoutLogin, DropsUserAndPasswordOnly)
+{
+    struct Case {
+        std::string url, expected;
+    } cases[] = {
+        {"ftp://user:secret@host/x.inf", "ftp://host/x.inf"},
+        {"http://user@host:81/x?a=b@c", "http://host:81/x?a=b@c"},
+        {"http://host/x@y", "http://host/x@y"},
+        {"http://a:b@c@host", "http://host"},
+        {"no scheme@host", "no scheme@host"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UrlWithoutLogin(c.url), c.expected) << c.url;
+}
+
+}  // namespace
+}  // namespace vellum
