@@ -5,6 +5,7 @@ endif()
 find_package(Qt6 REQUIRED COMPONENTS Test)
 vellum_add_test(manager_window_test
   SOURCES
+    window/FreshUserTest.cpp
     window/NavigationTest.cpp
     window/ProjectTest.cpp
   LIBS vellum_manager_lib Qt6::Test
@@ -13,4 +14,8 @@ vellum_add_test(manager_window_test
 target_include_directories(manager_window_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/window)
 if(TARGET vellum-agent)
   vellum_embed_payload(manager_window_test NAME VL TYPE EXE FILE "${VELLUM_AGENT_FILE}" DEPENDS vellum-agent)
+endif()
+# The new-user test reads what it saved back with the stream tool.
+if(TARGET vlstream)
+  add_dependencies(manager_window_test vlstream)
 endif()
