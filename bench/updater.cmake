@@ -1,0 +1,8 @@
+# handover_bench: from the host's exit to the relaunched host, through the real updater.
+add_executable(bench_updater_host ${CMAKE_CURRENT_LIST_DIR}/updater/BenchHost.cpp)
+add_executable(handover_bench ${CMAKE_CURRENT_LIST_DIR}/updater/HandOverBench.cpp)
+target_link_libraries(handover_bench PRIVATE vellum_platform)
+target_compile_definitions(handover_bench PRIVATE
+  VELLUM_UPDATER_EXE="$<TARGET_FILE:vellum-updater>"
+  VELLUM_BENCH_HOST="$<TARGET_FILE:bench_updater_host>")
+add_dependencies(handover_bench vellum-updater bench_updater_host)

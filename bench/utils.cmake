@@ -1,0 +1,3 @@
+# copy_bench: CopyFileWithProgress against cp on one large file.
+add_executable(copy_bench ${CMAKE_CURRENT_LIST_DIR}/utils/CopyBench.cpp)
+target_link_libraries(copy_bench PRIVATE vellum_utils)
