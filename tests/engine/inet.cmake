@@ -6,4 +6,6 @@ vellum_add_test(engine_inet_tests
     ${inet_test_dir}/InetUrlTest.cpp
     ${inet_test_dir}/InetLogTest.cpp
     ${inet_test_dir}/InetHttpTest.cpp
+    ${inet_test_dir}/InetFtpTest.cpp
+    ${inet_test_dir}/InetTlsTest.cpp
   LIBS vellum_inet vellum_test_servers)

@@ -18,6 +18,7 @@ def main():
     handler = FTPHandler
     handler.authorizer = authorizer
     handler.banner = "Vellum test FTP server ready."
+    handler.auth_failed_timeout = 0
     server = FTPServer(("127.0.0.1", 0), handler)
     print(server.address[1], flush=True)
     server.serve_forever()

@@ -345,7 +345,7 @@ TEST_F(InetHttpTest, SlowBodyStillComesInWholeBlocks)
 TEST_F(InetHttpTest, StalledBodyFailsAfterTheStallTimeout)
 {
     Settings().stallTimeout = 1;
-    EXPECT_FALSE(Fetch(Url("/stall/100"), Servers().OddPort()));
+    EXPECT_FALSE(Fetch(Url("/stall/0"), Servers().OddPort()));
     EXPECT_EQ(LogLines().front(), "INet download terminated due to error.");
     EXPECT_EQ(LogLines().at(1), "Error code: 28");
 }
