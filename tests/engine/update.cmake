@@ -26,7 +26,7 @@ if(TARGET vellum-updater)
 
   vellum_add_test(engine_selfupdate_tests
     SOURCES ${update_test_dir}/SelfUpdateTest.cpp ${update_test_dir}/EngineFixture.cpp
-    LIBS vellum_engine
+    LIBS vellum_engine vellum_test_servers
     TIMEOUT 120)
   target_compile_definitions(engine_selfupdate_tests PRIVATE VELLUM_TEST_HOST="$<TARGET_FILE:vellum-test-host>")
   add_dependencies(engine_selfupdate_tests vellum-test-host)

@@ -17,6 +17,8 @@
 #include "platform/Folders.h"
 #include "platform/Process.h"
 #include "platform/Settings.h"
+#include "servers/ChildProcess.h"
+#include "servers/TestServers.h"
 #include "support/TempFolder.h"
 
 namespace vellum::test {
@@ -33,8 +35,9 @@ protected:
     {
         appDir = install.path().string() + "/";
         host = appDir + "host";
-        fs::copy_file(VELLUM_TEST_HOST, host);
+        fs::copy_file(VELLUM_TEST_HOST, host, fs::copy_options::overwrite_existing);
         record = records.file("record.txt");
+        fs::remove(record);
         tmp = GetTempDir();
         fs::remove_all(tmp);
         fs::remove(platform::SettingsFilePath());
@@ -48,6 +51,8 @@ protected:
     {
         ::setenv("VELLUM_APP_DIR", (SandboxFolder() / "app").c_str(), 1);
         ::setenv("PATH", savedPath.c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::unsetenv("DISPLAY");
     }
 
     // The server information of an update to 1.02.00 with two files for the application folder.
@@ -162,6 +167,208 @@ TEST_F(SelfUpdateTest, OverTheFileProtocol)
     EXPECT_TRUE(Has("ask: Vellum / A newer version of this software was released.|Two new files.|"
                     "Do you want to update your version with the latest one?"))
         << ReadFile(record);
+}
+
+// ---- Over the internet protocols --------------------------------------------------------------
+
+std::string StreamOf(const TvlServer& server)
+{
+    TempFolder folder;
+    server.SaveToFile(folder.file("s.inf"));
+    return ReadFile(folder.file("s.inf"));
+}
+
+class NetworkUpdateTest : public SelfUpdateTest {
+protected:
+    TestServers& servers = SharedServers();
+
+    // Serves the server information as http://127.0.0.1/upd/update_01.inf and the files below
+    // /upd/files/; the host looks there.
+    void PublishHttp(TvlServer& server)
+    {
+        servers.PutFile("upd/update_01.inf", StreamOf(server));
+        Environment("http", "127.0.0.1/upd", servers.HttpPort());
+    }
+    void PutFiles(const std::vector<std::string>& names)
+    {
+        for (const auto& name : names) {
+            servers.PutFile("upd/files/" + name, Content(name));
+            servers.PutFtpFile("upd/files/" + name, Content(name));
+        }
+    }
+    Lines Tail(const Lines& lines, std::size_t count) const
+    {
+        return count > lines.size() ? lines : Lines(lines.end() - static_cast<long>(count), lines.end());
+    }
+};
+
+TEST_F(NetworkUpdateTest, OverHttp)
+{
+    TvlServer server;
+    MakeServer(server, "http:", "127.0.0.1/upd/files/", servers.HttpPort());
+    PutFiles({"one.dat", "lib/two.dat"});
+    PublishHttp(server);
+    ::setenv("VLHOST_ANSWERS", "Yes,Ok", 1);
+
+    RunHost(true);
+    EXPECT_EQ(RunLog(1), HandOverLog("http://127.0.0.1/upd/files/"));
+    ExpectInstalledAndRecorded();
+}
+
+TEST_F(NetworkUpdateTest, OverFtpWithALogin)
+{
+    TvlServer server;
+    MakeServer(server, "ftp:", "127.0.0.1/upd/files/", servers.FtpPort());
+    server.UserID = TestServers::kFtpUser;
+    server.Password = ScrambleText(TestServers::kFtpPassword);
+    PutFiles({"one.dat", "lib/two.dat"});
+    servers.PutFtpFile("upd/update_01.inf", StreamOf(server));
+    Environment("ftp", "127.0.0.1/upd", servers.FtpPort());
+    ::setenv("VLHOST_USER", TestServers::kFtpUser, 1);
+    ::setenv("VLHOST_PASSWORD", TestServers::kFtpPassword, 1);
+    ::setenv("VLHOST_ANSWERS", "Yes,Ok", 1);
+
+    RunHost(true);
+    EXPECT_EQ(RunLog(1), HandOverLog("ftp://127.0.0.1/upd/files/"));
+    ExpectInstalledAndRecorded();
+    for (const auto& line : FileLines(records.file("run1.log")))
+        EXPECT_EQ(line.find(TestServers::kFtpPassword), std::string::npos) << line;
+}
+
+TEST_F(NetworkUpdateTest, ExternalSetupSucceedsOrFails)
+{
+    for (int exitCode : {0, 2}) {
+        SCOPED_TRACE(exitCode);
+        SetUp();
+        const std::string proof = records.file("setup-args");
+        TvlServer server;
+        server.Protocol = "http:";
+        server.FilePath = "127.0.0.1/upd/files/";
+        server.Port = servers.HttpPort();
+        server.VersionNumber = "1.02.00";
+        server.VersionDate = "2006-11-01 10:00:00";
+        server.UpgradeMethod = TvlUpgradeMethod::umUseExternalSetup;
+        server.ExeFile = "setup.sh";
+        server.ExtractParams = "/silent";
+        const std::string script =
+            "#!/bin/sh\necho \"$@\" > '" + proof + "'\nexit " + std::to_string(exitCode) + "\n";
+        server.ServerFiles.Add().FileName = "setup.sh";
+        servers.PutFile("upd/files/setup.sh", script);
+        PublishHttp(server);
+        ::setenv("VLHOST_ANSWERS", "Yes,Ok", 1);
+
+        RunHost(true);
+        const Lines expected = {
+            "Update file downloaded successfully: update_01.inf",
+            "New version found.",
+            "Downloading: http://127.0.0.1/upd/files/setup.sh to " + tmp + "setup.sh",
+            "Download of installation files completed successfully",
+            "External setup file downloaded successfully.",
+            "Creating installation information file: " + tmp + "update_01.vli",
+            "Installation information file created successfully.",
+            "Launching setup file / updater.",
+            "Closing application.",
+        };
+        EXPECT_EQ(RunLog(1), expected);
+        EXPECT_EQ(ReadFile(proof), "/silent\n");
+        // Without the completion marker the update stays unrecorded and is offered again.
+        EXPECT_TRUE(Has(exitCode == 0 ? "version-at-exit: 1.02.00" : "version-at-exit: 1.01.00")) << ReadFile(record);
+        EXPECT_EQ(Registry("CheckedVersion"), exitCode == 0 ? "1.02.00" : "");
+        fs::remove(record);
+        TearDown();
+    }
+}
+
+TEST_F(NetworkUpdateTest, RedirectionOpensTheAddressWithTheDesktopHandler)
+{
+    // The desktop's open action needs a real display: the host runs on its own X server.
+    TempFolder bin;
+    ChildProcess xserver({"/usr/bin/Xvfb", "-displayfd", "1", "-nolisten", "tcp"}, bin.file("xvfb.log"), true);
+    const std::string display = ":" + xserver.ReadLine(std::chrono::seconds(10));
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+
+    const std::string opened = records.file("opened");
+    WriteFile(bin.file("xdg-open"), "#!/bin/sh\necho \"$@\" >> '" + opened + "'\n");
+    fs::permissions(bin.file("xdg-open"), fs::perms::owner_all);
+    ::setenv("PATH", (bin.path().string() + ":" + savedPath).c_str(), 1);
+
+    TvlServer server;
+    server.Protocol = "http:";
+    server.FilePath = "127.0.0.1/news.html";
+    server.VersionNumber = "1.02.00";
+    server.UpgradeMethod = TvlUpgradeMethod::umRedirectToURL;
+    PublishHttp(server);
+    ::setenv("VLHOST_ANSWERS", "Yes", 1);
+
+    RunHost(false);
+    EXPECT_EQ(RunLog(1), (Lines{"Update file downloaded successfully: update_01.inf", "New version found.",
+                                "Redirecting to URL: http://127.0.0.1/news.html.", "Redirection to URL successful."}));
+    for (int i = 0; i < 100 && !fs::exists(opened); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ReadFile(opened), "http://127.0.0.1/news.html\n");
+    EXPECT_FALSE(Has("run: 2"));
+}
+
+TEST_F(NetworkUpdateTest, StoppedUpdatesLeaveNothingBehind)
+{
+    struct Case {
+        const char* name;
+        const char* answers;
+        bool pressCancel;
+        std::function<Lines(const std::string& tmp)> tail;
+    };
+    const Case cases[] = {
+        {"declined", "No", false,
+         [](const std::string&) { return Lines{"New version found.", "Update update_01.inf cancelled by user."}; }},
+        {"restart refused", "Yes,Cancel", false,
+         [](const std::string& t) {
+             return Lines{"Restart of application cancelled by user. Update cancelled.", "Deleting: " + t + "one.dat",
+                          "Deleting: " + t + "lib/two.dat"};
+         }},
+        {"download cancelled", "Yes,Yes", true,
+         [](const std::string& t) {
+             return Lines{"Update did not complete. Stopped at file:", t + "one.dat", "Update cancelled by user.",
+                          "Deleting: " + t + "one.dat", "Deleting: " + t + "lib/two.dat"};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        TvlServer server;
+        MakeServer(server, "http:", "127.0.0.1/upd/files/", servers.HttpPort());
+        if (c.pressCancel) {
+            // The first file comes slowly from the odd server, so that Cancel finds it running.
+            server.Port = servers.OddPort();
+            server.FilePath = "127.0.0.1/slow/400000/4096/";
+            server.ServerFiles.Item(0).FileName = "5";
+            server.ServerFiles.Item(0).FileSize = 400000;
+        }
+        PutFiles({"one.dat", "lib/two.dat"});
+        PublishHttp(server);
+        ::setenv("VLHOST_ANSWERS", c.answers, 1);
+        ::setenv("VLHOST_CANCEL", c.pressCancel ? "1" : "0", 1);
+
+        RunHost(false);
+        Lines tail = c.tail(tmp);
+        if (c.pressCancel) {
+            for (auto& line : tail) {
+                const auto at = line.find("one.dat");
+                if (at != std::string::npos)
+                    line.replace(at, 7, "5");
+            }
+        }
+        EXPECT_EQ(Tail(RunLog(1), tail.size()), tail) << ReadFile(records.file("run1.log"));
+        EXPECT_FALSE(fs::exists(tmp + "update_01.vli"));
+        EXPECT_FALSE(fs::exists(tmp + "one.dat"));
+        EXPECT_FALSE(fs::exists(tmp + "5"));
+        EXPECT_FALSE(fs::exists(appDir + "one.dat"));
+        EXPECT_TRUE(Has("version-at-exit: 1.01.00"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_FALSE(Has("run: 2"));
+        fs::remove(record);
+        TearDown();
+    }
 }
 
 }  // namespace
