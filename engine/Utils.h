@@ -4,3 +4,4 @@
 #include "engine/UtilsPaths.h"
 #include "engine/UtilsResource.h"
 #include "engine/UtilsVersion.h"
+#include "model/Scramble.h"  // ScrambleText: the engine recovers stored passwords with it
