@@ -56,6 +56,12 @@ public:
         throw VlError("Line " + std::to_string(token_.line) + ": " + what);
     }
 
+    // An error at the place the lexer has reached, inside a token.
+    [[noreturn]] void ErrorHere(const std::string& what) const
+    {
+        throw VlError("Line " + std::to_string(line_) + ": " + what);
+    }
+
     void Advance()
     {
         SkipBlanks();
@@ -135,7 +141,7 @@ private:
                 ++pos_;
                 for (;;) {
                     if (pos_ >= text_.size() || text_[pos_] == '\n' || text_[pos_] == '\r')
-                        Error("unterminated string");
+                        ErrorHere("unterminated string");
                     if (text_[pos_] == '\'') {
                         if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '\'') {
                             token_.text += '\'';
@@ -162,7 +168,7 @@ private:
                 SkipBlanks();
                 if (pos_ < text_.size() && (text_[pos_] == '\'' || text_[pos_] == '#'))
                     continue;
-                Error("string expected after '+'");
+                ErrorHere("string expected after '+'");
             }
             pos_ = save;
             line_ = saveLine;
@@ -181,7 +187,7 @@ private:
         std::uint32_t code = 0;
         const auto [end, ec] = std::from_chars(text_.data() + start, text_.data() + pos_, code, hex ? 16 : 10);
         if (start == pos_ || ec != std::errc() || end != text_.data() + pos_ || code > 0x10FFFF)
-            Error("invalid character code");
+            ErrorHere("invalid character code");
         return code;
     }
 

@@ -1,0 +1,185 @@
+// The vlstream program itself, run as a publisher runs it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "model/ObjectStream.h"
+#include "model/Scramble.h"
+#include "model/TvlClient.h"
+#include "model/TvlServer.h"
+#include "support/TempFolder.h"
+
+namespace vellum {
+namespace {
+
+using test::ReadFile;
+using test::TempFolder;
+using test::WriteFile;
+
+struct Result {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ShellQuoted(const std::string& arg)
+{
+    std::string quoted = "'";
+    for (char c : arg) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+Result Vlstream(const TempFolder& folder, const std::vector<std::string>& args)
+{
+    std::string command = ShellQuoted(VLSTREAM_PATH);
+    for (const std::string& arg : args)
+        command += " " + ShellQuoted(arg);
+    command += " >" + ShellQuoted(folder.file("stdout")) + " 2>" + ShellQuoted(folder.file("stderr"));
+    const int status = std::system(command.c_str());
+    Result result;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = ReadFile(folder.file("stdout"));
+    result.err = ReadFile(folder.file("stderr"));
+    return result;
+}
+
+std::string StreamOf(const TNamedComponent& root)
+{
+    const Bytes bytes = WriteObjectStream(root);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(Vlstream, BuildOfAnEmptyServerWritesTheFreshServerStream)
+{
+    TempFolder folder;
+    WriteFile(folder.file("s.txt"), "object TvlServer\nend\n");
+    const Result r = Vlstream(folder, {"build", folder.file("s.txt"), folder.file("s.inf")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string bytes = ReadFile(folder.file("s.inf"));
+    EXPECT_EQ(bytes.size(), 134u);
+    EXPECT_EQ(bytes, StreamOf(TvlServer()));
+}
+
+TEST(Vlstream, DumpThenBuildGivesTheSameFile)
+{
+    TempFolder folder;
+    TvlClient client;
+    client.MsgStrs = {"Hello", "l\xC3\xA4nger\r\ntext"};
+    client.InfoFiles.Add().FileName = "app.inf";
+    client.CheckTime = 0.75;
+    client.ShowMessages = 0;
+    client.SaveToFile(folder.file("vl.inf"));
+
+    const Result dump = Vlstream(folder, {"dump", folder.file("vl.inf")});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    WriteFile(folder.file("vl.txt"), dump.out);
+    const Result build = Vlstream(folder, {"build", folder.file("vl.txt"), folder.file("again.inf")});
+    ASSERT_EQ(build.exitCode, 0) << build.err;
+    EXPECT_EQ(ReadFile(folder.file("again.inf")), ReadFile(folder.file("vl.inf")));
+}
+
+TEST(Vlstream, DumpMasksPasswords)
+{
+    TempFolder folder;
+    TvlServer server;
+    server.Password = ScrambleText("topsecret");
+    server.SaveToFile(folder.file("app.inf"));
+    const Result r = Vlstream(folder, {"dump", folder.file("app.inf")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("  Password = '***'\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("topsecret"), std::string::npos);
+    EXPECT_EQ(r.out.find(ScrambleText("topsecret")), std::string::npos);
+    EXPECT_NE(Vlstream(folder, {"--help"}).out.find("'***'"), std::string::npos);
+}
+
+TEST(Vlstream, SetAssignsTopLevelPropertiesAndScramblesPasswords)
+{
+    TempFolder folder;
+    TvlServer server;
+    server.UserID = "keep";
+    server.Password = ScrambleText("old");
+    server.SaveToFile(folder.file("app.inf"));
+
+    const Result r = Vlstream(folder, {"set", folder.file("app.inf"), "Port=21", "FilePath = 'example.org/app'",
+                                       "Login=True", "Password='new pw'", "ExitCode=4294967295",
+                                       "ServerFiles=<item FileName='setup.exe' TargetDir=tdTempDir end>"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    TvlServer read;
+    read.LoadFromFile(folder.file("app.inf"));
+    EXPECT_EQ(read.Port, 21);
+    EXPECT_EQ(read.FilePath, "example.org/app");
+    EXPECT_TRUE(read.Login);
+    EXPECT_EQ(read.UserID, "keep");
+    EXPECT_EQ(ScrambleText(read.Password), "new pw");
+    EXPECT_EQ(read.ExitCode, 4294967295u);
+    ASSERT_EQ(read.ServerFiles.Count(), 1);
+    EXPECT_EQ(read.ServerFiles.Item(0).TargetDir, TvlTargetDir::tdTempDir);
+}
+
+TEST(Vlstream, SetWithoutAssignmentsRewritesTheFileAsTheModelWritesIt)
+{
+    TempFolder folder;
+    TvlClient client;
+    client.AppName = "Product";
+    std::string bytes = StreamOf(client);
+    // The same object with the default of WizEnabled written out, which the model leaves out.
+    const std::string extra = std::string("\x0AWizEnabled\x09", 12);
+    bytes.insert(bytes.size() - 2, extra);
+    WriteFile(folder.file("vl.inf"), bytes);
+
+    const Result r = Vlstream(folder, {"set", folder.file("vl.inf")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadFile(folder.file("vl.inf")), StreamOf(client));
+}
+
+TEST(Vlstream, ErrorsLeaveTheFileUntouched)
+{
+    TempFolder folder;
+    TvlClient client;
+    client.SaveToFile(folder.file("vl.inf"));
+    const std::string before = ReadFile(folder.file("vl.inf"));
+    WriteFile(folder.file("bad.txt"), "object TvlClient\n  Schedule = schNone\nend\n");
+    WriteFile(folder.file("other.txt"), "object TForm1\nend\n");
+    WriteFile(folder.file("junk.inf"), "not a stream");
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"set", folder.file("vl.inf"), "AutoCheckDelay=5", "Bogus=1"},
+         "vlstream: Error reading TvlClient.Bogus: Property Bogus does not exist\n"},
+        {{"set", folder.file("vl.inf"), "ShowMessages=[mBogus"}, "vlstream: Line 1: ',' expected\n"},
+        {{"set", folder.file("vl.inf"), "ProxyPassword='***'"},
+         "vlstream: TvlClient.ProxyPassword is '***', the mask dump prints; give the password itself\n"},
+        {{"set", folder.file("vl.inf"), "AutoCheckDelay"}, "vlstream: Name=Value expected, got AutoCheckDelay\n"},
+        {{"build", folder.file("bad.txt"), folder.file("vl.inf")},
+         "vlstream: Error reading TvlClient.Schedule: Invalid property value\n"},
+        {{"build", folder.file("other.txt"), folder.file("vl.inf")},
+         "vlstream: Class TForm1 is neither TvlClient nor TvlServer\n"},
+        {{"build", folder.file("missing.txt"), folder.file("vl.inf")},
+         "vlstream: Cannot open file " + folder.file("missing.txt") + "\n"},
+        {{"dump", folder.file("junk.inf")}, "vlstream: Invalid stream format\n"},
+        {{"dump", folder.file("missing.inf")}, "vlstream: Cannot open file " + folder.file("missing.inf") + "\n"},
+    };
+    for (const Case& c : cases) {
+        const Result r = Vlstream(folder, c.args);
+        EXPECT_EQ(r.exitCode, 1) << c.message;
+        EXPECT_EQ(r.err, c.message);
+        EXPECT_EQ(ReadFile(folder.file("vl.inf")), before) << c.message;
+    }
+    const Result usage = Vlstream(folder, {"frobnicate"});
+    EXPECT_EQ(usage.exitCode, 1);
+    EXPECT_NE(usage.err.find("usage:"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vellum
