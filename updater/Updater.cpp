@@ -34,17 +34,12 @@ void MakeExecutable(const std::string& path)
         ::chmod(path.c_str(), (st.st_mode & 07777) | S_IXUSR | ((st.st_mode & 044) >> 2));
 }
 
-bool RunSetup(const std::vector<std::string>& lines, const std::string& params)
+bool RunSetup(const std::vector<std::string>& lines, const std::string& params, std::string& error)
 {
     std::string setup = lines.empty() ? std::string() : platform::ToNativeSeparators(lines[0]);
     MakeExecutable(setup);
-    std::string error;
     std::optional<int> code = platform::RunAndWait(CommandOf(setup, params), &error);
-    if (!code) {
-        ReportError(error);  // counts as exit code 1
-        return false;
-    }
-    return *code == 0;
+    return code == 0;  // a program that cannot start counts as exit code 1
 }
 
 }  // namespace
@@ -70,21 +65,25 @@ int Run(const Arguments& args, const WaitLimits& limits)
         return 1;
     }
 
+    // Problems are shown after the relaunch, so that a message box never holds the program back.
     bool done;
+    std::string problem;
     if (args.setupMode) {
-        done = RunSetup(lines, args.setupParams);
+        done = RunSetup(lines, args.setupParams, problem);
     } else {
         done = ReplaceFiles(PairsFromLines(lines), error);
         if (!done)
-            ReportError(error + "\r\nNo file was replaced.");
+            problem = error + "\r\nNo file was replaced.";
     }
     if (done && !AppendCompleted(args.infoPath, error)) {
-        ReportError(error);
+        problem = error;
         done = false;
     }
 
     if (args.relaunch && !platform::StartDetached(CommandOf(args.appPath, args.relaunchParams), &error))
-        ReportError(error);
+        problem += (problem.empty() ? "" : "\r\n") + error;
+    if (!problem.empty())
+        ReportError(problem);
     return done ? 0 : 1;
 }
 

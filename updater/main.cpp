@@ -2,6 +2,7 @@
 // Usage: vellum-updater "<program>" "<installation information file>" <setup 1|0> <relaunch 1|0>
 //        <wait 1|0> +<relaunch parameters> +<setup parameters>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,39 +18,72 @@
 
 namespace {
 
+using namespace vellum;
+
 // Message boxes need a display; without one, messages go to stderr.
 bool HasDisplay()
 {
-    using vellum::platform::GetEnv;
+    using platform::GetEnv;
     std::string qpa = GetEnv("QT_QPA_PLATFORM");
     if (qpa == "offscreen" || qpa == "minimal")
         return false;
     return !GetEnv("DISPLAY").empty() || !GetEnv("WAYLAND_DISPLAY").empty();
 }
 
+#ifdef VELLUM_UPDATER_QT
+// Qt is started only when there is something to show: a run that goes well never depends on
+// the display being reachable.
+class LazyQtPrompter : public platform::Prompter {
+public:
+    LazyQtPrompter(int& argc, char** argv) : argc_(argc), argv_(argv) {}
+
+    platform::MsgResult Message(platform::MsgKind kind, const std::string& title, const std::string& text,
+                                platform::MsgButtons buttons) override
+    {
+        if (!app_)
+            app_ = std::make_unique<QApplication>(argc_, argv_);
+        return qt_.Message(kind, title, text, buttons);
+    }
+    std::optional<std::string> OpenFile(const std::string&, const std::string&, const std::string&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<std::string> SaveFile(const std::string&, const std::string&, const std::string&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<std::string> ChooseFolder(const std::string&, const std::string&) override { return std::nullopt; }
+    std::optional<platform::Login> AskLogin(const std::string&, const std::string&) override { return std::nullopt; }
+
+private:
+    int& argc_;
+    char** argv_;
+    std::unique_ptr<QApplication> app_;
+    platform::QtPrompter qt_;
+};
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    using namespace vellum;
 #ifdef VELLUM_UPDATER_QT
-    std::unique_ptr<QApplication> app;
-    std::unique_ptr<platform::QtPrompter> prompter;
+    std::unique_ptr<LazyQtPrompter> prompter;
     if (HasDisplay()) {
-        app = std::make_unique<QApplication>(argc, argv);
-        prompter = std::make_unique<platform::QtPrompter>();
+        prompter = std::make_unique<LazyQtPrompter>(argc, argv);
         platform::SetPrompter(prompter.get());
     }
 #else
     (void)HasDisplay;
 #endif
+    int code = 0;
     if (argc <= 1) {
         platform::CurrentPrompter().Message(platform::MsgKind::Information, updater::kAboutTitle,
                                             updater::AboutText(), platform::MsgButtons::Ok);
-        return 0;
+    } else {
+        std::vector<std::string> args(argv + 1, argv + argc);
+        code = updater::Run(updater::ReadArguments(args));
     }
-    std::vector<std::string> args(argv + 1, argv + argc);
-    int code = updater::Run(updater::ReadArguments(args));
     platform::SetPrompter(nullptr);
     return code;
 }
