@@ -50,16 +50,17 @@ QLabel* NewLabel(const char* name, const char* caption, QWidget* parent)
     return label;
 }
 
+// A group of check boxes in two columns, filled column by column.
 QGroupBox* NewGroup(const char* name, const char* title, QCheckBox* const* boxes, int count, QWidget* parent)
 {
     auto* group = new QGroupBox(title, parent);
     group->setObjectName(name);
-    auto* layout = new QVBoxLayout(group);
-    layout->setContentsMargins(6, 4, 6, 4);
-    layout->setSpacing(1);
+    auto* layout = new QGridLayout(group);
+    layout->setContentsMargins(6, 2, 6, 4);
+    layout->setVerticalSpacing(0);
+    const int rows = (count + 1) / 2;
     for (int i = 0; i < count; ++i)
-        layout->addWidget(boxes[i]);
-    layout->addStretch(1);
+        layout->addWidget(boxes[i], i % rows, i / rows);
     return group;
 }
 
@@ -107,9 +108,9 @@ InternetOptionsPage::InternetOptionsPage(QWidget* parent) : QWidget(parent)
     grid->setContentsMargins(4, 4, 4, 4);
     grid->setSpacing(4);
     grid->addWidget(NewGroup("gbInternet", " Internet Options ", cbInternet_, 9, this), 0, 0);
-    grid->addWidget(NewGroup("gbCache", " Cache Options ", cbCache_, 7, this), 0, 1);
-    grid->addLayout(bottom, 1, 0, 1, 2);
-    grid->setRowStretch(2, 1);
+    grid->addWidget(NewGroup("gbCache", " Cache Options ", cbCache_, 7, this), 1, 0);
+    grid->addLayout(bottom, 2, 0);
+    grid->setRowStretch(3, 1);
 }
 
 void InternetOptionsPage::Reset()

@@ -32,8 +32,13 @@ MessagesPage::MessagesPage(QWidget* parent) : QWidget(parent)
     grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed);
     grid_->viewport()->installEventFilter(this);
-    for (int row = 0; row < kMessageCount; ++row)
+    // Rows are numbered by message index, from 0.
+    QStringList indexes;
+    for (int row = 0; row < kMessageCount; ++row) {
         grid_->setItem(row, 0, new QTableWidgetItem);
+        indexes << QString::number(row);
+    }
+    grid_->setVerticalHeaderLabels(indexes);
 
     auto* reset = new QPushButton("Reset", this);
     reset->setObjectName("btnResetMsgs");

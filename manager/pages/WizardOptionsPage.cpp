@@ -34,8 +34,8 @@ QComboBox* NewList(const char* name, const QStringList& items, QWidget* parent)
 
 void Tighten(QGridLayout* grid)
 {
-    grid->setContentsMargins(6, 4, 6, 4);
-    grid->setVerticalSpacing(1);
+    grid->setContentsMargins(6, 2, 6, 2);
+    grid->setVerticalSpacing(0);
     grid->setHorizontalSpacing(6);
 }
 
@@ -132,7 +132,7 @@ WizardOptionsPage::WizardOptionsPage(QWidget* parent) : QWidget(parent)
     proxy->setObjectName("gbProxy");
     auto* pg = new QGridLayout(proxy);
     Tighten(pg);
-    pg->setVerticalSpacing(3);
+    pg->setVerticalSpacing(1);
     pg->addWidget(NewLabel("lblProxyServer", "Server:", proxy), 0, 0);
     pg->addWidget(eProxyServer_, 0, 1);
     pg->addWidget(NewLabel("lblProxyPort", "Port:", proxy), 1, 0);
@@ -145,8 +145,8 @@ WizardOptionsPage::WizardOptionsPage(QWidget* parent) : QWidget(parent)
     pg->addWidget(eProxyPassword_, 4, 1);
 
     auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(4, 4, 4, 4);
-    grid->setSpacing(4);
+    grid->setContentsMargins(2, 2, 2, 2);
+    grid->setSpacing(2);
     grid->addWidget(wizard, 0, 0, 1, 2);
     grid->addWidget(messagesBox, 1, 0);
     grid->addWidget(proxy, 1, 1);
