@@ -13,6 +13,7 @@ vellum_add_test(engine_update_tests
     ${update_test_dir}/MessagesTest.cpp
     ${update_test_dir}/ScheduleTest.cpp
     ${update_test_dir}/TellLabelTest.cpp
+    ${update_test_dir}/TimerTest.cpp
   LIBS vellum_engine)
 
 # The host program of the end-to-end tests: TtqVellum in a small window, carrying the updater.

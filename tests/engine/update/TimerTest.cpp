@@ -1,0 +1,163 @@
+// The wizard's check timer: the start-up tick, then the schedules with a clock the test sets.
+#include <gtest/gtest.h>
+
+#include <QProgressBar>
+#include <QTimer>
+
+#include "EngineFixture.h"
+#include "engine/Clock.h"
+#include "engine/EngineRegistry.h"
+#include "platform/Settings.h"
+
+namespace vellum::test {
+namespace {
+
+// 13 December 2026 is a Sunday.
+QDateTime At(int dayOffset, int hour, int minute)
+{
+    return QDateTime(QDate(2026, 12, 13).addDays(dayOffset), QTime(hour, minute, 30));
+}
+
+class TimerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        App();
+        SetClock([this] { return now; });
+        engine = std::make_unique<TtqVellum>();
+        // Checks look into an empty folder: they start, log and end at once.
+        engine->SetURLProtocol(TvlProtocol::pFILE);
+        engine->SetURLPath(folder.path().string());
+        engine->OnCheck = [this](TfmWizard*) { ++checks; };
+    }
+    void TearDown() override
+    {
+        engine.reset();
+        SetClock({});
+    }
+    TfmWizard& Wizard() { return *engine->Wizard(); }
+    // One tick at the given time.
+    int TickAt(const QDateTime& when)
+    {
+        now = when;
+        const int before = checks;
+        Wizard().OnCheckTimer();
+        return checks - before;
+    }
+
+    TempFolder folder;
+    QDateTime now = At(0, 1, 0);
+    std::unique_ptr<TtqVellum> engine;
+    int checks = 0;
+};
+
+TEST_F(TimerTest, FirstTickComesAfterAQuarterSecond)
+{
+    EXPECT_TRUE(Wizard().CheckTimer->isActive());
+    EXPECT_EQ(Wizard().CheckTimer->interval(), 250);
+}
+
+TEST_F(TimerTest, StartScheduleChecksOnceAfterTheDelay)
+{
+    engine->SetSchedule(TvlSchedule::schStart);
+    engine->SetAutoCheckDelay(5000);
+    EXPECT_EQ(TickAt(At(0, 1, 0)), 0);  // start-up tick: housekeeping only
+    EXPECT_EQ(Wizard().CheckTimer->interval(), 5000);
+    EXPECT_TRUE(Wizard().CheckTimer->isActive());
+    EXPECT_EQ(TickAt(At(0, 1, 0)), 1);
+    EXPECT_FALSE(Wizard().CheckTimer->isActive());
+}
+
+TEST_F(TimerTest, DailyScheduleChecksInTheMinuteOfTheCheckTime)
+{
+    engine->SetSchedule(TvlSchedule::schDay);
+    engine->SetCheckTime("02:00");
+    TickAt(At(0, 1, 0));
+    EXPECT_EQ(Wizard().CheckTimer->interval(), 60000);
+    struct Case {
+        QDateTime when;
+        int checks;
+    };
+    const Case cases[] = {{At(0, 1, 59), 0}, {At(0, 2, 0), 1}, {At(0, 2, 1), 0}, {At(1, 2, 0), 1}, {At(1, 14, 0), 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(TickAt(c.when), c.checks) << c.when.toString().toStdString();
+        EXPECT_TRUE(Wizard().CheckTimer->isActive());
+    }
+}
+
+TEST_F(TimerTest, WeeklyScheduleChecksOnTheCheckDayOnly)
+{
+    engine->SetSchedule(TvlSchedule::schWeek);
+    engine->SetCheckDay(TvlDay::Monday);
+    engine->SetCheckTime("02:00");
+    TickAt(At(0, 1, 0));
+    EXPECT_EQ(TickAt(At(0, 2, 0)), 0);  // Sunday
+    EXPECT_EQ(TickAt(At(1, 2, 0)), 1);  // Monday
+    EXPECT_EQ(TickAt(At(1, 2, 1)), 0);
+    EXPECT_EQ(TickAt(At(2, 2, 0)), 0);  // Tuesday
+    EXPECT_EQ(TickAt(At(8, 2, 0)), 1);  // the next Monday
+}
+
+TEST_F(TimerTest, NoScheduleChecksOnlyWhenAsked)
+{
+    engine->SetSchedule(TvlSchedule::schNone);
+    TickAt(At(0, 2, 0));
+    EXPECT_FALSE(Wizard().CheckTimer->isActive());
+    engine->CheckForUpdate(false);
+    EXPECT_EQ(checks, 1);
+}
+
+TEST_F(TimerTest, InactiveComponentWaitsUntilActivated)
+{
+    engine->SetSchedule(TvlSchedule::schNone);
+    engine->SetActive(false);
+    TickAt(At(0, 1, 0));
+    EXPECT_EQ(Wizard().CheckTimer->interval(), 250);  // the start-up tick has not happened
+    EXPECT_TRUE(Wizard().CheckTimer->isActive());
+    engine->SetActive(true);  // runs the start-up tick at once
+    EXPECT_EQ(Wizard().CheckTimer->interval(), 60000);
+    EXPECT_FALSE(Wizard().CheckTimer->isActive());
+}
+
+TEST_F(TimerTest, StartUpTickAdoptsTheRegistryStateWithoutAnInstallation)
+{
+    engine->SetSchedule(TvlSchedule::schNone);
+    engine->SetVersionDate("2006-10-01 21:08:42");
+    engine->SetVersionNumber("1.01.00");
+    const std::string key = EngineRegistryKey(engine->HostTitle(), engine->URLFile());
+    platform::WriteSetting(key, "InstallDate", "2006-10-01 21:08:42");
+    platform::WriteSetting(key, "InstallVersion", "1.01.00");
+    platform::WriteSetting(key, "CheckedDate", "2006-11-01 10:00:00");
+    platform::WriteSetting(key, "CheckedVersion", "1.02.00");
+    TickAt(At(0, 1, 0));
+    EXPECT_EQ(engine->VersionNumber(), "1.02.00");
+    EXPECT_EQ(engine->VersionDate(), "2006-11-01 10:00:00");
+    std::filesystem::remove(platform::SettingsFilePath());
+}
+
+TEST_F(TimerTest, ACheckAskedForWhileOneRunsIsIgnored)
+{
+    engine->SetSchedule(TvlSchedule::schNone);
+    TickAt(At(0, 1, 0));
+    TvlServer server;
+    server.Protocol = "file:";
+    server.FilePath = folder.path().string() + "/";
+    server.VersionNumber = "9.0";
+    server.ServerFiles.Add().FileName = "big.bin";
+    server.SaveToFile(folder.file("update_01.inf"));
+    WriteFile(folder.path() / "big.bin", std::string(300000, 'x'));
+    engine->SetShowMessages(0);
+    engine->SetCloseEXE(false);
+    engine->OnLaunchUpdater = [](TfmWizard*, bool& launch) { launch = false; };
+    // While the copy shows its progress, the host asks for another check.
+    QTimer::singleShot(0, [this] {
+        EXPECT_TRUE(Wizard().CheckInProgress());
+        engine->CheckForUpdate(true);
+    });
+    engine->CheckForUpdate(false);
+    EXPECT_EQ(checks, 1);
+    EXPECT_FALSE(Wizard().CheckInProgress());
+}
+
+}  // namespace
+}  // namespace vellum::test
