@@ -1,5 +1,9 @@
 #include "platform/Settings.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 
@@ -67,7 +71,14 @@ std::string ReadSetting(std::string_view key, std::string_view name)
 bool WriteSetting(std::string_view key, std::string_view name, std::string_view value, std::string* error)
 {
     CreateDirectoryPath(ConfigDir());
-    return WriteIniValue(SettingsFilePath(), NormalizeKey(key), name, Encode(value), error);
+    // Two programs writing at once must not undo each other's value: one writer at a time.
+    int lock = ::open((ConfigDir() + "registry.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock >= 0)
+        ::flock(lock, LOCK_EX);
+    bool ok = WriteIniValue(SettingsFilePath(), NormalizeKey(key), name, Encode(value), error);
+    if (lock >= 0)
+        ::close(lock);
+    return ok;
 }
 
 }  // namespace vellum::platform

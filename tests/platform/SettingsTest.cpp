@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/Folders.h"
 #include "platform/Settings.h"
@@ -49,6 +51,24 @@ TEST(Settings, AFailedWriteIsReported)
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(ReadSetting(kKey, "Help"), "");
     ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+}
+
+TEST(Settings, WritersInTwoProcessesKeepEachOthersValues)
+{
+    // Each process writes its own names; without one writer at a time, values get lost.
+    const int perProcess = 40;
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    const char* who = child == 0 ? "child" : "parent";
+    for (int i = 0; i < perProcess; ++i)
+        WriteSetting(kKey, std::string(who) + std::to_string(i), "v");
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    for (const char* name : {"parent", "child"})
+        for (int i = 0; i < perProcess; ++i)
+            EXPECT_EQ(ReadSetting(kKey, name + std::to_string(i)), "v") << name << i;
 }
 
 }  // namespace vellum::platform
