@@ -1,6 +1,5 @@
 #include "manager/pages/ProductPage.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -10,6 +9,7 @@
 
 #include "manager/pages/SecurityStamp.h"
 #include "model/TvlClient.h"
+#include "platform/Folders.h"
 #include "platform/Prompter.h"
 
 namespace vellum::manager {
@@ -40,8 +40,7 @@ ProductPage::ProductPage(QWidget* parent)
       eProduct2_(NewEdit("eProduct2", this)),
       eProduct3_(NewEdit("eProduct3", this)),
       eProduct4_(NewEdit("eProduct4", this)),
-      ssLabel_(NewLabel("ssLabel", "", this)),
-      browseFolder_(QCoreApplication::applicationDirPath().toStdString())
+      ssLabel_(NewLabel("ssLabel", "", this))
 {
     auto* browse = new QToolButton(this);
     browse->setObjectName("SpeedButton1");
@@ -131,7 +130,7 @@ void ProductPage::Generate()
 void ProductPage::Browse()
 {
     const auto chosen = platform::CurrentPrompter().OpenFile(
-        "Open", browseFolder_, "Executable Files (*.exe);;All Files (*)");
+        "Open", browseFolder_.empty() ? platform::AppDir() : browseFolder_, "Executable Files (*.exe);;All Files (*)");
     if (chosen)
         eProduct2_->setText(QFileInfo(Q(*chosen)).fileName());
 }

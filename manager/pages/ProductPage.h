@@ -37,7 +37,7 @@ public:
     std::string SecurityStamp() const;
     void SetSecurityStamp(const std::string& text);
 
-    // Folder the executable browser starts in; the application's folder until set.
+    // Folder the executable browser starts in; the application folder until set.
     void SetBrowseFolder(const std::string& folder);
 
     // "yyyy-mm-dd hh:nn:ss", the date stamp Generate puts in.

@@ -10,6 +10,7 @@
 #include "manager/pages/ProductPage.h"
 #include "manager/pages/SecurityStamp.h"
 #include "model/TvlClient.h"
+#include "platform/Folders.h"
 #include "platform/ScriptedPrompter.h"
 
 namespace vellum::manager {
@@ -102,17 +103,19 @@ TEST_F(ProductPageTest, BrowseTakesTheChosenFileNameWithoutItsFolder)
 {
     platform::ScriptedPrompter prompter;
     prompter.pathAnswers = {std::string("/apps/Tool.EXE"), std::nullopt};
-    page.SetBrowseFolder("/opt/vellum");
     auto* browse = page.findChild<QToolButton*>("SpeedButton1");
 
     browse->click();
     EXPECT_EQ(page.ExecName(), "Tool.EXE");
     ASSERT_EQ(prompter.asked.size(), 1u);
     EXPECT_EQ(prompter.asked[0].what, "open");
-    EXPECT_EQ(prompter.asked[0].text, "/opt/vellum");
+    EXPECT_EQ(prompter.asked[0].text, platform::AppDir());
 
+    page.SetBrowseFolder("/opt/vellum");
     browse->click();  // cancelled
     EXPECT_EQ(page.ExecName(), "Tool.EXE");
+    ASSERT_EQ(prompter.asked.size(), 2u);
+    EXPECT_EQ(prompter.asked[1].text, "/opt/vellum");
 }
 
 }  // namespace
