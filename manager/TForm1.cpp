@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
@@ -16,6 +15,7 @@
 #include "dialogs/HelpBubble.h"
 #include "dialogs/TfmCFiles.h"
 #include "manager/SideBar.h"
+#include "manager/resources/Glyphs.h"
 #include "manager/pages/AgentPage.h"
 #include "manager/pages/HelpTexts.h"
 #include "manager/pages/InternetOptionsPage.h"
@@ -181,7 +181,7 @@ void TForm1::BuildWindow()
     label2_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto* icon = new QLabel(band);
     icon->setObjectName("imgProduct");
-    icon->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(32, 32));
+    icon->setPixmap(QPixmap::fromImage(ProductIcon()));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(label1_);

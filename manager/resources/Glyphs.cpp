@@ -9,9 +9,9 @@ namespace {
 constexpr int kSize = 12;
 const QColor kInk(0x1f, 0x4e, 0x9a);
 
-QImage Blank()
+QImage Blank(int size = kSize)
 {
-    QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     return image;
 }
@@ -43,7 +43,36 @@ QImage PaintDot()
     return image;
 }
 
+// A blue disc with a white arrow pointing down: an update arriving.
+QImage PaintProductIcon()
+{
+    QImage image = Blank(32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(kInk.darker(130), 1.5));
+    painter.setBrush(QColor(0x3a, 0x7b, 0xd5));
+    painter.drawEllipse(QRectF(1.5, 1.5, 29, 29));
+    QPainterPath arrow;
+    arrow.moveTo(13, 7);
+    arrow.lineTo(19, 7);
+    arrow.lineTo(19, 16);
+    arrow.lineTo(24, 16);
+    arrow.lineTo(16, 25);
+    arrow.lineTo(8, 16);
+    arrow.lineTo(13, 16);
+    arrow.closeSubpath();
+    painter.fillPath(arrow, Qt::white);
+    painter.end();
+    return image;
+}
+
 }  // namespace
+
+const QImage& ProductIcon()
+{
+    static const QImage image = PaintProductIcon();
+    return image;
+}
 
 const QImage& ArrowGlyph()
 {
