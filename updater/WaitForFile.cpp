@@ -22,7 +22,7 @@ bool WaitUntilWritable(const std::string& path, const WaitLimits& limits, std::s
         auto otherSince = Clock::time_point::max();
         for (;;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+            int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // a FIFO must not block us
             if (fd >= 0) {
                 ::close(fd);
                 ok = true;
