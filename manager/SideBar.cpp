@@ -19,6 +19,10 @@ LinkView::LinkView(const QString& caption, QWidget* parent)
     row->setContentsMargins(14, 1, 4, 1);
     row->setSpacing(5);
     glyph_->setFixedSize(DotGlyph().size());
+    // Room for the caption in bold, so that marking a link never clips it.
+    QFont bold = caption_->font();
+    bold.setBold(true);
+    caption_->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(caption) + 2);
     row->addWidget(glyph_);
     row->addWidget(caption_, 1);
     setMarked(false);

@@ -153,7 +153,6 @@ void TForm1::BuildWindow()
     cFiles_ = std::make_unique<dialogs::TfmCFiles>();
 
     sideBar_ = new SideBar(this);
-    sideBar_->setFixedWidth(150);
     for (const char* group : {"General", "Client", "Server", "About"}) {
         std::vector<SideBar::Link> links;
         for (const PageInfo& info : kPages)
@@ -162,6 +161,7 @@ void TForm1::BuildWindow()
         sideBar_->AddGroup(group, links);
     }
     sideBar_->Finish();
+    sideBar_->setFixedWidth(std::max(150, sideBar_->sizeHint().width()));
     connect(sideBar_, &SideBar::linkClicked, this, [this](int page) { Guarded([&] { ShowPage(page); }); });
 
     header_ = BoldLabel(QString(), this);
@@ -187,7 +187,7 @@ void TForm1::BuildWindow()
     texts->addWidget(label1_);
     texts->addWidget(label2_);
     auto* bandRow = new QHBoxLayout(band);
-    bandRow->setContentsMargins(10, 6, 10, 6);
+    bandRow->setContentsMargins(10, 4, 10, 4);
     bandRow->addLayout(texts, 1);
     bandRow->addWidget(icon, 0, Qt::AlignTop);
 
@@ -243,7 +243,7 @@ void TForm1::BuildWindow()
     right->addWidget(header_);
     right->addWidget(band);
     auto* area = new QVBoxLayout;
-    area->setContentsMargins(8, 6, 8, 8);
+    area->setContentsMargins(8, 4, 8, 6);
     area->setSpacing(6);
     area->addWidget(pgwPages_, 1);
     area->addWidget(bevel);
