@@ -346,6 +346,17 @@ private:
 
     void Value()
     {
+        // Valid files nest two levels deep (a collection's items); the limit keeps the recursion
+        // of a damaged text off the end of the stack.
+        struct Depth {
+            Parser& parser;
+            explicit Depth(Parser& p) : parser(p)
+            {
+                if (++parser.depth_ > kMaxDepth)
+                    parser.lex_.Error("values nested too deeply");
+            }
+            ~Depth() { --parser.depth_; }
+        } depth(*this);
         const Token token = lex_.Current();
         switch (token.kind) {
         case TokenKind::Integer:
@@ -467,8 +478,11 @@ private:
         enc_.Byte(0x00);
     }
 
+    static constexpr int kMaxDepth = 32;
+
     Lexer lex_;
     Encoder enc_;
+    int depth_ = 0;
 };
 
 }  // namespace

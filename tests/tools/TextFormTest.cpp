@@ -1,14 +1,17 @@
 // The text form: how objects print, which variants of the form parse, and syntax errors.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "fuzz/StreamCheck.h"
 #include "model/ObjectStream.h"
 #include "model/Scramble.h"
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
 #include "tools/Passwords.h"
 #include "tools/TextForm.h"
+#include "support/TempFolder.h"
 
 namespace vellum {
 namespace {
@@ -158,6 +161,7 @@ TEST(TextFormParse, SyntaxErrorsNameTheLine)
         {"object TvlServer\n  ServerFiles = <end>\nend\n", "Line 2: 'item' expected"},
         {"object TvlServer\n  object Child: TvlServer\n  end\nend\n", "Line 2: child objects are not supported"},
         {"object TvlServer\nend\nend\n", "Line 3: end of text expected after 'end'"},
+        {"object TvlServer\n  MsgStrs.Strings = ((((((((((((((((((((((((((((((((('x'", "Line 2: values nested too deeply"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseError(c.text), c.message) << c.text;
@@ -187,6 +191,24 @@ TEST(TextFormParse, ReaderChecksNamesAndValues)
             EXPECT_STREQ(e.what(), c.message);
         }
     }
+}
+
+// Every corpus file of the text-form fuzz target: a syntax error or a stream that passes the
+// reader's check.
+TEST(TextFormParse, FuzzCorpusReplay)
+{
+    const std::filesystem::path corpus =
+        std::filesystem::path(VELLUM_SOURCE_DIR) / "fuzz" / "corpus" / "textform";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        try {
+            fuzz::CheckStream(Parse(test::ReadFile(entry.path())).stream);
+        } catch (const VlError&) {
+        }
+        ++files;
+    }
+    EXPECT_GT(files, 0);
 }
 
 TEST(Passwords, ScrambleEveryPasswordAndRefuseTheMask)
