@@ -24,6 +24,12 @@ TEST(Scramble, IsItsOwnInverseForEveryByte)
     EXPECT_EQ(ScrambleText(""), "");
 }
 
+TEST(Scramble, KeyIsTheConfiguredBuildSetting)
+{
+    EXPECT_EQ(ScrambleKey(), CONFIGURED_SCRAMBLE_KEY);
+    EXPECT_EQ(ScrambleText("A"), std::string(1, static_cast<char>('A' ^ CONFIGURED_SCRAMBLE_KEY)));
+}
+
 TEST(Scramble, TextHoldingTheKeyByteKeepsItsFullLength)
 {
     const std::string plain = std::string("a") + static_cast<char>(ScrambleKey()) + "b";
