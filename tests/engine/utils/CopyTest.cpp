@@ -132,9 +132,11 @@ TEST_F(Copy, FailuresRaiseIoErrors)
 TEST_F(Copy, CancelWithoutWarningEndsAfterTheBlock)
 {
     test::WriteFile(dir.file("src"), Pattern(4 * kCopyBlockSize));
+    platform::ScriptedPrompter script;
     Recorder rec;
     rec.cancelAt = 1;
     CopyFileWithProgress(dir.file("src"), dir.file("dst"), rec.callback(), false);
+    EXPECT_TRUE(script.asked.empty()) << "no question without the warning";
     // Pressed during the first block's progress: the check after the second block ends it.
     EXPECT_EQ(rec.calls.size(), 2u);
     EXPECT_EQ(fs::file_size(dir.file("dst")), 2 * kCopyBlockSize);
