@@ -7,6 +7,7 @@
 //   VLHOST_VERSION   the version this build calls its own
 //   VLHOST_ANSWERS   answers to the questions asked, in order: Yes, No, Ok, Cancel
 //   VLHOST_CANCEL    "1": press Cancel as soon as the wizard shows a transfer's progress
+//   VLHOST_SNAPSHOT  a PNG file: the wizard is grabbed into it once a transfer is under way
 // A first run checks for an update at once; the run started again by the updater (its parameter
 // is "--relaunched") only does the start-up housekeeping. Both record what they saw, keep a copy
 // of the engine log (run1.log, run2.log beside the record file) and quit.
@@ -14,9 +15,11 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QProgressBar>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -93,6 +96,12 @@ TvlProtocol ProtocolFrom(const std::string& name)
     return TvlProtocol::pHTTP;
 }
 
+std::string EpochMilliseconds()
+{
+    using namespace std::chrono;
+    return std::to_string(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+}
+
 void KeepLog(const std::string& name)
 {
     std::error_code ignored;
@@ -131,6 +140,18 @@ int main(int argc, char** argv)
     engine.OnCompleted = [](TfmWizard*) { Record("completed-read", "yes"); };
 
     Record("run", relaunched ? "2" : "1");
+    Record(relaunched ? "relaunched-at" : "started-at", EpochMilliseconds());
+    if (!Env("VLHOST_SNAPSHOT").empty()) {
+        auto* snapper = new QTimer(&app);
+        QObject::connect(snapper, &QTimer::timeout, [&engine, snapper] {
+            TfmWizard* wizard = engine.Wizard();
+            if (wizard->isVisible() && wizard->ProgressCurrentFile->value() > wizard->ProgressCurrentFile->maximum() / 3) {
+                wizard->grab().save(QString::fromStdString(Env("VLHOST_SNAPSHOT")));
+                snapper->stop();
+            }
+        });
+        snapper->start(20);
+    }
     if (Env("VLHOST_CANCEL") == "1") {
         auto* presser = new QTimer(&app);
         QObject::connect(presser, &QTimer::timeout, [&engine] {
@@ -145,8 +166,10 @@ int main(int argc, char** argv)
     // The wizard's first tick comes after 250 ms; act once it is done.
     QTimer::singleShot(600, [&] {
         Record("version", engine.VersionNumber());
-        if (!relaunched)
+        if (!relaunched) {
+            Record("check-at", EpochMilliseconds());
             engine.CheckForUpdate(false);
+        }
         QCoreApplication::quit();
     });
     const int rc = app.exec();
