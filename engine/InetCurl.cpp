@@ -13,6 +13,8 @@ namespace {
 // What libcurl reads from the network at once; larger blocks than its default keep a loopback
 // transfer from being bound by the number of calls.
 constexpr long kReceiveBuffer = 256 * 1024;
+// The longest body of an answer other than 200 that is read (and dropped) rather than cut off.
+constexpr std::uint64_t kDrainLimit = 64 * 1024;
 
 std::string_view Trimmed(std::string_view line)
 {
@@ -27,7 +29,7 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 {
     return text.size() >= prefix.size() &&
            std::equal(prefix.begin(), prefix.end(), text.begin(),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+                      [](char p, char t) { return p == std::tolower(static_cast<unsigned char>(t)); });
 }
 
 // The scheme of a challenge ("Basic realm=..." gives "basic"), appended to `schemes`.
@@ -107,12 +109,14 @@ std::size_t CurlRequest::OnBody(char* data, std::size_t, std::size_t size, void*
         r.bodyStarted_ = true;
         long status = 0;
         curl_easy_getinfo(r.easy_, CURLINFO_RESPONSE_CODE, &status);
-        if (r.http_ && status != 200) {
-            // Not the file: its status is all that is wanted. Returning less than was given
-            // ends the transfer.
-            r.stoppedAtStatus_ = true;
-            return 0;
-        }
+        r.stoppedAtStatus_ = r.http_ && status != 200;
+    }
+    if (r.stoppedAtStatus_) {
+        // Not the file: its status is all that is wanted. A short answer is read to its end and
+        // dropped, so that the connection can carry the next request; a longer one is cut off
+        // (returning less than was given ends the transfer).
+        auto length = r.ContentLength();
+        return length && *length <= kDrainLimit ? size : 0;
     }
     r.staged_.insert(r.staged_.end(), data, data + size);
     return size;
@@ -158,7 +162,7 @@ void CurlRequest::Start()
         finished_ = true;
         result_ = CURLE_FAILED_INIT;
     }
-    Run([this] { return bodyStarted_; });
+    Run([this] { return bodyStarted_ && !stoppedAtStatus_; });
     NoteResult();
 }
 

@@ -27,8 +27,8 @@ public:
     // as soon as that status is known. For FTP, every server response is the last reply.
     void SetHttp(bool http) { http_ = http; }
 
-    // Sends the request (again, after an earlier Start) and runs it until the status of the final
-    // response is known, the first bytes of the body have come, or it has ended.
+    // Sends the request (again, after an earlier Start) and runs it until the first bytes of the
+    // body have come or it has ended. The body of an HTTP answer other than 200 is not kept.
     void Start();
 
     // The final response's status code, 0 when there is none. A proxy that refuses to open a

@@ -171,7 +171,7 @@ void TestServers::StartNginx()
             "events { worker_connections 256; }\n"
             "http {\n"
             "  log_format vellum '$request_method $request_uri $status user=$remote_user "
-            "ua=\"$http_user_agent\" pragma=\"$http_pragma\" cc=\"$http_cache_control\" cookie=\"$http_cookie\"';\n"
+            "ua=\"$http_user_agent\" pragma=\"$http_pragma\" cc=\"$http_cache_control\" cookie=\"$http_cookie\" conn=$connection';\n"
             "  access_log " + (dir / "access.log").string() + " vellum;\n"
             "  client_body_temp_path " + temp + "/body;\n"
             "  proxy_temp_path " + temp + "/proxy;\n"

@@ -23,7 +23,7 @@
 //   /to-http/<path>      (HTTPS ports only) 302 to /<path> on HttpUrl()
 // Each line of HttpLog() reads:
 //   GET <uri> <status> user=<basic-auth user or -> ua="<User-Agent>" pragma="<Pragma>"
-//   cc="<Cache-Control>" cookie="<Cookie>"
+//   cc="<Cache-Control>" cookie="<Cookie>" conn=<nginx's connection number>
 //
 // The odd server (bodies are PatternBytes of the given size):
 //   /drop/<total>/<sent>        announces <total> bytes, sends <sent>, then closes the connection

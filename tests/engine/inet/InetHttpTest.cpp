@@ -212,6 +212,31 @@ TEST_F(InetHttpTest, ServerLogin)
     }
 }
 
+TEST_F(InetHttpTest, KeepConnectionCarriesTheSecondTryOnTheSameConnection)
+{
+    auto connection = [](const std::string& line) { return line.substr(line.rfind(" conn=")); };
+    Servers().PutFile("auth/keep.inf", "kept");
+    Settings().userName = TestServers::kHttpUser;
+    Settings().password = TestServers::kHttpPassword;
+    for (bool keep : {false, true}) {
+        Settings().internetOptions =
+            keep ? static_cast<TvlInternetOptions>(Bit(TvlInternetOption::ioKeepConnection)) : 0;
+        const std::size_t before = Servers().HttpLog("/auth/keep.inf").size();
+        EXPECT_TRUE(Fetch(Url("/auth/keep.inf"), Http()));
+        auto requests = Servers().HttpLog("/auth/keep.inf", before + 2);
+        ASSERT_EQ(requests.size(), before + 2);
+        EXPECT_EQ(connection(requests[before]) == connection(requests[before + 1]), keep)
+            << requests[before] << "\n" << requests[before + 1];
+    }
+}
+
+TEST_F(InetHttpTest, UrlThatCannotBeSplitFailsWithTheGeneralLinesOnly)
+{
+    EXPECT_FALSE(Fetch("http://", Http()));
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{"INet download terminated due to error.", "Error code: 0", ""}));
+    EXPECT_TRUE(user.asked.empty());
+}
+
 TEST_F(InetHttpTest, Redirects)
 {
     using enum TvlInternetOption;
