@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -121,6 +122,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     BuildWindow();
     setFixedSize(kWidth, kHeight);
     FitDescription();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     LoadHelpTexts(this);
     ReadManagerOptions();
     ResetProject();

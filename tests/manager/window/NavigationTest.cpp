@@ -3,6 +3,7 @@
 #include <QStackedWidget>
 #include <functional>
 
+#include "dialogs/HelpBubble.h"
 #include "manager/resources/Glyphs.h"
 #include "WindowFixture.h"
 
@@ -57,6 +58,8 @@ TEST_F(NavigationTest, StartsOnTheStartPageWithNothingChanged)
     EXPECT_TRUE(window->FormReady());
     EXPECT_TRUE(window->ProjectFileName().empty());
     EXPECT_TRUE(prompter.asked.empty());
+    // The help bubbles reach the window's own page too.
+    EXPECT_FALSE(dialogs::BubbleText(Find<QLabel>("lblStart")).isEmpty());
 }
 
 TEST_F(NavigationTest, EachLinkShowsItsPageWithItsButtonsAndTexts)

@@ -165,21 +165,22 @@ TEST_F(ProjectTest, OutputFolderFollowsTheExecutableName)
 {
     struct Case {
         const char* exe;
-        std::string folder;  // below the manager's folder; "" is the folder itself
+        std::string path;  // the Path key
     };
     const Case cases[] = {
-        {"Tool.EXE", "Tool"},
-        {"my.app.exe", "my.app"},
-        {"runme", "runme"},
+        {"Tool.EXE", (ManagerDir() / "Tool").string()},
+        {"my.app.exe", (ManagerDir() / "my.app").string()},
+        {"runme", (ManagerDir() / "runme").string()},
+        {"", ManagerDir().string() + "/"},  // the manager's folder itself keeps its separator
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.exe);
         ClickLink(0);
         NewProject(c.exe);
-        Finish((ManagerDir() / "p.dat").string());
-        EXPECT_TRUE(std::filesystem::is_regular_file(ManagerDir() / c.folder / "vl.inf"));
-        EXPECT_EQ(platform::ReadIniValue((ManagerDir() / "p.dat").string(), "Directory", "Path"),
-                  (ManagerDir() / c.folder).string());
+        prompter.pathAnswers.push_back((ManagerDir() / "p.dat").string());
+        window->SaveProject();  // what Finish does; Finish itself needs a name
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(c.path) / "vl.inf"));
+        EXPECT_EQ(platform::ReadIniValue((ManagerDir() / "p.dat").string(), "Directory", "Path"), c.path);
     }
 }
 
