@@ -11,24 +11,24 @@
 
 namespace vellum::test {
 
-inline std::vector<std::uint8_t> StreamBytes(std::string_view spec)
+inline std::vector<std::uint8_t> StreamBytes(std::string_view notation)
 {
     std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i < spec.size();) {
-        const char c = spec[i];
+    for (std::size_t i = 0; i < notation.size();) {
+        const char c = notation[i];
         if (c == ' ' || c == '\n') {
             ++i;
         } else if (c == '"' || c == '\'') {
-            const std::size_t end = spec.find(c, i + 1);
+            const std::size_t end = notation.find(c, i + 1);
             if (end == std::string_view::npos)
-                throw std::invalid_argument("unterminated text in byte spec");
-            const std::string_view text = spec.substr(i + 1, end - i - 1);
+                throw std::invalid_argument("unterminated text in byte notation");
+            const std::string_view text = notation.substr(i + 1, end - i - 1);
             if (c == '"')
                 out.push_back(static_cast<std::uint8_t>(text.size()));
             out.insert(out.end(), text.begin(), text.end());
             i = end + 1;
         } else {
-            out.push_back(static_cast<std::uint8_t>(std::stoul(std::string(spec.substr(i, 2)), nullptr, 16)));
+            out.push_back(static_cast<std::uint8_t>(std::stoul(std::string(notation.substr(i, 2)), nullptr, 16)));
             i += 2;
         }
     }
