@@ -61,6 +61,9 @@ TfmWizard::TfmWizard(TtqVellum* component) : QDialog(nullptr), component_(compon
     setWindowTitle(QStringLiteral("Vellum"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(454, 180);
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
 
     Image1 = new QLabel(this);
     Image1->setGeometry(16, 24, 32, 32);
@@ -236,6 +239,7 @@ void TfmWizard::ShowProgress(std::int64_t done, std::int64_t total, std::uint64_
         {Arg(static_cast<long long>(elapsedMin)), Arg(static_cast<long long>(elapsedSec)),
          Arg(static_cast<long long>(remainingMin)), Arg(static_cast<long long>(remainingSec)),
          Arg(static_cast<double>(done) / 1024), Arg(static_cast<double>(total) / 1024)})));
+    lblFileStatus->setCursorPosition(0);  // show the line from its start
     ProcessEvents();
 }
 
