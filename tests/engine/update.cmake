@@ -15,6 +15,7 @@ vellum_add_test(engine_update_tests
     ${update_test_dir}/TellLabelTest.cpp
     ${update_test_dir}/TimerTest.cpp
   LIBS vellum_engine)
+vellum_embed_payload(engine_update_tests NAME VLEXE TYPE EXE FILE "${update_test_dir}/data/fake-updater.sh")
 
 # The host program of the end-to-end tests: TtqVellum in a small window, carrying the updater.
 if(TARGET vellum-updater)

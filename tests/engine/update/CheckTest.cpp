@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
 #include <filesystem>
@@ -373,6 +374,67 @@ TEST_F(CheckTest, FileStartHidesTheLocationWhenAsked)
     engine->SetHideFileLocation(true);
     Wizard().ShowFileStart("/srv/updates/a.bin");
     EXPECT_EQ(Wizard().lblSource->text().toStdString(), "");
+}
+
+
+// ---- Hand-over to the updater ------------------------------------------------------------------
+// This test program carries a stand-in updater that records its arguments beside the
+// installation information file.
+
+class LaunchUpdaterTest : public CheckTest {
+protected:
+    void SetUp() override
+    {
+        CheckTest::SetUp();
+        engine->OnLaunchUpdater = nullptr;
+        engine->SetShowMessages(0);
+        engine->SetWarnOnRestart(false);
+        engine->SetLaunchParams("--again now");
+        WriteServer("1.02.00", {{"a.bin", "a"}}, TvlUpgradeMethod::umSelfUpgrade, true,
+                    [](TvlServer& server) { server.ExtractParams = "/quiet"; });
+    }
+    Lines Arguments()
+    {
+        const std::string path = InfoPath() + ".args";
+        for (int i = 0; i < 200 && !fs::exists(path); ++i)
+            QThread::msleep(10);
+        QThread::msleep(20);
+        return FileLines(path);
+    }
+};
+
+TEST_F(LaunchUpdaterTest, WritesTheUpdaterAndStartsItWithOneArgumentPerPiece)
+{
+    engine->CheckForUpdate(false);
+    EXPECT_EQ(LogAfterCheckStart().back(), "Closing application.");
+    const Lines expected = {platform::ExecutablePath(), InfoPath(), "0", "1", "1", "+--again now", "+/quiet"};
+    EXPECT_EQ(Arguments(), expected);
+    const auto perms = fs::status(TfmWizard::UpdaterPath()).permissions();
+    EXPECT_EQ(perms & fs::perms::all, fs::perms::owner_all);
+}
+
+TEST_F(LaunchUpdaterTest, VetoWritesAndStartsNothing)
+{
+    engine->OnLaunchUpdater = [](TfmWizard*, bool& launch) { launch = false; };
+    engine->CheckForUpdate(false);
+    EXPECT_EQ(LogAfterCheckStart().back(), "Closing application.");
+    EXPECT_FALSE(fs::exists(TfmWizard::UpdaterPath()));
+    QThread::msleep(100);
+    EXPECT_FALSE(fs::exists(InfoPath() + ".args"));
+}
+
+TEST_F(LaunchUpdaterTest, UpdaterThatCannotBeWrittenIsNotStarted)
+{
+    // Something that is not our updater occupies its path and cannot be replaced.
+    fs::create_directories(TfmWizard::UpdaterPath());
+    WriteFile(TfmWizard::UpdaterPath() + "/planted", "x");
+    engine->CheckForUpdate(false);
+    const Lines log = LogAfterCheckStart();
+    EXPECT_EQ(log[log.size() - 2], "Closing application.");
+    EXPECT_EQ(log.back().rfind("Updater not started: ", 0), 0u) << log.back();
+    QThread::msleep(100);
+    EXPECT_FALSE(fs::exists(InfoPath() + ".args"));
+    fs::remove_all(TfmWizard::UpdaterPath());
 }
 
 }  // namespace
