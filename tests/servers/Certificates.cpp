@@ -38,7 +38,7 @@ void AddExtension(X509* cert, X509V3_CTX& ctx, int nid, const char* value)
     X509_EXTENSION_free(ext);
 }
 
-struct Spec {
+struct Profile {
     const char* commonName;
     const char* altName;  // nullptr for the CA
     long validFrom;       // seconds from now
@@ -46,7 +46,7 @@ struct Spec {
 };
 
 // Signs with `issuerKey` as `issuer`; both null for a self-signed certificate.
-Cert MakeCertificate(const Spec& spec, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey)
+Cert MakeCertificate(const Profile& profile, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey)
 {
     static long serial = 1;
     Cert cert(X509_new(), X509_free);
@@ -54,23 +54,23 @@ Cert MakeCertificate(const Spec& spec, EVP_PKEY* key, X509* issuer, EVP_PKEY* is
     X509* x = cert.get();
     X509_set_version(x, 2);
     ASN1_INTEGER_set(X509_get_serialNumber(x), serial++);
-    X509_gmtime_adj(X509_getm_notBefore(x), spec.validFrom);
-    X509_gmtime_adj(X509_getm_notAfter(x), spec.validTo);
+    X509_gmtime_adj(X509_getm_notBefore(x), profile.validFrom);
+    X509_gmtime_adj(X509_getm_notAfter(x), profile.validTo);
     X509_set_pubkey(x, key);
     X509_NAME* name = X509_get_subject_name(x);
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>(spec.commonName), -1, -1, 0);
+                               reinterpret_cast<const unsigned char*>(profile.commonName), -1, -1, 0);
     X509_set_issuer_name(x, issuer ? X509_get_subject_name(issuer) : name);
 
     X509V3_CTX ctx;
     X509V3_set_ctx_nodb(&ctx);
     X509V3_set_ctx(&ctx, issuer ? issuer : x, x, nullptr, nullptr, 0);
     AddExtension(x, ctx, NID_subject_key_identifier, "hash");
-    if (spec.altName) {
+    if (profile.altName) {
         AddExtension(x, ctx, NID_basic_constraints, "critical,CA:FALSE");
         AddExtension(x, ctx, NID_key_usage, "critical,digitalSignature");
         AddExtension(x, ctx, NID_ext_key_usage, "serverAuth");
-        AddExtension(x, ctx, NID_subject_alt_name, spec.altName);
+        AddExtension(x, ctx, NID_subject_alt_name, profile.altName);
     } else {
         AddExtension(x, ctx, NID_basic_constraints, "critical,CA:TRUE");
         AddExtension(x, ctx, NID_key_usage, "critical,keyCertSign,cRLSign");
@@ -99,11 +99,11 @@ void WritePem(const std::filesystem::path& path, EVP_PKEY* key)
     Check(ok, "writing the key");
 }
 
-CertificateFiles WriteServer(const std::filesystem::path& folder, const char* name, const Spec& spec,
+CertificateFiles WriteServer(const std::filesystem::path& folder, const char* name, const Profile& profile,
                              X509* ca, EVP_PKEY* caKey)
 {
     Key key = NewKey();
-    Cert cert = MakeCertificate(spec, key.get(), ca, caKey);
+    Cert cert = MakeCertificate(profile, key.get(), ca, caKey);
     CertificateFiles files{folder / (std::string(name) + ".pem"), folder / (std::string(name) + ".key")};
     WritePem(files.certificate, cert.get());
     WritePem(files.key, key.get());
