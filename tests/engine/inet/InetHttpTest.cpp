@@ -476,6 +476,18 @@ TEST_F(InetProxyTest, ProxyLogin)
     }
 }
 
+TEST_F(InetProxyTest, HttpsTunnelAsksForTheProxyLoginToo)
+{
+    Servers().PutFile("tunnel.inf", "through the tunnel");
+    UseProxy();
+    Settings().proxyUserName = TestServers::kProxyUser;
+    Settings().proxyPassword = TestServers::kProxyPassword;
+    EXPECT_TRUE(Fetch(Servers().HttpsUrl() + "/tunnel.inf", Servers().HttpsPort()));
+    EXPECT_EQ(TargetBytes(), "through the tunnel");
+    const std::string tunnel = "CONNECT 127.0.0.1:" + std::to_string(Servers().HttpsPort());
+    EXPECT_EQ(Servers().ProxyLog(tunnel, 2).size(), 2u) << "one 407, then the tunnel";
+}
+
 TEST_F(InetProxyTest, BypassListAndAccessTypes)
 {
     Servers().PutFile("bypass.inf", "direct");
