@@ -180,6 +180,19 @@ std::vector<std::string_view> SetToIdents(std::uint32_t mask)
     return SetToIdents(IdentsOf<E>(), mask);
 }
 
+// ---- Display texts ------------------------------------------------------------------------------
+
+// The token a target folder is listed with, leading blank included (" { ApplicationDir }").
+constexpr std::string_view TargetDirDisplayToken(TvlTargetDir dir)
+{
+    constexpr std::string_view tokens[] = {
+        " { ApplicationDir }", " { ProgramFilesDir }", " { WindowsDir }",
+        " { SystemDir }", " { CommonAppDataDir }", " { CommonDesktopDir }",
+        " { CommonProgramFilesDir }", " { TempDir }", " { SystemDrive }",
+    };
+    return tokens[static_cast<std::size_t>(dir)];
+}
+
 // ---- Combo boxes --------------------------------------------------------------------------------
 
 // The day combo box lists Monday first: position p (0 = Monday ... 6 = Sunday) stands for the day

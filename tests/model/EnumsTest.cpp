@@ -73,6 +73,13 @@ TEST(Enums, MasksOfTheCheckBoxes)
     EXPECT_FALSE(Contains(all, TvlInternetOption::ioNoCookieDialog));
 }
 
+TEST(Enums, TargetDirTokens)
+{
+    EXPECT_EQ(TargetDirDisplayToken(TvlTargetDir::tdApp), " { ApplicationDir }");
+    EXPECT_EQ(TargetDirDisplayToken(TvlTargetDir::tdTempDir), " { TempDir }");
+    EXPECT_EQ(TargetDirDisplayToken(TvlTargetDir::tdSystemDrive), " { SystemDrive }");
+}
+
 TEST(Enums, DayComboListsMondayFirst)
 {
     struct Case {
