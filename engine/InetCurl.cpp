@@ -13,6 +13,8 @@ namespace {
 // What libcurl reads from the network at once; larger blocks than its default keep a loopback
 // transfer from being bound by the number of calls.
 constexpr long kReceiveBuffer = 256 * 1024;
+// Body bytes held before libcurl is asked to stop reading: a small buffer stays in the cache.
+constexpr std::size_t kHoldAtMost = 256 * 1024;
 // The longest body of an answer other than 200 that is read (and dropped) rather than cut off.
 constexpr std::uint64_t kDrainLimit = 64 * 1024;
 
@@ -118,6 +120,10 @@ std::size_t CurlRequest::OnBody(char* data, std::size_t, std::size_t size, void*
         auto length = r.ContentLength();
         return length && *length <= kDrainLimit ? size : 0;
     }
+    if (r.staged_.size() - r.taken_ >= kHoldAtMost) {
+        r.paused_ = true;  // libcurl keeps these bytes and hands them over again on resume
+        return CURL_WRITEFUNC_PAUSE;
+    }
     r.staged_.insert(r.staged_.end(), data, data + size);
     return size;
 }
@@ -155,6 +161,7 @@ void CurlRequest::Start()
     result_ = CURLE_OK;
     bodyStarted_ = false;
     stoppedAtStatus_ = false;
+    paused_ = false;
     staged_.clear();
     taken_ = 0;
     added_ = curl_multi_add_handle(multi_, easy_) == CURLM_OK;
@@ -210,6 +217,10 @@ std::optional<std::span<const char>> CurlRequest::Read(std::size_t size)
         // Keep the unread rest at the front, so the buffer grows by no more than one delivery.
         staged_.erase(staged_.begin(), staged_.begin() + static_cast<std::ptrdiff_t>(taken_));
         taken_ = 0;
+        if (paused_) {
+            paused_ = false;
+            curl_easy_pause(easy_, CURLPAUSE_CONT);
+        }
         Run([&] { return staged_.size() >= size; });
         NoteResult();
     }

@@ -63,6 +63,7 @@ private:
     CURLcode result_ = CURLE_OK;
     bool bodyStarted_ = false;
     bool stoppedAtStatus_ = false;
+    bool paused_ = false;                     // the body callback asked libcurl to wait
     std::string challenge_, proxyChallenge_;  // auth schemes offered, lower case, comma separated
     std::vector<char> staged_;                // body bytes received and not yet handed out
     std::size_t taken_ = 0;                   // of staged_, handed out already

@@ -139,5 +139,8 @@ int main(int argc, char** argv)
     }
     std::error_code ec;
     fs::remove_all(base, ec);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory of the benchmark process: %ld KiB\n", usage.ru_maxrss);
     return 0;
 }

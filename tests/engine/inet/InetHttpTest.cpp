@@ -62,6 +62,20 @@ TEST_F(InetHttpTest, FetchesAFileInPassesOf12288Bytes)
     EXPECT_EQ(LogLines(), std::vector<std::string>{});
 }
 
+TEST_F(InetHttpTest, LargeBodyComesWholeInEqualBlocks)
+{
+    const std::size_t size = 5 * 1024 * 1024 + 7;
+    Servers().PutFile("large.bin", PatternBytes(size));
+    EXPECT_TRUE(Fetch(Url("/large.bin"), Http()));
+    EXPECT_TRUE(TargetBytes() == PatternBytes(size));
+    const std::size_t whole = size / kInetBlockSize;
+    ASSERT_EQ(passes.size(), whole + 2);
+    for (std::size_t i = 0; i < whole; ++i)
+        ASSERT_EQ(passes[i].done, (i + 1) * kInetBlockSize) << i;
+    EXPECT_EQ(passes[whole], (Pass{size, size}));
+    EXPECT_EQ(passes[whole + 1], (Pass{size, size}));
+}
+
 TEST_F(InetHttpTest, RunningFlagIsSetOnlyDuringTheTransfer)
 {
     Servers().PutFile("running.bin", PatternBytes(100));
