@@ -383,11 +383,16 @@ void TForm1::FocusPage(int page)
             return;
         }
     }
+    // The page's first control in tab order, or the page itself when it has none.
     QWidget* sheet = sheets_.at(page);
+    auto takesFocus = [sheet](QWidget* w) {
+        return sheet->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+               w->isVisibleTo(sheet);
+    };
     QWidget* first = sheet->nextInFocusChain();
-    while (first != sheet && !(sheet->isAncestorOf(first) && (first->focusPolicy() & Qt::TabFocus)))
+    while (first != sheet && !takesFocus(first))
         first = first->nextInFocusChain();
-    (first != sheet ? first : sheet)->setFocus(Qt::OtherFocusReason);
+    first->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::btnNextClick()

@@ -101,6 +101,15 @@ TEST_F(NavigationTest, EachLinkShowsItsPageWithItsButtonsAndTexts)
     EXPECT_TRUE(prompter.asked.empty());
 }
 
+TEST_F(NavigationTest, ShowingAPageFocusesItsFirstControl)
+{
+    const std::pair<int, const char*> cases[] = {{1, "eProduct1"}, {4, "cbMode"}, {0, "RadioButton1"}};
+    for (const auto& [page, control] : cases) {
+        ClickLink(page);
+        EXPECT_EQ(window->focusWidget(), Find<QWidget>(control)) << "page " << page;
+    }
+}
+
 TEST_F(NavigationTest, NextAndBackWalkThePagesInOrder)
 {
     NewProject("MyApp.exe");
