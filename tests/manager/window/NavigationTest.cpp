@@ -1,6 +1,7 @@
 // The main window's pages, links and buttons, the changed flag and the close question.
 #include <QLabel>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <functional>
 
 #include "dialogs/HelpBubble.h"
@@ -108,6 +109,22 @@ TEST_F(NavigationTest, ShowingAPageFocusesItsFirstControl)
         ClickLink(page);
         EXPECT_EQ(window->focusWidget(), Find<QWidget>(control)) << "page " << page;
     }
+}
+
+TEST_F(NavigationTest, GroupsFoldAwayUnderTheirHeading)
+{
+    auto visibleLinks = [&] {
+        std::vector<int> visible;
+        for (int page : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11})
+            if (Find<manager::LinkView>(LinkName(page).c_str())->isVisible())
+                visible.push_back(page);
+        return visible;
+    };
+    auto* client = Find<QToolButton>("grpClient");
+    client->click();
+    EXPECT_EQ(visibleLinks(), (std::vector<int>{0, 1, 7, 8, 9, 11}));
+    client->click();
+    EXPECT_EQ(visibleLinks(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11}));
 }
 
 TEST_F(NavigationTest, NextAndBackWalkThePagesInOrder)
