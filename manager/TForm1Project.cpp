@@ -99,7 +99,14 @@ void TForm1::OpenProjectFile(const std::string& projectFile)
     std::error_code ec;
     if (std::filesystem::is_regular_file(clientPath, ec)) {
         TvlClient& client = *client_;
-        client.LoadFromFile(clientPath);
+        try {
+            client.LoadFromFile(clientPath);
+        } catch (...) {
+            // Entries read before the error would be saved with the project while the list,
+            // which is filled only after a complete read, does not show them.
+            client.InfoFiles.Clear();
+            throw;
+        }
         agent_->LoadFrom(client);
         schedule_->LoadFrom(client);
         wizard_->LoadFrom(client);

@@ -345,16 +345,37 @@ TEST_F(ProjectTest, OpeningWithoutTheClientFileKeepsTheProductAndTheFileName)
 
 TEST_F(ProjectTest, ADamagedClientFileStopsTheOpen)
 {
-    const auto project = ManagerDir() / "abc.dat";
-    WriteFile(ManagerDir() / "vl.inf", "not a stream");
-    WriteFile(project, "[Product]\r\nFilename=abc.exe\r\n[Directory]\r\nPath=" + ManagerDir().string() +
-                           "\r\nClientFile=vl.inf\r\n");
-    Open(project);
+    // A configuration cut short after its entries, and one that is no stream at all.
+    TvlClient written;
+    written.InfoFiles.Add().FileName = "abc_01.inf";
+    written.AppName = "cut off here";
+    const std::string stream = StreamOf(written);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"truncated", stream.substr(0, stream.size() - 12)},
+        {"not a stream", "not a stream"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto project = ManagerDir() / "abc.dat";
+        WriteFile(ManagerDir() / "vl.inf", c.bytes);
+        WriteFile(project, "[Product]\r\nFilename=abc.exe\r\n[Directory]\r\nPath=" + ManagerDir().string() +
+                               "\r\nClientFile=vl.inf\r\n");
+        prompter.asked.clear();
+        Open(project);
 
-    EXPECT_EQ(Messages(), std::vector<std::string>{"Invalid stream format"});
-    EXPECT_EQ(prompter.asked.back().kind, MsgKind::Error);
-    EXPECT_EQ(window->CurrentPage(), 0);
-    EXPECT_TRUE(window->ProjectFileName().empty());
+        ASSERT_EQ(Messages().size(), 1u);
+        EXPECT_FALSE(Messages()[0].empty());
+        EXPECT_EQ(prompter.asked.back().kind, MsgKind::Error);
+        EXPECT_EQ(window->CurrentPage(), 0);
+        EXPECT_TRUE(window->ProjectFileName().empty());
+        EXPECT_EQ(window->Client().InfoFiles.Count(), 0);
+        EXPECT_EQ(window->agentPage().RowCount(), 0);
+    }
+    EXPECT_EQ(Messages()[0], "Invalid stream format");
 }
 
 }  // namespace
