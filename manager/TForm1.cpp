@@ -227,7 +227,6 @@ void TForm1::BuildWindow()
     btnBack_->setObjectName("btnBack");
     btnNext_ = new QPushButton(" Next >", this);
     btnNext_->setObjectName("btnNext");
-    btnNext_->setDefault(true);
     btnCancel_ = new QPushButton("&Cancel", this);
     btnCancel_->setObjectName("btnCancel");
     connect(btnBack_, &QPushButton::clicked, this, &TForm1::btnBackClick);
