@@ -110,6 +110,7 @@ void TfmWizard::RunCheck()
         std::error_code ignored;
         std::filesystem::remove(target, ignored);
     } catch (const std::exception& error) {
+        HideWizard();
         ReportError(error);
     }
 }

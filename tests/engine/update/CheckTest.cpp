@@ -265,6 +265,20 @@ TEST_F(CheckTest, UnreadableServerInformationIsReportedAndTheCheckEnds)
     EXPECT_EQ(prompter.asked.size(), 2u);
 }
 
+TEST_F(CheckTest, CopyThatCannotWriteItsTargetIsReportedAndHidesTheWizard)
+{
+    WriteServer("1.02.00", {{"sub/x.bin", "x"}});
+    fs::create_directories(tmp);
+    WriteFile(tmp + "sub", "a file where the folder should be");
+    prompter.messageAnswers = {MsgResult::Yes};
+    engine->CheckForUpdate(false);
+    ASSERT_EQ(prompter.asked.size(), 2u);
+    EXPECT_EQ(prompter.asked[1].kind, MsgKind::Error);
+    EXPECT_FALSE(Wizard().isVisible());
+    EXPECT_FALSE(Wizard().CheckInProgress());
+    EXPECT_FALSE(fs::exists(InfoPath()));
+}
+
 TEST_F(CheckTest, ComparesByDateWhenAsked)
 {
     WriteServer("1.00.00", {{"a.bin", "a"}}, TvlUpgradeMethod::umSelfUpgrade, true,

@@ -15,8 +15,9 @@ QApplication& App()
     static int argc = 1;
     static char name[] = "engine-tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: the application must outlive every widget and Qt's own statics.
+    static auto* app = new QApplication(argc, argv);
+    return *app;
 }
 
 std::vector<std::string> FileLines(const std::string& path)

@@ -3,19 +3,13 @@
 #include <QApplication>
 #include <QFontMetrics>
 
+#include "EngineFixture.h"
 #include "engine/TellLabel.h"
 
 namespace vellum {
 namespace {
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+using test::App;
 
 TEST(TellLabelTest, PathEllipsisKeepsTheFileName)
 {
