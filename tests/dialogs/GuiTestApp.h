@@ -10,8 +10,9 @@ inline QApplication& GuiApp()
     static int argc = 1;
     static char name[] = "vellum-test";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: at exit Qt's own globals may already be gone.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 // A base to list first in a fixture whose members are widgets.
