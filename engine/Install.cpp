@@ -108,7 +108,8 @@ bool TfmWizard::ConfirmUpdate()
 
 bool TfmWizard::AskRestart()
 {
-    if (!component_->CloseEXE() || !component_->WarnOnRestart())
+    // Silent and hidden runs ask nothing, this question included.
+    if (!component_->CloseEXE() || !component_->WarnOnRestart() || component_->RunMode() != TvlRunMode::rmNormal)
         return true;
     if (platform::CurrentPrompter().Message(MsgKind::Information, component_->Msg(msgCaption),
                                             component_->Msg(msgRestart), MsgButtons::OkCancel) == MsgResult::Ok)

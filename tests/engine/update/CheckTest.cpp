@@ -279,6 +279,40 @@ TEST_F(CheckTest, CopyThatCannotWriteItsTargetIsReportedAndHidesTheWizard)
     EXPECT_FALSE(fs::exists(InfoPath()));
 }
 
+TEST_F(CheckTest, RunModeDecidesWhatIsShownAndAsked)
+{
+    struct Case {
+        TvlRunMode mode;
+        bool shown;
+        bool cancelEnabled;
+        std::size_t questions;
+    };
+    const Case cases[] = {
+        {TvlRunMode::rmNormal, true, true, 2},
+        {TvlRunMode::rmHide, false, true, 0},
+        {TvlRunMode::rmSilent, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        WriteServer("1.02.00", {{"a.bin", std::string(100000, 'a')}});
+        fs::remove(InfoPath());
+        engine->SetRunMode(c.mode);
+        prompter.asked.clear();
+        prompter.messageAnswers = {MsgResult::Yes, MsgResult::Ok};
+        bool shown = false;
+        bool cancelEnabled = false;
+        QTimer::singleShot(0, [&] {
+            shown = Wizard().isVisible();
+            cancelEnabled = Wizard().CancelBtn->isEnabled();
+        });
+        engine->CheckForUpdate(false);
+        EXPECT_EQ(shown, c.shown) << static_cast<int>(c.mode);
+        EXPECT_EQ(cancelEnabled, c.cancelEnabled) << static_cast<int>(c.mode);
+        EXPECT_EQ(prompter.asked.size(), c.questions) << static_cast<int>(c.mode);
+        EXPECT_TRUE(fs::exists(InfoPath()));
+        EXPECT_FALSE(Wizard().isVisible());
+    }
+}
+
 TEST_F(CheckTest, ComparesByDateWhenAsked)
 {
     WriteServer("1.00.00", {{"a.bin", "a"}}, TvlUpgradeMethod::umSelfUpgrade, true,
