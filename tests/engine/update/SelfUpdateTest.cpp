@@ -389,5 +389,62 @@ TEST_F(NetworkUpdateTest, StoppedUpdatesLeaveNothingBehind)
     }
 }
 
+// ---- In process, against the same servers -----------------------------------------------------
+
+class HttpCheckTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        engine->SetURLProtocol(TvlProtocol::pHTTP);
+        engine->SetURLPath("127.0.0.1/upd");
+        engine->SetPort(servers.HttpPort());
+        engine->SetVersionNumber("1.01.00");
+    }
+    TestServers& servers = SharedServers();
+};
+
+TEST_F(HttpCheckTest, MissingServerInformationFileIsReportedByTheTransferLayer)
+{
+    engine->SetURLFile("missing.inf");
+    engine->SetShowMessages(static_cast<TvlShowMessages>(Bit(TvlShowMessage::mNoFile)));
+    engine->CheckForUpdate(false);
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].text, "Error: 404 - File not found or inaccessible: missing.inf");
+    const Lines log = LogAfterCheckStart();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0], "INet download terminated due to error.");
+    EXPECT_EQ(log[1].rfind("Error code: ", 0), 0u);
+    EXPECT_EQ(servers.HttpLog("/upd/missing.inf", 1).size(), 1u);
+}
+
+TEST_F(HttpCheckTest, UpdateFilesAreFetchedWithTheServersOwnLoginAndPort)
+{
+    TvlServer server;
+    server.Protocol = "http:";
+    server.FilePath = "127.0.0.1/auth/upd/files/";
+    server.Port = servers.HttpPort();
+    server.UserID = TestServers::kHttpUser;
+    server.Password = ScrambleText(TestServers::kHttpPassword);
+    server.VersionNumber = "1.02.00";
+    server.ServerFiles.Add().FileName = "login.dat";
+    servers.PutFile("auth/upd/files/login.dat", "behind a login");  // nginx serves /auth/ from its own folder
+    servers.PutFile("upd/update_01.inf", StreamOf(server));
+    engine->SetShowMessages(0);
+    engine->SetCloseEXE(false);
+
+    engine->CheckForUpdate(false);
+    ASSERT_TRUE(fs::exists(GetTempDir() + "login.dat")) << ::testing::PrintToString(LogLines());
+    EXPECT_EQ(ReadFile(GetTempDir() + "login.dat"), "behind a login");
+    EXPECT_TRUE(fs::exists(InfoPath()));
+    const auto requests = servers.HttpLog("/auth/upd/files/login.dat", 2);
+    ASSERT_FALSE(requests.empty());
+    EXPECT_NE(requests.back().find(" 200 user=vellum"), std::string::npos) << requests.back();
+    // The check's request carries no login.
+    const auto checks = servers.HttpLog("/upd/update_01.inf", 1);
+    ASSERT_FALSE(checks.empty());
+    EXPECT_NE(checks.back().find("user=-"), std::string::npos) << checks.back();
+}
+
 }  // namespace
 }  // namespace vellum::test
