@@ -98,6 +98,7 @@ TEST(Process, DetachedProgramsRunAloneInANewSession)
 
 TEST(Process, ThreadPriorityIsLoweredAndRestored)
 {
+    const int mainBefore = ::getpriority(PRIO_PROCESS, 0);
     std::thread([] {
         auto self = static_cast<id_t>(::syscall(SYS_gettid));
         int before = ::getpriority(PRIO_PROCESS, self);
@@ -109,7 +110,7 @@ TEST(Process, ThreadPriorityIsLoweredAndRestored)
             EXPECT_EQ(::getpriority(PRIO_PROCESS, self), before);
         }
     }).join();
-    EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), 0) << "other threads keep their priority";
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), mainBefore) << "other threads keep their priority";
 }
 
 }  // namespace vellum::platform
