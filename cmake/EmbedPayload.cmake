@@ -1,7 +1,8 @@
 # vellum_embed_payload(<target> NAME <name> TYPE <type> FILE <path> [DEPENDS <targets>...])
 #
-# FILE may be a generator expression such as $<TARGET_FILE:vellum-updater>; name the target that
-# makes it in DEPENDS.
+# FILE is a plain path (generator expressions are not expanded in object dependencies); for a
+# program of this build, spell out its output path and name its target in DEPENDS, so that the
+# payload is rebuilt whenever the program is.
 #
 # Compiles the bytes of FILE into <target> as the payload NAME of type TYPE, found at run time
 # through vellum::platform::FindPayload. The bytes are pulled in with the assembler's .incbin,
