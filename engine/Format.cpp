@@ -9,19 +9,19 @@
 namespace vellum {
 namespace {
 
-struct Spec {
+struct Placeholder {
     bool left = false;
     int width = 0;
     int precision = -1;
     char type = 0;
 };
 
-std::string Pad(std::string text, const Spec& spec)
+std::string Pad(std::string text, const Placeholder& ph)
 {
-    if (static_cast<int>(text.size()) >= spec.width)
+    if (static_cast<int>(text.size()) >= ph.width)
         return text;
-    std::string fill(static_cast<std::size_t>(spec.width) - text.size(), ' ');
-    return spec.left ? text + fill : fill + text;
+    std::string fill(static_cast<std::size_t>(ph.width) - text.size(), ' ');
+    return ph.left ? text + fill : fill + text;
 }
 
 std::string FormatWhole(std::int64_t value, int precision)
@@ -43,53 +43,53 @@ std::string FormatNumber(double value, int precision)
 }
 
 // Reads one placeholder after the "%"; false when it is not one this formatter knows.
-bool ParseSpec(const std::string& format, std::size_t& pos, Spec& spec)
+bool ParsePlaceholder(const std::string& format, std::size_t& pos, Placeholder& ph)
 {
     if (pos < format.size() && format[pos] == '-') {
-        spec.left = true;
+        ph.left = true;
         ++pos;
     }
     while (pos < format.size() && std::isdigit(static_cast<unsigned char>(format[pos])))
-        spec.width = spec.width * 10 + (format[pos++] - '0');
+        ph.width = ph.width * 10 + (format[pos++] - '0');
     if (pos < format.size() && format[pos] == '.') {
         ++pos;
-        spec.precision = 0;
+        ph.precision = 0;
         while (pos < format.size() && std::isdigit(static_cast<unsigned char>(format[pos])))
-            spec.precision = spec.precision * 10 + (format[pos++] - '0');
+            ph.precision = ph.precision * 10 + (format[pos++] - '0');
     }
     if (pos >= format.size())
         return false;
     char type = static_cast<char>(std::tolower(static_cast<unsigned char>(format[pos])));
     if (type != 's' && type != 'd' && type != 'n')
         return false;
-    spec.type = type;
+    ph.type = type;
     ++pos;
-    return spec.width < 10000 && spec.precision < 100;
+    return ph.width < 10000 && ph.precision < 100;
 }
 
 // The argument rendered for the placeholder; false when its kind does not fit.
-bool Render(const Spec& spec, const FormatArg& arg, std::string& out)
+bool Render(const Placeholder& ph, const FormatArg& arg, std::string& out)
 {
-    switch (spec.type) {
+    switch (ph.type) {
     case 's':
         if (const auto* text = std::get_if<std::string>(&arg)) {
-            out = spec.precision >= 0 ? text->substr(0, static_cast<std::size_t>(spec.precision)) : *text;
+            out = ph.precision >= 0 ? text->substr(0, static_cast<std::size_t>(ph.precision)) : *text;
             return true;
         }
         return false;
     case 'd':
         if (const auto* whole = std::get_if<std::int64_t>(&arg)) {
-            out = FormatWhole(*whole, spec.precision);
+            out = FormatWhole(*whole, ph.precision);
             return true;
         }
         return false;
     case 'n':
         if (const auto* real = std::get_if<double>(&arg)) {
-            out = FormatNumber(*real, spec.precision);
+            out = FormatNumber(*real, ph.precision);
             return true;
         }
         if (const auto* whole = std::get_if<std::int64_t>(&arg)) {
-            out = FormatNumber(static_cast<double>(*whole), spec.precision);
+            out = FormatNumber(static_cast<double>(*whole), ph.precision);
             return true;
         }
         return false;
@@ -116,12 +116,12 @@ std::string FormatText(const std::string& format, std::initializer_list<FormatAr
             ++pos;
             continue;
         }
-        Spec spec;
+        Placeholder ph;
         std::string piece;
-        if (!ParseSpec(format, pos, spec) || next == args.end() || !Render(spec, *next, piece))
+        if (!ParsePlaceholder(format, pos, ph) || next == args.end() || !Render(ph, *next, piece))
             return result;  // as far as the text can be filled
         ++next;
-        result += Pad(piece, spec);
+        result += Pad(piece, ph);
     }
     return result;
 }

@@ -15,6 +15,7 @@
 
 #include "dialogs/HelpBubble.h"
 #include "dialogs/TfmCFiles.h"
+#include "manager/ManagerFolder.h"
 #include "manager/SideBar.h"
 #include "manager/resources/Glyphs.h"
 #include "manager/pages/AgentPage.h"
@@ -197,6 +198,7 @@ void TForm1::BuildWindow()
     pgwPages_ = new QStackedWidget(this);
     pgwPages_->setObjectName("pgwPages");
     product_ = new ProductPage;
+    product_->SetBrowseFolder(ManagerFolder().string());
     agent_ = new AgentPage(*client_, *product_, *cFiles_);
     schedule_ = new SchedulePage;
     wizard_ = new WizardOptionsPage;
