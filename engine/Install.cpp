@@ -250,11 +250,27 @@ bool TfmWizard::WriteInstallInfo(const std::vector<std::string>& paths)
                                          InstallInfoText(server_->VersionNumber, server_->VersionDate, paths));
 }
 
+// Writes the installation information file, starts the updater in `mode` and, when the host is
+// to be closed, ends its message loop.
+bool TfmWizard::HandOver(const std::vector<std::string>& lines, const char* launchLine, const char* mode)
+{
+    if (!WriteInstallInfo(lines))
+        return false;
+    bridge::Log("Installation information file created successfully.");
+    bridge::Log(launchLine);
+    if (component_->CloseEXE())
+        bridge::Log("Closing application.");
+    if (!LaunchUpdater(platform::ExecutablePath(), InstallInfoPath(), mode))
+        return false;
+    if (component_->CloseEXE())
+        QCoreApplication::quit();
+    return true;
+}
+
 bool TfmWizard::InstallSelfUpgrade()
 {
     InstallingFlag() = true;
-    const std::string infoPath = InstallInfoPath();
-    bridge::Log("Creating installation information file: " + infoPath);
+    bridge::Log("Creating installation information file: " + InstallInfoPath());
     std::vector<std::string> paths;
     try {
         for (int i = 0; i < server_->ServerFiles.Count(); ++i) {
@@ -273,17 +289,7 @@ bool TfmWizard::InstallSelfUpgrade()
     } catch (const fs::filesystem_error&) {
         return false;
     }
-    if (!WriteInstallInfo(paths))
-        return false;
-    bridge::Log("Installation information file created successfully.");
-    bridge::Log("Launching updater.");
-    if (component_->CloseEXE())
-        bridge::Log("Closing application.");
-    if (!LaunchUpdater(platform::ExecutablePath(), infoPath, "0"))
-        return false;
-    if (component_->CloseEXE())
-        QCoreApplication::quit();
-    return true;
+    return HandOver(paths, "Launching updater.", "0");
 }
 
 bool TfmWizard::InstallExternalSetup()
@@ -298,19 +304,8 @@ bool TfmWizard::InstallExternalSetup()
         return false;
     }
     bridge::Log("External setup file downloaded successfully.");
-    const std::string infoPath = InstallInfoPath();
-    bridge::Log("Creating installation information file: " + infoPath);
-    if (!WriteInstallInfo({setup}))
-        return false;
-    bridge::Log("Installation information file created successfully.");
-    bridge::Log("Launching setup file / updater.");
-    if (component_->CloseEXE())
-        bridge::Log("Closing application.");
-    if (!LaunchUpdater(platform::ExecutablePath(), infoPath, "1"))
-        return false;
-    if (component_->CloseEXE())
-        QCoreApplication::quit();
-    return true;
+    bridge::Log("Creating installation information file: " + InstallInfoPath());
+    return HandOver({setup}, "Launching setup file / updater.", "1");
 }
 
 bool TfmWizard::RedirectToUrl()

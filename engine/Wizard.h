@@ -105,6 +105,7 @@ private:
     std::string SourceUrl(const TServerFile& file) const;
     bool AskRestart();
     bool WriteInstallInfo(const std::vector<std::string>& paths);
+    bool HandOver(const std::vector<std::string>& lines, const char* launchLine, const char* mode);
     int FileCount() const;
 
     TtqVellum* component_;
