@@ -8,6 +8,7 @@
 
 #include "platform/Folders.h"
 #include "platform/Settings.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 namespace vellum::platform {
@@ -16,21 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Sets an environment variable for the life of the object (unset when `value` is null).
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        value ? ::setenv(name, value, 1) : ::unsetenv(name);
-    }
-    ~ScopedEnv() { old_.empty() ? ::unsetenv(name_) : ::setenv(name_, old_.c_str(), 1); }
-
-private:
-    const char* name_;
-    std::string old_;
-};
+using test::ScopedEnv;
 
 mode_t ModeOf(const std::string& path)
 {

@@ -5,28 +5,12 @@
 
 #include "engine/UtilsPaths.h"
 #include "platform/Settings.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 namespace vellum {
 
-namespace {
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        value ? ::setenv(name, value, 1) : ::unsetenv(name);
-    }
-    ~ScopedEnv() { old_.empty() ? ::unsetenv(name_) : ::setenv(name_, old_.c_str(), 1); }
-
-private:
-    const char* name_;
-    std::string old_;
-};
-
-}  // namespace
+using test::ScopedEnv;
 
 TEST(Paths, TextHelpers)
 {
