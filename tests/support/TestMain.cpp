@@ -40,6 +40,11 @@ int main(int argc, char** argv)
     Redirect("VELLUM_APP_DIR", g_sandbox / "app");
     Redirect("TMPDIR", g_sandbox / "tmp");
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Transfers in tests go to the servers the tests start on 127.0.0.1, never through a proxy
+    // the machine happens to configure.
+    for (const char* proxy : {"http_proxy", "https_proxy", "ftp_proxy", "all_proxy", "no_proxy", "HTTP_PROXY",
+                              "HTTPS_PROXY", "FTP_PROXY", "ALL_PROXY", "NO_PROXY"})
+        ::unsetenv(proxy);
 
     ::testing::InitGoogleTest(&argc, argv);
     int rc = RUN_ALL_TESTS();
