@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "dialogs/NamedWidgets.h"
 #include "dialogs/EntryHelpTexts.h"
 #include "dialogs/HelpBubble.h"
 #include "model/Scramble.h"
@@ -19,7 +20,9 @@ namespace vellum::dialogs {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+using gui::Q;
+using gui::NewLabel;
+using gui::NewEdit;
 
 std::string Trimmed(std::string text)
 {
@@ -37,20 +40,6 @@ std::string Trimmed(const QString& text) { return Trimmed(text.toStdString()); }
 
 enum Protocol { kHttp, kHttps, kFtp, kFile };
 constexpr int kVersionNumberItem = 1;
-
-QLabel* NewLabel(const char* name, const char* caption, QWidget* parent)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    return label;
-}
-
-QLineEdit* NewEdit(const char* name, QWidget* parent)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    return edit;
-}
 
 QLabel* NewStamp(const char* name, QWidget* parent)
 {

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "dialogs/NamedWidgets.h"
 #include "dialogs/TfmCFiles.h"
 #include "manager/pages/ProductPage.h"
 #include "model/Scramble.h"
@@ -19,14 +20,8 @@ namespace vellum::manager {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-QLabel* NewLabel(const char* name, const char* caption, QWidget* parent)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    return label;
-}
+using gui::Q;
+using gui::NewLabel;
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "dialogs/NamedWidgets.h"
 #include "manager/pages/NumberField.h"
 #include "model/TvlClient.h"
 
@@ -43,12 +44,7 @@ constexpr Option kCache[7] = {
     {"Use Cache If Net Fail", 6, false},
 };
 
-QLabel* NewLabel(const char* name, const char* caption, QWidget* parent)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    return label;
-}
+using gui::NewLabel;
 
 // A group of check boxes in two columns, filled column by column.
 QGroupBox* NewGroup(const char* name, const char* title, QCheckBox* const* boxes, int count, QWidget* parent)

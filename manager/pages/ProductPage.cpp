@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "dialogs/NamedWidgets.h"
 #include "manager/pages/SecurityStamp.h"
 #include "model/TvlClient.h"
 #include "platform/Folders.h"
@@ -16,21 +17,9 @@ namespace vellum::manager {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-QLabel* NewLabel(const char* name, const char* caption, QWidget* parent)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    return label;
-}
-
-QLineEdit* NewEdit(const char* name, QWidget* parent)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    return edit;
-}
+using gui::Q;
+using gui::NewLabel;
+using gui::NewEdit;
 
 }  // namespace
 

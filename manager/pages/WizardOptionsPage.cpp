@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "dialogs/NamedWidgets.h"
 #include "manager/pages/NumberField.h"
 #include "model/Scramble.h"
 #include "model/TvlClient.h"
@@ -15,14 +16,8 @@ namespace vellum::manager {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-QLabel* NewLabel(const char* name, const char* caption, QWidget* parent)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    return label;
-}
+using gui::Q;
+using gui::NewLabel;
 
 QComboBox* NewList(const char* name, const QStringList& items, QWidget* parent)
 {
