@@ -9,10 +9,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "dialogs/NamedWidgets.h"
 #include "dialogs/EntryHelpTexts.h"
 #include "dialogs/HelpBubble.h"
+#include "dialogs/NamedWidgets.h"
 #include "model/Scramble.h"
+#include "model/Text.h"
 #include "model/TvlClient.h"
 #include "platform/Prompter.h"
 
@@ -24,19 +25,8 @@ using gui::Q;
 using gui::NewLabel;
 using gui::NewEdit;
 
-std::string Trimmed(std::string text)
-{
-    auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
 
-std::string Trimmed(const QString& text) { return Trimmed(text.toStdString()); }
+std::string Trimmed(const QString& text) { return TrimText(text.toStdString()); }
 
 enum Protocol { kHttp, kHttps, kFtp, kFile };
 constexpr int kVersionNumberItem = 1;
@@ -282,13 +272,13 @@ bool TfmCFiles::Save()
     entry.Login = checkBox1_->isChecked();
     entry.UserName = Trimmed(tEdit4_->text());
     const bool untouched = tEdit5_->text() == Q(shownPassword_);
-    entry.Password = ScrambleText(Trimmed(untouched ? shownPassword_ : tEdit5_->text().toStdString()));
+    entry.Password = ScrambleText(TrimText(untouched ? shownPassword_ : tEdit5_->text().toStdString()));
     entry.VersionControl =
         cbEdit2_->currentIndex() == kVersionNumberItem ? TvlVersionControl::byVersion : TvlVersionControl::byDate;
     const std::string date = lblDateStamp_->text().toStdString();
     const std::string version = lblVersionStamp_->text().toStdString();
-    entry.VersionDate = adding ? Trimmed(date) : date;
-    entry.VersionNumber = adding ? Trimmed(version) : version;
+    entry.VersionDate = adding ? TrimText(date) : date;
+    entry.VersionNumber = adding ? TrimText(version) : version;
     return true;
 }
 

@@ -1,28 +1,19 @@
 #include "engine/EngineRegistry.h"
 
 #include "engine/TtqVellum.h"
+#include "model/Text.h"
 #include "platform/Settings.h"
 
 namespace vellum {
 namespace {
 
-std::string Trimmed(const std::string& text)
-{
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ')
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ')
-        --end;
-    return text.substr(begin, end - begin);
-}
 
 }  // namespace
 
 std::string EngineRegistryKey(const std::string& hostTitle, const std::string& urlFile)
 {
     const auto dash = hostTitle.find('-');
-    const std::string title = dash == std::string::npos ? hostTitle : Trimmed(hostTitle.substr(0, dash));
+    const std::string title = dash == std::string::npos ? hostTitle : TrimText(hostTitle.substr(0, dash));
     const auto dot = urlFile.find('.');
     const std::string base = dot == std::string::npos ? std::string() : urlFile.substr(0, dot);
     return "HKEY_LOCAL_MACHINE\\SOFTWARE\\" + title + "\\Vellum\\" + base;

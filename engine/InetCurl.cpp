@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "engine/InetLog.h"
+#include "model/Text.h"
 
 namespace vellum {
 namespace {
@@ -18,15 +19,6 @@ constexpr std::size_t kHoldAtMost = 256 * 1024;
 // The longest body of an answer other than 200 that is read (and dropped) rather than cut off.
 constexpr std::uint64_t kDrainLimit = 64 * 1024;
 
-std::string_view Trimmed(std::string_view line)
-{
-    while (!line.empty() && static_cast<unsigned char>(line.back()) <= ' ')
-        line.remove_suffix(1);
-    while (!line.empty() && static_cast<unsigned char>(line.front()) <= ' ')
-        line.remove_prefix(1);
-    return line;
-}
-
 bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 {
     return text.size() >= prefix.size() &&
@@ -37,7 +29,7 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 // The scheme of a challenge ("Basic realm=..." gives "basic"), appended to `schemes`.
 void AddScheme(std::string& schemes, std::string_view value)
 {
-    value = Trimmed(value);
+    value = TrimView(value);
     std::string scheme(value.substr(0, value.find(' ')));
     std::transform(scheme.begin(), scheme.end(), scheme.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -80,7 +72,7 @@ CurlRequest::~CurlRequest()
 std::size_t CurlRequest::OnHeader(char* data, std::size_t, std::size_t size, void* self)
 {
     auto& r = *static_cast<CurlRequest*>(self);
-    std::string_view line = Trimmed(std::string_view(data, size));
+    std::string_view line = TrimView(std::string_view(data, size));
     auto& last = InetLastResponse();
     if (!r.http_) {
         // FTP: every server response line.

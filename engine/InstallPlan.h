@@ -5,10 +5,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vellum {
+#include "model/Text.h"
 
-// Every leading and trailing character of code 32 or lower removed.
-std::string TrimText(std::string_view text);
+namespace vellum {
 
 // The protocol as a URL prefix: the manager writes "http:", "https:", "ftp:", "file:"; the
 // engine expects "http://" and so on. Forms that already have the slashes stay as they are.

@@ -3,25 +3,18 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 
+#include "model/Text.h"
+
 namespace vellum::manager {
 
 namespace {
 
-std::string_view Trimmed(std::string_view text)
-{
-    auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 }  // namespace
 
 std::string SecurityStamp(std::string_view execName)
 {
-    const std::string_view name = Trimmed(execName);
+    const std::string_view name = TrimView(execName);
     const QByteArray digest =
         QCryptographicHash::hash(QByteArrayView(name.data(), static_cast<qsizetype>(name.size())),
                                  QCryptographicHash::Md5)
