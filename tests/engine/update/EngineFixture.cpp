@@ -77,15 +77,15 @@ void EngineTest::WriteServer(const std::string& version, const std::vector<Serve
     server.VersionDate = "2006-11-01 10:00:00";
     server.UpgradeMsg = "Fixes.";
     server.UpgradeMethod = method;
-    for (const auto& spec : files) {
+    for (const auto& file : files) {
         auto& item = server.ServerFiles.Add();
-        item.FileName = spec.fileName;
-        item.SubDir = spec.subDir;
-        item.TargetDir = spec.targetDir;
-        item.FileSize = static_cast<std::int32_t>(spec.content.size());
+        item.FileName = file.fileName;
+        item.SubDir = file.subDir;
+        item.TargetDir = file.targetDir;
+        item.FileSize = static_cast<std::int32_t>(file.content.size());
         if (writeFiles) {
-            std::filesystem::create_directories((filesDir.path() / spec.fileName).parent_path());
-            WriteFile(filesDir.path() / spec.fileName, spec.content);
+            std::filesystem::create_directories((filesDir.path() / file.fileName).parent_path());
+            WriteFile(filesDir.path() / file.fileName, file.content);
         }
     }
     if (adjust)
