@@ -1,5 +1,6 @@
 #include "updater/InstallInfo.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -27,6 +28,11 @@ bool ReadInstallLines(const std::string& path, std::vector<std::string>& lines, 
         pos = end + 1;
     }
     return true;
+}
+
+bool HasCompleted(const std::vector<std::string>& lines)
+{
+    return std::find(lines.begin(), lines.end(), "Completed") != lines.end();
 }
 
 bool AppendCompleted(const std::string& path, std::string& error)

@@ -11,6 +11,9 @@ namespace vellum::updater {
 // cannot be read.
 bool ReadInstallLines(const std::string& path, std::vector<std::string>& lines, std::string& error);
 
+// Whether one of those lines is "Completed": the installation was done already.
+bool HasCompleted(const std::vector<std::string>& lines);
+
 // Appends the line "Completed", starting a new line first when the file does not end with one.
 bool AppendCompleted(const std::string& path, std::string& error);
 

@@ -1,26 +1,41 @@
 #pragma once
-// Copy mode: every downloaded file replaces its destination, all or nothing.
+// Copy mode: every downloaded file replaces its destination, all or nothing, also across a crash.
+//
+// The order of a replacement, each line one step (see Steps.h):
+//   1. the journal is written and flushed, before any file beside a destination exists;
+//   2. each download is staged beside its destination: hard-linked when both are on one file
+//      system, else copied and flushed (missing folders are created; the staged file takes the
+//      permission bits of the file it replaces, or of the download for a new file);
+//   3. for each destination, the old file gets a second name beside it (the undo copy), then the
+//      staged file is renamed over the destination: a destination is always old or new;
+//   4. the destination folders are flushed, and the journal records "committed".
+// A failure before the commit puts every old file back, deletes every new destination and
+// staged file, and keeps the downloads. After the commit the installation counts as done; the
+// undo copies, the downloads and the journal are deleted later (FinishReplacement), off the
+// path between the host's exit and its relaunch.
+// A replacement that was interrupted is rolled forward at the next start when the journal says
+// committed, and rolled back otherwise (RecoverReplacement).
 #include <string>
 #include <vector>
 
+#include "updater/Plan.h"
+#include "updater/Steps.h"
+
 namespace vellum::updater {
 
-struct FilePair {
-    std::string source;
-    std::string destination;
-};
+// Checks the plan (CheckCopyPlan), then replaces as above, with the journal beside `infoPath`.
+// False, with the reason and what became of the files in `error`, when it did not commit.
+bool ReplaceFiles(const std::vector<FilePair>& pairs, const std::string& infoPath, Steps& steps, std::string& error);
 
-// Pairs from the installation lines after the first two: source, destination, source, ...
-// An odd last source gets an empty destination; pairs that are empty on both sides are dropped.
-// Paths may use "\" or "/" as separator.
-std::vector<FilePair> PairsFromLines(const std::vector<std::string>& lines);
+// Deletes what a committed replacement kept: the undo copies, the downloads, the journal.
+void FinishReplacement(const std::string& infoPath, Steps& steps);
 
-// First copies every source to a temporary file beside its destination (creating missing
-// folders; the copy takes the permission bits of the file it replaces, or of the source for a
-// new file), then renames each into place and deletes the sources. When a pair fails before the
-// renames, the staged copies are removed, no destination and no source is touched, and false is
-// returned with the reason in `error`. A crash at any moment leaves each destination either old
-// or new, never torn.
-bool ReplaceFiles(const std::vector<FilePair>& pairs, std::string& error);
+enum class Recovered { Nothing, RolledBack, RolledForward, Failed };
+
+// Finishes (committed: the new files are put in place and the leftovers deleted) or undoes a
+// replacement that the journal beside `infoPath` shows unfinished. Failed, with the reason in
+// `error`, when some file could not be put back; the journal then stays for another try.
+// The caller holds the InstallLock; the completion marker is the caller's.
+Recovered RecoverReplacement(const std::string& infoPath, Steps& steps, std::string& error);
 
 }  // namespace vellum::updater

@@ -1,5 +1,8 @@
 #include "updater/Updater.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 
 #include "platform/CommandLine.h"
@@ -7,7 +10,10 @@
 #include "platform/Process.h"
 #include "platform/Prompter.h"
 #include "updater/InstallInfo.h"
+#include "updater/InstallLock.h"
+#include "updater/Recovery.h"
 #include "updater/ReplaceFiles.h"
+#include "updater/Steps.h"
 
 namespace vellum::updater {
 namespace {
@@ -42,6 +48,75 @@ bool RunSetup(const std::vector<std::string>& lines, const std::string& params, 
     return code == 0;  // a program that cannot start counts as exit code 1
 }
 
+// Refuses a setup program that is not one of the downloads; one that is missing fails to start.
+bool RunSetupDownload(const std::string& infoPath, const std::vector<std::string>& lines, const std::string& params,
+                      std::string& error)
+{
+    std::string setup = lines.empty() ? std::string() : platform::ToNativeSeparators(lines[0]);
+    std::error_code ec;
+    if (std::filesystem::exists(setup, ec) && !LiesInside(setup, DownloadFolder(infoPath))) {
+        error = "\"" + setup + "\" is not a download in \"" + DownloadFolder(infoPath) + "\"";
+        return false;
+    }
+    return RunSetup(lines, params, error);
+}
+
+bool MarkCompleted(const std::string& infoPath, Steps& steps, std::string& error)
+{
+    if (steps.Next())
+        return AppendCompleted(infoPath, error);
+    error = "Cannot write \"" + infoPath + "\": " + std::strerror(errno);
+    return false;
+}
+
+bool Relaunch(const Arguments& args, Steps& steps, std::string& error)
+{
+    if (steps.Next())
+        return platform::StartDetached(CommandOf(args.appPath, args.relaunchParams), &error);
+    error = "Cannot start \"" + args.appPath + "\": " + std::strerror(errno);
+    return false;
+}
+
+// The install step, the marker and the relaunch, holding the installation's lock. Returns the
+// exit code; `problem` gets what the user must be told.
+int Install(const Arguments& args, std::string& problem)
+{
+    std::string error;
+    InstallLock lock;
+    if (!lock.Acquire(args.infoPath, false, error)) {
+        problem = error + "\r\nThe update was not installed.";
+        return 1;
+    }
+    Steps steps;
+    if (!RecoverLocked(args.infoPath, steps, error)) {
+        problem = error;
+        return 1;
+    }
+    std::vector<std::string> lines;
+    if (!ReadInstallLines(args.infoPath, lines, error)) {
+        problem = error;
+        return 1;
+    }
+    if (HasCompleted(lines))
+        return 0;  // installed already, and its program started again: nothing more to do
+
+    bool done;
+    if (args.setupMode) {
+        done = RunSetupDownload(args.infoPath, lines, args.setupParams, problem);
+    } else {
+        done = ReplaceFiles(PairsFromLines(lines), args.infoPath, steps, problem);
+    }
+    if (done && !MarkCompleted(args.infoPath, steps, error)) {
+        problem = error + (args.setupMode ? "" : "\r\nEvery file was replaced, but the installation is not marked as completed.");
+        done = false;
+    }
+    if (args.relaunch && !Relaunch(args, steps, error))
+        problem += (problem.empty() ? "" : "\r\n") + error;
+    if (!args.setupMode)
+        FinishReplacement(args.infoPath, steps);
+    return done ? 0 : 1;
+}
+
 }  // namespace
 
 std::string AboutText()
@@ -58,33 +133,13 @@ int Run(const Arguments& args, const WaitLimits& limits)
         ReportError(error + "\r\nThe update was not installed.");
         return 1;
     }
-
-    std::vector<std::string> lines;
-    if (!ReadInstallLines(args.infoPath, lines, error)) {
-        ReportError(error);
-        return 1;
-    }
-
-    // Problems are shown after the relaunch, so that a message box never holds the program back.
-    bool done;
+    // Problems are shown at the very end: a message box never holds back the relaunch, nor the
+    // lock that the relaunched program waits for.
     std::string problem;
-    if (args.setupMode) {
-        done = RunSetup(lines, args.setupParams, problem);
-    } else {
-        done = ReplaceFiles(PairsFromLines(lines), error);
-        if (!done)
-            problem = error + "\r\nNo file was replaced.";
-    }
-    if (done && !AppendCompleted(args.infoPath, error)) {
-        problem = error;
-        done = false;
-    }
-
-    if (args.relaunch && !platform::StartDetached(CommandOf(args.appPath, args.relaunchParams), &error))
-        problem += (problem.empty() ? "" : "\r\n") + error;
+    int code = Install(args, problem);
     if (!problem.empty())
         ReportError(problem);
-    return done ? 0 : 1;
+    return code;
 }
 
 }  // namespace vellum::updater

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
+#include "updater/Journal.h"
 #include "updater/ReplaceFiles.h"
+#include "updater/Steps.h"
 
 namespace vellum::updater {
 
@@ -21,7 +25,7 @@ std::vector<std::string> Listing(const fs::path& folder)
 {
     std::vector<std::string> names;
     for (const auto& e : fs::recursive_directory_iterator(folder))
-        names.push_back(fs::relative(e.path(), folder).string());
+        names.push_back(e.path().lexically_relative(folder).string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -41,24 +45,52 @@ TEST(ReplaceFiles, PairsFromTheInstallationLines)
     EXPECT_TRUE(PairsFromLines(Lines{}).empty());
 }
 
-TEST(ReplaceFiles, ReplacesInOrderAndKeepsPermissions)
+// Both ways of staging: a hard link when the downloads share the destination's file system, a
+// copy when they do not (/dev/shm is a file system of its own on most machines).
+TEST(ReplaceFiles, ReplacesInOrderKeepsPermissionsAndCleansUp)
 {
-    test::TempFolder dl, app;
-    test::WriteFile(dl.file("a"), "new a");
-    test::WriteFile(dl.file("b"), "new b");
-    ::chmod(dl.file("a").c_str(), 0644);
-    ::chmod(dl.file("b").c_str(), 0751);
-    test::WriteFile(app.file("a"), "old a");
-    ::chmod(app.file("a").c_str(), 0700);
+    test::TempFolder app, sameDisk;
+    struct stat appDisk {}, shm {};
+    ::stat(app.path().c_str(), &appDisk);
+    std::string otherDisk;
+    if (::stat("/dev/shm", &shm) == 0 && shm.st_dev != appDisk.st_dev) {
+        otherDisk = "/dev/shm/vellum-replace-XXXXXX";
+        if (!::mkdtemp(otherDisk.data()))
+            otherDisk.clear();
+    }
+    for (const std::string& folder : {sameDisk.path().string(), otherDisk}) {
+        if (folder.empty()) {
+            ADD_FAILURE() << "no second file system to download to";  // the copy is then untested
+            continue;
+        }
+        const fs::path dl(folder);
+        fs::remove_all(app.path() / "sub");
+        test::WriteFile(dl / "a", "new a");
+        test::WriteFile(dl / "b", "new b");
+        ::chmod((dl / "a").c_str(), 0644);
+        ::chmod((dl / "b").c_str(), 0751);
+        test::WriteFile(app.file("a"), "old a");
+        ::chmod(app.file("a").c_str(), 0700);
 
-    std::string error;
-    ASSERT_TRUE(ReplaceFiles({{dl.file("a"), app.file("a")}, {dl.file("b"), app.file("sub/dir/b")}}, error)) << error;
-    EXPECT_EQ(test::ReadFile(app.file("a")), "new a");
-    EXPECT_EQ(Perms(app.file("a")), fs::perms(0700)) << "the replaced file's bits";
-    EXPECT_EQ(test::ReadFile(app.file("sub/dir/b")), "new b");
-    EXPECT_EQ(Perms(app.file("sub/dir/b")), fs::perms(0751)) << "the source's bits";
-    EXPECT_TRUE(fs::is_empty(dl.path())) << "sources are deleted";
-    EXPECT_EQ(Listing(app.path()), (std::vector<std::string>{"a", "sub", "sub/dir", "sub/dir/b"}));
+        const std::string info = (dl / "update.vli").string();
+        test::WriteFile(info, "2.0\r\n2026-12-15\r\n");
+        Steps steps;
+        std::string error;
+        ASSERT_TRUE(ReplaceFiles({{(dl / "a").string(), app.file("a")}, {(dl / "b").string(), app.file("sub/dir/b")}},
+                                 info, steps, error))
+            << folder << ": " << error;
+        EXPECT_EQ(test::ReadFile(app.file("a")), "new a") << folder;
+        EXPECT_EQ(Perms(app.file("a")), fs::perms(0700)) << folder << ": the replaced file's bits";
+        EXPECT_EQ(test::ReadFile(app.file("sub/dir/b")), "new b") << folder;
+        EXPECT_EQ(Perms(app.file("sub/dir/b")), fs::perms(0751)) << folder << ": the source's bits";
+
+        FinishReplacement(info, steps);
+        EXPECT_EQ(Listing(dl), (std::vector<std::string>{"update.vli"})) << folder << ": downloads and journal deleted";
+        EXPECT_EQ(Listing(app.path()), (std::vector<std::string>{"a", "sub", "sub/dir", "sub/dir/b"}))
+            << folder << ": the old file is deleted at the end";
+    }
+    if (!otherDisk.empty())
+        fs::remove_all(otherDisk);
 }
 
 TEST(ReplaceFiles, AFileAlreadyInPlaceStays)
@@ -66,14 +98,20 @@ TEST(ReplaceFiles, AFileAlreadyInPlaceStays)
     test::TempFolder app;
     test::WriteFile(app.file("a"), "same");
     fs::create_symlink(app.file("a"), app.file("link"));
-    std::string error;
-    ASSERT_TRUE(ReplaceFiles({{app.file("a"), app.file("a")}, {app.file("link"), app.file("a")}}, error)) << error;
-    EXPECT_EQ(test::ReadFile(app.file("a")), "same");
+    const std::string info = app.file("update.vli");
+    for (const std::string& source : {app.file("a"), app.file("link")}) {
+        Steps steps;
+        std::string error;
+        ASSERT_TRUE(ReplaceFiles({{source, app.file("a")}}, info, steps, error)) << source << ": " << error;
+        EXPECT_EQ(test::ReadFile(app.file("a")), "same");
+        EXPECT_EQ(Listing(app.path()), (std::vector<std::string>{"a", "link"})) << "no journal, nothing staged";
+    }
 }
 
 TEST(ReplaceFiles, AnyFailureLeavesEverythingAsItWas)
 {
     test::TempFolder dl, app;
+    const std::string info = dl.file("update.vli");
     test::WriteFile(app.file("plain"), "a file, not a folder");
     fs::create_directory(app.file("folder"));
     struct Case {
@@ -90,13 +128,98 @@ TEST(ReplaceFiles, AnyFailureLeavesEverythingAsItWas)
         test::WriteFile(dl.file("b"), "new b");
         test::WriteFile(app.file("a"), "old a");
         const std::vector<std::string> before = Listing(app.path());
+        Steps steps;
         std::string error;
-        EXPECT_FALSE(ReplaceFiles({{dl.file("a"), app.file("a")}, {c.source, c.destination}}, error)) << c.what;
+        EXPECT_FALSE(ReplaceFiles({{dl.file("a"), app.file("a")}, {c.source, c.destination}}, info, steps, error))
+            << c.what;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+        EXPECT_TRUE(error.ends_with("No file was replaced.")) << c.what << ": " << error;
         EXPECT_EQ(test::ReadFile(app.file("a")), "old a") << c.what;
         EXPECT_EQ(Listing(app.path()), before) << c.what << ": staged copies are removed";
         EXPECT_TRUE(fs::exists(dl.file("a")) && fs::exists(dl.file("b"))) << c.what << ": sources are kept";
+        EXPECT_FALSE(fs::exists(JournalPath(info))) << c.what;
     }
+}
+
+// A plan is refused as a whole, before anything is written, when it would install something
+// other than the downloads or when one pair would undo another.
+TEST(ReplaceFiles, RefusesAPlanThatReachesOutsideOrCollides)
+{
+    test::TempFolder dl, app;
+    const std::string info = dl.file("update.vli");
+    test::WriteFile(info, "2.0\r\n2026-12-15\r\n");
+    fs::create_directory(dl.file("sub"));
+    test::WriteFile(dl.file("a"), "new a");
+    test::WriteFile(dl.file("b"), "new b");
+    test::WriteFile(app.file("a"), "old a");
+    test::WriteFile(app.file("evil"), "the attacker's file");
+    fs::create_symlink(app.file("evil"), dl.file("link-out"));
+    const std::string up = dl.file("sub/../../") + fs::path(app.path()).filename().string() + "/evil";
+    struct Case {
+        const char* what;
+        std::vector<FilePair> pairs;
+        const char* reason;
+    } cases[] = {
+        {"source outside", {{dl.file("a"), app.file("a")}, {app.file("evil"), app.file("x")}}, "is not a download"},
+        {"source up and out", {{up, app.file("x")}}, "is not a download"},
+        {"source a link to outside", {{dl.file("link-out"), app.file("x")}}, "is not a download"},
+        {"chain", {{dl.file("a"), dl.file("b")}, {dl.file("b"), app.file("a")}}, "source of another"},
+        {"chain, other order", {{dl.file("b"), app.file("a")}, {dl.file("a"), dl.file("b")}}, "source of another"},
+        {"chain through ..", {{dl.file("a"), dl.file("sub/../b")}, {dl.file("b"), app.file("a")}}, "source of another"},
+        {"shared destination", {{dl.file("a"), app.file("a")}, {dl.file("b"), app.file("sub/../a")}}, "two files"},
+        {"the information file", {{dl.file("a"), info}}, "own information file"},
+        {"the journal", {{dl.file("a"), JournalPath(info)}}, "own information file"},
+    };
+    const std::vector<std::string> appBefore = Listing(app.path()), dlBefore = Listing(dl.path());
+    for (const Case& c : cases) {
+        Steps steps;
+        std::string error;
+        EXPECT_FALSE(ReplaceFiles(c.pairs, info, steps, error)) << c.what;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+        EXPECT_TRUE(error.ends_with("No file was replaced.")) << c.what << ": " << error;
+        EXPECT_EQ(Listing(app.path()), appBefore) << c.what;
+        EXPECT_EQ(Listing(dl.path()), dlBefore) << c.what;
+    }
+    EXPECT_EQ(test::ReadFile(app.file("a")), "old a");
+}
+
+// Every step of a replacement made to fail in turn (the second rename among them): the step's
+// reason is given, every old file is back, the new destination is gone, nothing is left beside
+// the destinations and the downloads are kept. The first run without a failure commits.
+TEST(ReplaceFiles, AFailureAtAnyStepPutsEveryOldFileBack)
+{
+    test::TempFolder dl, app;
+    const std::string info = dl.file("update.vli");
+    const std::vector<FilePair> pairs = {
+        {dl.file("one"), app.file("one")}, {dl.file("two"), app.file("two")}, {dl.file("three"), app.file("new/three")}};
+    int failures = 0;
+    for (int step = 1; step < 50; ++step) {
+        for (const char* name : {"one", "two", "three"})
+            test::WriteFile(dl.file(name), std::string("new ") + name);
+        test::WriteFile(app.file("one"), "old one");
+        test::WriteFile(app.file("two"), "old two");
+        fs::remove_all(app.file("new"));
+        test::WriteFile(info, "2.0\r\n2026-12-15\r\n");
+
+        test::ScopedEnv fail("VELLUM_UPDATER_FAIL_AT", std::to_string(step).c_str());
+        Steps steps;
+        std::string error;
+        if (ReplaceFiles(pairs, info, steps, error))
+            break;
+        ++failures;
+        EXPECT_NE(error.find("Input/output error"), std::string::npos) << step << ": " << error;
+        EXPECT_TRUE(error.ends_with("\r\nNo file was replaced.")) << step << ": " << error;
+        EXPECT_EQ(test::ReadFile(app.file("one")), "old one") << step;
+        EXPECT_EQ(test::ReadFile(app.file("two")), "old two") << step;
+        EXPECT_FALSE(fs::exists(app.file("new/three"))) << step;
+        std::vector<std::string> left = Listing(app.path());
+        std::erase(left, "new");  // a folder made for a new file may stay
+        EXPECT_EQ(left, (std::vector<std::string>{"one", "two"})) << step;
+        EXPECT_EQ(Listing(dl.path()), (std::vector<std::string>{"one", "three", "two", "update.vli"})) << step;
+    }
+    // The journal, three stagings, two moves aside, three renames, the folder flush, the commit.
+    EXPECT_EQ(failures, 11);
+    EXPECT_EQ(test::ReadFile(app.file("new/three")), "new three");
 }
 
 }  // namespace vellum::updater

@@ -1,0 +1,20 @@
+#pragma once
+// For the updated program at its next start, before it reads the installation information file
+// back: an updater that was killed (or a machine that went down) half-way through a replacement
+// left a journal beside that file; this finishes or undoes that replacement so that every file
+// is new, and "Completed" is in the file, or every file is old.
+#include <string>
+
+#include "updater/Steps.h"
+
+namespace vellum::updater {
+
+// Waits while an updater still works on `infoPath`. Returns a line for the log that says what
+// was done, or empty text when there was nothing to do.
+std::string RecoverInterruptedInstall(const std::string& infoPath);
+
+// The same for the updater, which holds the lock already. Appends "Completed" when the
+// replacement was finished and the file does not say so yet. False, with `report`, on failure.
+bool RecoverLocked(const std::string& infoPath, Steps& steps, std::string& report);
+
+}  // namespace vellum::updater
