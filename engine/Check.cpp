@@ -4,8 +4,6 @@
 #include <QLocale>
 #include <QPushButton>
 
-#include <sys/resource.h>
-
 #include <filesystem>
 
 #include "engine/Clock.h"
@@ -15,6 +13,7 @@
 #include "engine/Utils.h"
 #include "engine/Wizard.h"
 #include "engine/WizardBridge.h"
+#include "platform/Process.h"
 #include "platform/Prompter.h"
 
 namespace vellum {
@@ -28,9 +27,10 @@ std::string CheckTimeText()
         .toStdString();
 }
 
-// The process's scheduling priority for the work of a check. Raising it needs privileges;
-// without them the call fails and the priority stays as it is.
-void SetProcessPriority(TThreadPriority priority)
+// The nice value of the host's thread for the work of a check. Only this thread changes, so
+// the programs the engine starts can still run at the priority the host had (see
+// platform::SetThreadPriority). Raising it needs privileges; without them the priority stays.
+int NiceValueOf(TThreadPriority priority)
 {
     int nice = 0;
     switch (priority) {
@@ -44,8 +44,7 @@ void SetProcessPriority(TThreadPriority priority)
         nice = -10;
         break;
     }
-    if (getpriority(PRIO_PROCESS, 0) != nice)
-        setpriority(PRIO_PROCESS, 0, nice);
+    return nice;
 }
 
 // Clears a flag when the scope ends, whichever way it ends.
@@ -58,6 +57,22 @@ public:
 
 private:
     bool& flag_;
+};
+
+// Removes a file when the scope ends, whichever way it ends.
+class RemoveOnExit {
+public:
+    explicit RemoveOnExit(std::string path) : path_(std::move(path)) {}
+    ~RemoveOnExit()
+    {
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
+    RemoveOnExit(const RemoveOnExit&) = delete;
+    RemoveOnExit& operator=(const RemoveOnExit&) = delete;
+
+private:
+    std::string path_;
 };
 
 }  // namespace
@@ -76,8 +91,11 @@ void TfmWizard::RunCheck()
         bridge::Log("Thread priority set to " + std::to_string(static_cast<int>(component_->ThreadPriority())));
         bridge::Log(FormatText("Check for update at: %s", {Arg(CheckTimeText())}));
 
+        if (!HasTempDir())
+            return;
         const std::string& urlFile = component_->URLFile();
         const std::string target = TrimText(GetTempDir() + urlFile);
+        const RemoveOnExit serverCopy(target);  // the copy goes, however the check ends
         if (component_->URLProtocol() == TvlProtocol::pFILE) {
             const std::string source = TrimText(component_->URLPath() + urlFile);
             if (!std::filesystem::is_regular_file(source)) {
@@ -107,8 +125,6 @@ void TfmWizard::RunCheck()
         server_->LoadFromFile(target);
         bridge::Log(FormatText("Update file downloaded successfully: %s", {Arg(urlFile)}));
         DecideUpdate();
-        std::error_code ignored;
-        std::filesystem::remove(target, ignored);
     } catch (const std::exception& error) {
         HideWizard();
         ReportError(error);
@@ -125,7 +141,9 @@ void TfmWizard::PrepareCheck()
         CancelBtn->setEnabled(component_->RunMode() != TvlRunMode::rmSilent);
     }
     CancelBtn->setText(QString::fromStdString(component_->Msg(msgCancelButton)));
-    SetProcessPriority(component_->ThreadPriority());
+    if (!hostPriority_)
+        hostPriority_ = platform::ThreadPriority();
+    platform::SetThreadPriority(NiceValueOf(component_->ThreadPriority()));
 }
 
 void TfmWizard::LoadTransferSettings() { bridge::LoadTransferSettings(*component_); }

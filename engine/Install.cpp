@@ -38,12 +38,25 @@ bool Exists(const std::string& path)
 
 // ---- Paths -------------------------------------------------------------------------------------
 
-std::string TfmWizard::InstallInfoPath() const { return GetTempDir() + InstallInfoFileName(component_->URLFile()); }
+// Empty when there is no private temporary folder: never a path relative to the current folder.
+std::string TfmWizard::InstallInfoPath() const
+{
+    const std::string temp = GetTempDir();
+    return temp.empty() ? std::string() : temp + InstallInfoFileName(component_->URLFile());
+}
 
 std::string TfmWizard::UpdaterPath()
 {
-    static const std::string path = GetTempDir() + "updater.exe";
-    return path;
+    const std::string temp = GetTempDir();
+    return temp.empty() ? std::string() : temp + "updater.exe";
+}
+
+bool TfmWizard::HasTempDir()
+{
+    if (!GetTempDir().empty())
+        return true;
+    bridge::Log("Error: no private temporary folder for the update. Nothing was fetched.");
+    return false;
 }
 
 std::string TfmWizard::DownloadTarget(const TServerFile& file) const
@@ -68,8 +81,35 @@ std::string TfmWizard::SourceUrl(const TServerFile& file) const
     return TrimText(NormalizeProtocol(server_->Protocol) + server_->FilePath + file.FileName);
 }
 
+// The texts of the server information that become paths or lines of the installation
+// information file, with the names the server file setup dialog gives them.
+bool TfmWizard::ServerTextsArePlain()
+{
+    std::vector<std::pair<const char*, const std::string*>> texts = {
+        {"FilePath", &server_->FilePath},
+        {"ExeFile", &server_->ExeFile},
+        {"VersionNumber", &server_->VersionNumber},
+        {"VersionDate", &server_->VersionDate},
+    };
+    for (int i = 0; i < server_->ServerFiles.Count(); ++i) {
+        const TServerFile& file = server_->ServerFiles.Item(i);
+        texts.emplace_back("FileName", &file.FileName);
+        texts.emplace_back("SubDir", &file.SubDir);
+    }
+    for (const auto& [name, text] : texts) {
+        if (HasControlCharacter(*text)) {
+            bridge::Log(std::string("Update refused. The server information holds a control character in ") + name +
+                        ": " + ShowControlCharacters(*text));
+            return false;
+        }
+    }
+    return true;
+}
+
 bool TfmWizard::ServerFilesAreSafe()
 {
+    if (!ServerTextsArePlain())
+        return false;
     for (int i = 0; i < server_->ServerFiles.Count(); ++i) {
         const TServerFile& file = server_->ServerFiles.Item(i);
         if (!IsContainedPath(file.FileName) || !IsContainedPath(file.SubDir)) {
@@ -128,6 +168,8 @@ bool TfmWizard::DownloadUpdate()
         return false;
     if (!ConfirmUpdate())
         return false;
+    if (method != TvlUpgradeMethod::umRedirectToURL && !HasTempDir())
+        return false;
     if (method == TvlUpgradeMethod::umRedirectToURL) {
         bridge::Log(FormatText("Redirecting to URL: %s.", {Arg(NormalizeProtocol(server_->Protocol) + server_->FilePath)}));
         const bool redirected = RedirectToUrl();
@@ -168,7 +210,7 @@ bool TfmWizard::CopyUpdate()
 {
     if (!ServerFilesAreSafe())
         return false;
-    if (!ConfirmUpdate())
+    if (!ConfirmUpdate() || !HasTempDir())
         return false;
     bridge::ClearCopyCancel();
     if (component_->RunMode() != TvlRunMode::rmHide)
@@ -234,11 +276,13 @@ bool TfmWizard::VerifyDownloads()
 void TfmWizard::DeleteDownloads()
 {
     HideWizard();
+    const std::string temp = GetTempDir();
     for (int i = 0; i < server_->ServerFiles.Count(); ++i) {
         const std::string target = DownloadTarget(server_->ServerFiles.Item(i));
         bridge::Log(FormatText("Deleting: %s", {Arg(target)}));
         std::error_code ignored;
         fs::remove(target, ignored);
+        RemoveEmptyFoldersBelow(temp, target);  // the sub-folders the downloads made
     }
 }
 
@@ -246,8 +290,12 @@ void TfmWizard::DeleteDownloads()
 
 bool TfmWizard::WriteInstallInfo(const std::vector<std::string>& paths)
 {
-    return platform::WriteFileAtomically(InstallInfoPath(),
-                                         InstallInfoText(server_->VersionNumber, server_->VersionDate, paths));
+    const auto text = InstallInfoText(server_->VersionNumber, server_->VersionDate, paths);
+    if (!text) {
+        bridge::Log("Installation information file not written: a line of it holds a line break.");
+        return false;
+    }
+    return platform::WriteFileAtomically(InstallInfoPath(), *text);
 }
 
 // Writes the installation information file, starts the updater in `mode` and, when the host is
@@ -336,7 +384,9 @@ bool TfmWizard::LaunchUpdater(const std::string& exePath, const std::string& inf
     }
     const auto args = UpdaterArguments(updater, exePath, infoPath, mode, component_->LaunchApp(),
                                        component_->CloseEXE(), component_->LaunchParams(), server_->ExtractParams);
-    if (!platform::StartDetached(args, &error)) {
+    // The updater, and the host it starts again, run at the priority the host had before the
+    // check lowered its own.
+    if (!platform::StartDetached(args, &error, hostPriority_)) {
         bridge::Log("Updater not started: " + error);
         return false;
     }

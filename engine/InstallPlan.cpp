@@ -1,5 +1,7 @@
 #include "engine/InstallPlan.h"
 
+#include <cstdio>
+
 namespace vellum {
 
 std::string NormalizeProtocol(std::string_view protocol)
@@ -36,12 +38,43 @@ std::string InstallInfoFileName(std::string_view urlFile)
     return std::string(hasExtension ? urlFile.substr(0, dot) : urlFile) + ".vli";
 }
 
-std::string InstallInfoText(const std::string& versionNumber, const std::string& versionDate,
-                            const std::vector<std::string>& paths)
+bool HasControlCharacter(std::string_view text)
 {
-    std::string text = versionNumber + "\r\n" + versionDate + "\r\n";
-    for (const auto& path : paths)
-        text += path + "\r\n";
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code < 32 || code == 127)
+            return true;
+    }
+    return false;
+}
+
+std::string ShowControlCharacters(std::string_view text)
+{
+    std::string shown;
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code < 32 || code == 127) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", code);
+            shown += escaped;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+std::optional<std::string> InstallInfoText(const std::string& versionNumber, const std::string& versionDate,
+                                           const std::vector<std::string>& paths)
+{
+    std::vector<std::string> lines{versionNumber, versionDate};
+    lines.insert(lines.end(), paths.begin(), paths.end());
+    std::string text;
+    for (const auto& line : lines) {
+        if (line.find_first_of("\r\n") != std::string::npos)
+            return std::nullopt;
+        text += line + "\r\n";
+    }
     return text;
 }
 

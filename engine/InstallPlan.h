@@ -1,6 +1,7 @@
 #pragma once
 // The texts an installation is made of: protocols as server information files hold them, the
 // file names an update may use, the installation information file and the updater's arguments.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,13 +20,21 @@ bool IsFileProtocol(std::string_view protocol);
 // ("\" counts as a separator as well). Empty text is contained.
 bool IsContainedPath(std::string_view path);
 
+// True when `text` holds a control character (a code below 32, or 127). Such a character has
+// no place in a file name or a version, and a line break would add lines of its own to the
+// installation information file.
+bool HasControlCharacter(std::string_view text);
+// `text` with every control character written as "\xHH", so that it shows on one log line.
+std::string ShowControlCharacters(std::string_view text);
+
 // `urlFile` with the extension after its last "." replaced by ".vli" (appended when it has none).
 std::string InstallInfoFileName(std::string_view urlFile);
 
 // The installation information file: version number, version date, then the pairs (self
-// upgrade) or the setup program's path (external setup); lines end with CR LF.
-std::string InstallInfoText(const std::string& versionNumber, const std::string& versionDate,
-                            const std::vector<std::string>& paths);
+// upgrade) or the setup program's path (external setup); lines end with CR LF. Nothing when a
+// field holds a line break (CR or LF), which would split it into lines the updater obeys.
+std::optional<std::string> InstallInfoText(const std::string& versionNumber, const std::string& versionDate,
+                                           const std::vector<std::string>& paths);
 
 // The updater's arguments: program, running executable, information file, mode, relaunch and wait
 // switches, "+" and the relaunch parameters, "+" and the setup parameters.

@@ -1,5 +1,7 @@
 #include "engine/UtilsPaths.h"
 
+#include <unistd.h>
+
 #include "platform/Environment.h"
 
 namespace vellum {
@@ -15,6 +17,18 @@ std::string StripLeadingSlash(std::string_view path)
 }
 
 bool IsAbsolutePath(std::string_view path) { return !path.empty() && path.front() == '/'; }
+
+void RemoveEmptyFoldersBelow(const std::string& top, const std::string& path)
+{
+    if (top.empty() || top.back() != '/' || path.size() <= top.size() || path.compare(0, top.size(), top) != 0 ||
+        path.find("/..") != std::string::npos)
+        return;
+    // rmdir removes a folder only when it is empty, which is the whole rule here.
+    for (auto slash = path.rfind('/'); slash != std::string::npos && slash >= top.size(); slash = path.rfind('/', slash - 1)) {
+        if (::rmdir(path.substr(0, slash).c_str()) != 0)
+            return;
+    }
+}
 
 std::string GetEnvironmentValue(const std::string& name) { return platform::GetEnv(name); }
 

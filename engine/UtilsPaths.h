@@ -20,6 +20,11 @@ std::string StripLeadingSlash(std::string_view path);
 // refused by the installer instead of being written relative to the current folder.
 bool IsAbsolutePath(std::string_view path);
 
+// Removes the folder `path` lies in and each folder above it while it is empty, up to but not
+// including `top` (a folder path ending in "/"); nothing when `path` is not below `top`. A folder
+// that holds anything stays.
+void RemoveEmptyFoldersBelow(const std::string& top, const std::string& path);
+
 // The variable's value; empty text when it is not set.
 std::string GetEnvironmentValue(const std::string& name);
 

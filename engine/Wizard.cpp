@@ -20,6 +20,7 @@
 #include "engine/Schedule.h"
 #include "engine/TellLabel.h"
 #include "engine/TtqVellum.h"
+#include "engine/Utils.h"
 #include "engine/WizardBridge.h"
 #include "platform/Environment.h"
 #include "platform/Folders.h"
@@ -45,6 +46,16 @@ bool ReadLine(std::istream& in, std::string& line)
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return true;
+}
+
+// Once the updater has taken the downloads of a handed-over update away, the sub-folders of the
+// temporary folder they were put in go too (those that are empty).
+void RemoveEmptyDownloadFolders(const std::string& infoPath)
+{
+    const std::string temp = GetTempDir();
+    std::ifstream in(infoPath, std::ios::binary);
+    for (std::string line; ReadLine(in, line);)
+        RemoveEmptyFoldersBelow(temp, line);
 }
 
 }  // namespace
@@ -145,6 +156,7 @@ void TfmWizard::OnCheckTimer()
             return;
         }
         SetTimerInterval();
+        RemoveEmptyDownloadFolders(InstallInfoPath());
         RemoveIfPresent(UpdaterPath());
         RemoveIfPresent(appDir_ + "vl.log");
         RemoveIfPresent(InstallInfoPath());

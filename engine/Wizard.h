@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,9 +64,9 @@ public:
     void CancelBtnClick();
 
     // ---- Paths --------------------------------------------------------------------------------
-    // Temporary folder + URLFile with its extension replaced by ".vli".
+    // Temporary folder + URLFile with its extension replaced by ".vli"; empty without one.
     std::string InstallInfoPath() const;
-    // Temporary folder + "updater.exe".
+    // Temporary folder + "updater.exe"; empty without a temporary folder.
     static std::string UpdaterPath();
 
     // The server information read by the last check.
@@ -97,7 +98,12 @@ private:
     void HideWizard();
     // Every file name, sub-folder and setup program of the server information stays inside the
     // folders it is meant for; an update that names anything else is refused with a log line.
+    // No text of the server information that goes into a path or into the installation
+    // information file holds a control character; refused with a log line otherwise.
+    bool ServerTextsArePlain();
     bool ServerFilesAreSafe();
+    // There is a private temporary folder to work in; a log line otherwise.
+    static bool HasTempDir();
     std::string DownloadTarget(const TServerFile& file) const;
     std::string DestinationOf(const TServerFile& file) const;
     std::string BackupOf(const TServerFile& file) const;
@@ -111,6 +117,9 @@ private:
     TtqVellum* component_;
     std::unique_ptr<TvlServer> server_;
     std::string appDir_;
+    // The priority of the host's thread before its first check changed it: the programs the
+    // engine starts run at it.
+    std::optional<int> hostPriority_;
     bool tickBusy_ = false;
     bool checkInProgress_ = false;
     std::string currentFileName_;

@@ -33,6 +33,8 @@ bool MakePrivateFolder(const std::string& folder)
     return true;
 }
 
+bool IsAbsolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
+
 struct FolderSource {
     const char* key;       // settings store key, or nullptr
     const char* name;      // value name in the settings store
@@ -93,16 +95,34 @@ std::string AppDir()
 
 std::string GetTempDir()
 {
+    // Every candidate must be an absolute path: an empty or relative one would mean the current
+    // folder, wherever the program happens to be started.
     std::string parent = GetEnv("TMPDIR");
     if (parent.empty())
         parent = "/tmp";
-    std::string folder = AddTrailingSeparator(parent) + "vellum-" + std::to_string(::geteuid()) + "/";
-    if (MakePrivateFolder(folder))
-        return folder;
+    if (IsAbsolute(parent)) {
+        std::string folder = AddTrailingSeparator(parent) + "vellum-" + std::to_string(::geteuid()) + "/";
+        if (MakePrivateFolder(folder))
+            return folder;
+    }
     std::string app = AppDir();
-    CreateDirectoryPath(app);
-    if (!app.empty() && MakePrivateFolder(app + "Temp/"))
-        return app + "Temp/";
+    if (IsAbsolute(app)) {
+        CreateDirectoryPath(app);
+        if (MakePrivateFolder(app + "Temp/"))
+            return app + "Temp/";
+    }
+    // The runtime folder exists only while the user is logged in, and is not ours to create.
+    std::string runtime = GetEnv("XDG_RUNTIME_DIR");
+    if (IsAbsolute(runtime) && MakePrivateFolder(AddTrailingSeparator(runtime) + "vellum/"))
+        return AddTrailingSeparator(runtime) + "vellum/";
+    std::string cache = GetEnv("XDG_CACHE_HOME");
+    if (!IsAbsolute(cache) && IsAbsolute(GetEnv("HOME")))
+        cache = AddTrailingSeparator(GetEnv("HOME")) + ".cache";
+    if (IsAbsolute(cache)) {
+        CreateDirectoryPath(cache);
+        if (MakePrivateFolder(AddTrailingSeparator(cache) + "vellum/"))
+            return AddTrailingSeparator(cache) + "vellum/";
+    }
     return {};
 }
 

@@ -18,8 +18,10 @@ std::string ExecutablePath();
 std::string AppDir();
 
 // The private temporary folder: $TMPDIR (or /tmp) + "vellum-<uid>/", created with mode 0700.
-// When that folder is a symbolic link, is owned by another user or cannot be made private,
-// AppDir() + "Temp/" (created 0700) is used instead. Empty when neither can be had.
+// When that folder is a symbolic link, is owned by another user or cannot be made private, the
+// next of these that can be had is used: AppDir() + "Temp/", $XDG_RUNTIME_DIR + "/vellum/",
+// $XDG_CACHE_HOME (or ~/.cache) + "/vellum/", each created 0700, ours and not a link. A variable
+// that holds a relative path is passed over. Empty when none can be had; never a relative path.
 std::string GetTempDir();
 
 // The folder of the settings store: $XDG_CONFIG_HOME (or ~/.config) + "/vellum/".

@@ -3,7 +3,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <condition_variable>
 #include <fcntl.h>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -26,7 +30,7 @@ void WriteErrno(int fd, int err)
 }
 
 // In the child, between fork and exec: only async-signal-safe calls from here on.
-[[noreturn]] void ExecChild(char* const* argv, int reportFd, int maxFd)
+[[noreturn]] void ExecChild(char* const* argv, int reportFd, int maxFd, const std::optional<int>& priority)
 {
     sigset_t none;
     sigemptyset(&none);
@@ -53,8 +57,8 @@ void WriteErrno(int fd, int err)
             if (fd != reportFd)
                 ::fcntl(fd, F_SETFD, FD_CLOEXEC);
 
-    errno = 0;
-    ::setpriority(PRIO_PROCESS, 0, 0);  // normal priority, as far as we may
+    if (priority)
+        ::setpriority(PRIO_PROCESS, 0, *priority);  // as far as we may
     ::execv(argv[0], argv);
     WriteErrno(reportFd, errno);
     _exit(127);
@@ -67,7 +71,7 @@ struct Child {
 
 // Forks; the child (or, when detached, a grandchild) execs argv in a new session.
 // Returns once the exec has succeeded or failed.
-Child Spawn(const std::vector<std::string>& args, bool detached)
+Child Spawn(const std::vector<std::string>& args, bool detached, const std::optional<int>& priority)
 {
     std::vector<char*> argv;
     for (const std::string& a : args)
@@ -102,7 +106,7 @@ Child Spawn(const std::vector<std::string>& args, bool detached)
             if (grandchild > 0)
                 _exit(0);
         }
-        ExecChild(argv.data(), report[1], maxFd);
+        ExecChild(argv.data(), report[1], maxFd, priority);
     }
     ::close(report[1]);
     child.pid = pid;
@@ -115,6 +119,55 @@ Child Spawn(const std::vector<std::string>& args, bool detached)
         child.err = err;
     return child;
 }
+
+// A thread that does nothing but run jobs at the priority the process had before one of its
+// threads lowered its own: a child inherits the priority of the thread that forks it.
+class Launcher {
+public:
+    // Started from the calling thread, whose priority it inherits. Never stopped: it lives as
+    // long as the process, parked on its condition variable.
+    Launcher() { std::thread([this] { Loop(); }).detach(); }
+
+    // Runs `job` on the launcher thread and returns once it has run.
+    void Run(const std::function<void()>& job)
+    {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return job_ == nullptr; });  // one job at a time
+        job_ = &job;
+        wake_.notify_all();
+        wake_.wait(lock, [this, &job] { return job_ != &job; });
+    }
+
+private:
+    void Loop()
+    {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, nullptr);  // signals go to the process's other threads
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return job_ != nullptr; });
+            (*job_)();
+            job_ = nullptr;
+            wake_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    const std::function<void()>* job_ = nullptr;
+};
+
+std::mutex g_launcherMutex;
+Launcher* g_launcher = nullptr;  // deliberately never freed, like its thread
+
+Launcher* CurrentLauncher()
+{
+    std::lock_guard lock(g_launcherMutex);
+    return g_launcher;
+}
+
+id_t ThreadId() { return static_cast<id_t>(::syscall(SYS_gettid)); }
 
 int WaitFor(pid_t pid)
 {
@@ -132,11 +185,16 @@ int WaitFor(pid_t pid)
 
 }  // namespace
 
-bool StartDetached(const std::vector<std::string>& argv, std::string* error)
+bool StartDetached(const std::vector<std::string>& argv, std::string* error, std::optional<int> priority)
 {
     if (argv.empty() || argv[0].empty())
         return Fail(error, "Cannot start a program without a path", ENOENT);
-    Child child = Spawn(argv, true);
+    Child child;
+    Launcher* launcher = CurrentLauncher();
+    if (priority && launcher && *priority < ThreadPriority())
+        launcher->Run([&] { child = Spawn(argv, true, priority); });
+    else
+        child = Spawn(argv, true, priority);
     if (child.pid > 0)
         WaitFor(child.pid);  // the intermediate child, which exits at once
     if (child.pid < 0 || child.err != 0)
@@ -150,7 +208,7 @@ std::optional<int> RunAndWait(const std::vector<std::string>& argv, std::string*
         Fail(error, "Cannot start a program without a path", ENOENT);
         return std::nullopt;
     }
-    Child child = Spawn(argv, false);
+    Child child = Spawn(argv, false, std::nullopt);
     if (child.pid < 0) {
         Fail(error, "Cannot start \"" + argv[0] + "\"", child.err);
         return std::nullopt;
@@ -163,9 +221,29 @@ std::optional<int> RunAndWait(const std::vector<std::string>& argv, std::string*
     return code;
 }
 
+int ThreadPriority()
+{
+    errno = 0;
+    int priority = ::getpriority(PRIO_PROCESS, ThreadId());
+    return errno != 0 ? 0 : priority;
+}
+
+void SetThreadPriority(int priority)
+{
+    const int current = ThreadPriority();
+    if (priority == current)
+        return;
+    if (priority > current) {
+        std::lock_guard lock(g_launcherMutex);
+        if (!g_launcher)
+            g_launcher = new Launcher;
+    }
+    ::setpriority(PRIO_PROCESS, ThreadId(), priority);
+}
+
 int LowerThreadPriority()
 {
-    auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+    auto tid = ThreadId();
     errno = 0;
     int previous = ::getpriority(PRIO_PROCESS, tid);
     if (errno != 0)
@@ -176,7 +254,7 @@ int LowerThreadPriority()
 
 void RestoreThreadPriority(int previous)
 {
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), previous);
+    ::setpriority(PRIO_PROCESS, ThreadId(), previous);
 }
 
 }  // namespace vellum::platform

@@ -20,8 +20,8 @@ private:
     std::filesystem::path path_;
 };
 
-// The sandbox folder of this test program: HOME, TMPDIR, XDG_CONFIG_HOME, XDG_DATA_HOME and
-// VELLUM_APP_DIR point below it while the tests run.
+// The sandbox folder of this test program: HOME, TMPDIR, XDG_CONFIG_HOME, XDG_DATA_HOME,
+// XDG_CACHE_HOME, XDG_RUNTIME_DIR and VELLUM_APP_DIR point below it while the tests run.
 const std::filesystem::path& SandboxFolder();
 
 // Writes `bytes` to `path`, replacing it; reads a whole file.

@@ -37,6 +37,8 @@ int main(int argc, char** argv)
     Redirect("HOME", g_sandbox / "home");
     Redirect("XDG_CONFIG_HOME", g_sandbox / "config");
     Redirect("XDG_DATA_HOME", g_sandbox / "data");
+    Redirect("XDG_CACHE_HOME", g_sandbox / "cache");
+    Redirect("XDG_RUNTIME_DIR", g_sandbox / "runtime");
     Redirect("VELLUM_APP_DIR", g_sandbox / "app");
     Redirect("TMPDIR", g_sandbox / "tmp");
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
