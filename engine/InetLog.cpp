@@ -12,7 +12,10 @@ namespace {
 std::string WithoutPasswords(std::string line)
 {
     const auto& s = InetSettings();
-    const std::string* secrets[] = {&s.password, &s.proxyPassword, &InetLastResponse().typedPassword};
+    const auto& last = InetLastResponse();
+    const std::string* secrets[] = {&s.password,           &s.proxyPassword,
+                                    &last.typedPassword,   &last.typedProxyPassword,
+                                    &s.typedServerLogin.password, &s.typedProxyLogin.password};
     for (const std::string* secret : secrets) {
         if (secret->empty())
             continue;

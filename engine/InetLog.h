@@ -21,7 +21,8 @@ struct InetResponse {
     long error = 0;          // libcurl code of the last step
     long replyCode = 0;      // the server's last reply code
     std::string replyLine;   // and its text, without the line end
-    std::string typedPassword;  // a password typed into the login dialog during this transfer
+    std::string typedPassword;       // a server password typed into the login dialog during this transfer
+    std::string typedProxyPassword;  // and a proxy password
 };
 InetResponse& InetLastResponse();
 

@@ -39,6 +39,19 @@ struct TransferSettings {
     std::string cancelQuestionText = "The update is not complete. Are you sure you want to cancel?";
 
     std::int32_t expectedSize = 0;  // size of the file about to be fetched; 0 = ask the server
+    // The most bytes a file of unknown size (expectedSize 0) may have; 0: no limit. A file of
+    // known size may have exactly that size.
+    std::uint64_t sizeLimit = 0;
+
+    // Logins typed into the login dialog during this update, kept for its other files (never
+    // written anywhere). `place` is the host and port (server) or proxy they were typed for.
+    struct TypedLogin {
+        std::string place;
+        std::string user;
+        std::string password;
+    };
+    TypedLogin typedServerLogin;
+    TypedLogin typedProxyLogin;
 
     bool logEnabled = false;
     std::string logPath;  // the engine log, application folder + "vl.log"
@@ -50,6 +63,9 @@ struct TransferSettings {
     long connectTimeout = 60;
     long stallTimeout = 60;
 };
+
+// The size limit of a server information file: a real one is a few KB.
+inline constexpr std::uint64_t kServerInfoSizeLimit = 16 * 1024 * 1024;
 
 // The one set of transfer settings of the process.
 TransferSettings& InetSettings();

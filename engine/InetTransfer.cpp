@@ -1,18 +1,22 @@
 #include "engine/InetTransfer.h"
 
 #include <curl/curl.h>
+#include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "engine/InetCurl.h"
+#include "engine/InetProxy.h"
 #include "engine/UtilsCopy.h"
 #include "engine/UtilsPaths.h"
 #include "platform/Environment.h"
@@ -31,7 +35,10 @@ using platform::MsgResult;
 // one easy handle: releasing it releases all three.
 struct Transfer {
     InetUrlParts url;
-    bool http = false;
+    bool http = false;       // an HTTP or HTTPS URL
+    bool viaProxy = false;   // through the configured proxy (atUseProxy, host not bypassed)
+    bool httpReply = false;  // answered in HTTP: an HTTP URL, or an FTP URL through the proxy
+    std::optional<Login> typedLogin, typedProxyLogin;  // typed into the dialog during this transfer
     std::unique_ptr<CurlRequest> request;
     curl_slist* headers = nullptr;
 
@@ -63,23 +70,6 @@ void LogFailure(const char* text)
     LogInetError(InetLastError());
 }
 
-// The proxy bypass list in libcurl's form: entries separated by commas, a "*.example.com"
-// wildcard written ".example.com".
-std::string BypassList(std::string_view bypass)
-{
-    std::string out;
-    while (!bypass.empty()) {
-        size_t end = bypass.find_first_of(",; \t");
-        std::string_view entry = bypass.substr(0, end);
-        bypass.remove_prefix(end == std::string_view::npos ? bypass.size() : end + 1);
-        if (entry.starts_with("*."))
-            entry.remove_prefix(1);
-        if (!entry.empty())
-            out.append(out.empty() ? "" : ",").append(entry);
-    }
-    return out;
-}
-
 // Certificate check of ioIgnoreCertificateDateInvalid: an expired or not yet valid certificate
 // passes, every other fault still fails.
 int AcceptDateErrorsOnly(int ok, X509_STORE_CTX* store)
@@ -100,7 +90,8 @@ CURLcode UseDateTolerantCheck(CURL*, void* sslContext, void*)
     return CURLE_OK;
 }
 
-// The target file, closed however the transfer ends.
+// The target file, closed however the transfer ends. It is always created fresh: a leftover is
+// removed first and a link planted at the path in between is not followed.
 class TargetFile {
 public:
     explicit TargetFile(const std::string& path) : path_(path)
@@ -108,7 +99,9 @@ public:
         auto folder = std::filesystem::path(path).parent_path();
         if (!folder.empty())
             CreateDirectoryPath(folder.string());
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+            Fail("Cannot create");
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd_ < 0)
             Fail("Cannot create");
     }
@@ -126,6 +119,14 @@ public:
                 Fail("Cannot write");
             bytes = bytes.subspan(static_cast<std::size_t>(n));
         }
+    }
+
+    // Makes the whole file durable: the updater may take it over by a hard link without
+    // syncing it again.
+    void Sync()
+    {
+        if (::fsync(fd_) != 0)
+            Fail("Cannot write");
     }
 
 private:
@@ -161,11 +162,19 @@ bool InetOpenSession(Transfer& t)
         curl_easy_setopt(h, CURLOPT_PROXY, "");
         break;
     case TvlAccessType::atUseProxy:
-        curl_easy_setopt(h, CURLOPT_PROXY, (s.proxyServer + ":" + s.proxyPort).c_str());
-        curl_easy_setopt(h, CURLOPT_NOPROXY, BypassList(s.proxyBypass).c_str());
-        break;
+        break;  // decided per URL (UseProxy): libcurl's no-proxy list knows no wildcards
     }
     return true;
+}
+
+// With atUseProxy: the proxy for this URL, none when its host is on the bypass list.
+void UseProxy(Transfer& t)
+{
+    const auto& s = Settings();
+    if (s.accessType != TvlAccessType::atUseProxy)
+        return;
+    t.viaProxy = !ProxyBypassed(t.url.host, s.proxyBypass);
+    curl_easy_setopt(t.Handle(), CURLOPT_PROXY, t.viaProxy ? (s.proxyServer + ":" + s.proxyPort).c_str() : "");
 }
 
 void ReportConnectFailure(const Transfer& t)
@@ -186,7 +195,7 @@ bool InetConnect(Transfer& t)
         url += ":" + std::to_string(s.port);
     url += t.url.path;
     CURLcode rc = curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    if (!t.http && rc == CURLE_OK) {
+    if (!t.httpReply && rc == CURLE_OK) {
         // Passive mode (libcurl's default), binary transfers, one change to the URL's directory
         // relative to the login directory, then the file.
         if (!s.userName.empty()) {
@@ -232,7 +241,8 @@ bool InetOpenRequest(Transfer& t)
     }
     set(CURLOPT_HTTPHEADER, t.headers);
 
-    set(CURLOPT_FOLLOWLOCATION, Has(ioNoAutoRedirect) ? 0L : 1L);
+    // An FTP file through the proxy is not redirected: the proxy answers for the FTP server.
+    set(CURLOPT_FOLLOWLOCATION, Has(ioNoAutoRedirect) || !t.http ? 0L : 1L);
     set(CURLOPT_MAXREDIRS, 20L);
     set(CURLOPT_REDIR_PROTOCOLS_STR, RedirectProtocols(t.url.scheme).c_str());
     if (!Has(ioNoCookies))
@@ -255,26 +265,77 @@ bool InetOpenRequest(Transfer& t)
     return true;
 }
 
-// Answers a login request of the server (401) or the proxy (407): with the configured login,
-// else, when allowed, with what the user types into the login dialog.
-void AnswerLogin(Transfer& t, bool proxy)
+// Where a typed login belongs: the proxy, or the server's scheme, host and port.
+std::string LoginPlace(const Transfer& t, bool proxy)
 {
-    if (Has(TvlInternetOption::ioNoAuthentication))
-        return;
     const auto& s = Settings();
+    if (proxy)
+        return s.proxyServer + ":" + s.proxyPort;
+    return t.url.scheme + "://" + t.url.host + ":" + std::to_string(s.port);
+}
+
+// The login typed for this place earlier in the update, else, when the switch allows, what the
+// user types into the login dialog now.
+std::optional<Login> TypedLogin(Transfer& t, bool proxy)
+{
+    const auto& s = Settings();
+    const auto& earlier = proxy ? s.typedProxyLogin : s.typedServerLogin;
     std::optional<Login> login;
-    if (const std::string& user = proxy ? s.proxyUserName : s.userName; !user.empty()) {
-        login = Login{user, proxy ? s.proxyPassword : s.password};
+    if (!earlier.user.empty() && earlier.place == LoginPlace(t, proxy)) {
+        login = Login{earlier.user, earlier.password};
     } else if (Shows(TvlShowMessage::mPasswordRequest)) {
         login = CurrentPrompter().AskLogin(s.caption, proxy ? s.proxyServer : t.url.host);
-        if (login)
-            InetLastResponse().typedPassword = login->password;
+        (proxy ? t.typedProxyLogin : t.typedLogin) = login;
     }
+    if (login)
+        (proxy ? InetLastResponse().typedProxyPassword : InetLastResponse().typedPassword) = login->password;
+    return login;
+}
+
+// Logins typed during a transfer that the server or proxy accepted serve the rest of the update.
+void RememberTypedLogins(const Transfer& t)
+{
+    auto& s = Settings();
+    if (t.typedLogin)
+        s.typedServerLogin = {LoginPlace(t, false), t.typedLogin->user, t.typedLogin->password};
+    if (t.typedProxyLogin)
+        s.typedProxyLogin = {LoginPlace(t, true), t.typedProxyLogin->user, t.typedProxyLogin->password};
+}
+
+// "Authorization: Basic ..." for `login`. libcurl would write the login of an FTP URL into the
+// request line it sends to an HTTP proxy, where the proxy's log keeps it; this header carries
+// it instead.
+std::string BasicAuthorization(const Login& login)
+{
+    const std::string plain = login.user + ":" + login.password;
+    std::string encoded(4 * ((plain.size() + 2) / 3) + 1, '\0');
+    int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()),
+                                 reinterpret_cast<const unsigned char*>(plain.data()), static_cast<int>(plain.size()));
+    encoded.resize(static_cast<std::size_t>(std::max(length, 0)));
+    return "Authorization: Basic " + encoded;
+}
+
+// Answers a login request of the server (401) or the proxy (407): with the configured login
+// (whatever ioNoAuthentication says), else, unless ioNoAuthentication forbids answering on its
+// own, with a login typed into the login dialog.
+void AnswerLogin(Transfer& t, bool proxy)
+{
+    const auto& s = Settings();
+    std::optional<Login> login;
+    if (const std::string& user = proxy ? s.proxyUserName : s.userName; !user.empty())
+        login = Login{user, proxy ? s.proxyPassword : s.password};
+    else if (!Has(TvlInternetOption::ioNoAuthentication))
+        login = TypedLogin(t, proxy);
     if (!login)
         return;
+    CURL* h = t.Handle();
+    if (!proxy && !t.http) {
+        t.headers = curl_slist_append(t.headers, BasicAuthorization(*login).c_str());
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, t.headers);
+        return;
+    }
     // Basic goes with the request at once; for anything else libcurl finds the method itself.
     long method = t.request->OnlyBasicOffered(proxy) ? CURLAUTH_BASIC : CURLAUTH_ANY;
-    CURL* h = t.Handle();
     curl_easy_setopt(h, proxy ? CURLOPT_PROXYUSERNAME : CURLOPT_USERNAME, login->user.c_str());
     curl_easy_setopt(h, proxy ? CURLOPT_PROXYPASSWORD : CURLOPT_PASSWORD, login->password.c_str());
     curl_easy_setopt(h, proxy ? CURLOPT_PROXYAUTH : CURLOPT_HTTPAUTH, method);
@@ -296,6 +357,7 @@ bool InetSendRequest(Transfer& t)
             return false;
         switch (status) {
         case 200:
+            RememberTypedLogins(t);
             return true;
         case 400:
             WriteLogLine("Error: HTTP_STATUS_BAD_REQUEST, Error code: 400.");
@@ -341,8 +403,8 @@ bool InetOpenFtpFile(Transfer& t)
 std::uint64_t InetGetFileSize(Transfer& t)
 {
     auto size = t.request->ContentLength();
-    if (!size && t.http) {
-        WriteLogLine("Cannot retrieve file size information for " + UrlWithoutLogin(t.url.fullUrl));
+    if (!size && t.httpReply) {
+        WriteLogLine("Cannot retrieve file size information for " + UrlForLog(t.url.fullUrl, Settings().port));
         LogInetError(InetLastError());
     }
     return size.value_or(0);
@@ -357,25 +419,51 @@ bool OpenFile(Transfer& t, const std::string& url)
         return false;
     t.url = std::move(*parts);
     t.http = t.url.scheme == "http" || t.url.scheme == "https";
-    t.request->SetHttp(t.http);
+    UseProxy(t);
+    // An FTP file through an HTTP proxy comes in an HTTP answer of the proxy, whose status counts.
+    t.httpReply = t.http || t.viaProxy;
+    t.request->SetHttp(t.httpReply);
     if (!InetConnect(t))
         return false;
-    if (t.http)
+    if (t.httpReply)
         return InetOpenRequest(t) && InetSendRequest(t);
     return InetOpenFtpFile(t);
 }
 
-// The read passes; true when the body came whole.
+// Asks the user whether a requested cancel stands; true when the transfer is to stop.
+bool CancelStands()
+{
+    auto& s = Settings();
+    if (!s.cancel)
+        return false;
+    if (!s.warnOnCancel || CurrentPrompter().Message(MsgKind::Confirmation, s.caption, s.cancelQuestionText,
+                                                     MsgButtons::YesNo) == MsgResult::Yes)
+        return true;
+    s.cancel = false;
+    return false;
+}
+
+std::string WrongSize(std::uint64_t expected, const std::string& received)
+{
+    return "Wrong file size: expected " + std::to_string(expected) + " bytes, received " + received + " bytes.";
+}
+
+// The read passes; true when the body came whole, of the expected size when one is given, and
+// is on disk. Never more than the limit and one byte are written: that byte shows a body too long.
 bool Receive(Transfer& t, const std::string& target, const TransferProgress& progress)
 {
     auto& s = Settings();
-    const std::uint64_t total =
-        s.expectedSize != 0 ? static_cast<std::uint32_t>(s.expectedSize) : InetGetFileSize(t);
+    const std::uint64_t expected = static_cast<std::uint32_t>(s.expectedSize);
+    const std::uint64_t total = expected != 0 ? expected : InetGetFileSize(t);
+    const std::uint64_t limit = expected != 0 ? expected : s.sizeLimit;  // 0: none
     TargetFile file(target);
     const std::uint64_t start = platform::TickCount();
     std::uint64_t done = 0;
     for (;;) {
-        auto block = t.request->Read(kInetBlockSize);
+        std::size_t want = kInetBlockSize;
+        if (limit != 0)
+            want = static_cast<std::size_t>(std::min<std::uint64_t>(want, limit + 1 - done));
+        auto block = t.request->Read(want);
         if (block) {
             file.Write(*block);
             done += block->size();
@@ -385,21 +473,25 @@ bool Receive(Transfer& t, const std::string& target, const TransferProgress& pro
             if (NormalRun())
                 Tell(s.connectionLostText + t.url.fileName);
         }
-        bool cancelled = false;
-        if (s.cancel) {
-            cancelled = !s.warnOnCancel || CurrentPrompter().Message(MsgKind::Confirmation, s.caption,
-                                                                     s.cancelQuestionText,
-                                                                     MsgButtons::YesNo) == MsgResult::Yes;
-            if (!cancelled)
-                s.cancel = false;
-        }
+        const bool cancelled = CancelStands();
         if (progress)
             progress(done, total, start);
         if (cancelled || !block)
             return false;
+        if (limit != 0 && done > limit) {
+            WriteLogLine(expected != 0 ? WrongSize(expected, "more than " + std::to_string(expected))
+                                       : "File too large: more than " + std::to_string(limit) + " bytes received.");
+            return false;
+        }
         if (block->empty())
-            return true;
+            break;
     }
+    if (expected != 0 && done != expected) {
+        WriteLogLine(WrongSize(expected, std::to_string(done)));
+        return false;
+    }
+    file.Sync();
+    return true;
 }
 
 }  // namespace
@@ -418,13 +510,23 @@ bool InetDownloadFile(const std::string& url, const std::string& target, const T
         {
             InetSettings().running = false;
             InetLastResponse().typedPassword.clear();
+            InetLastResponse().typedProxyPassword.clear();
         }
     } finish;
 
     Transfer t;  // declared after `finish`: the handles are released before the flag clears
-    bool ok = OpenFile(t, url) && Receive(t, target, progress);
-    if (!ok && !s.cancel)
-        LogFailure("INet download terminated due to error.");
+    bool ok = false;
+    try {
+        ok = OpenFile(t, url) && Receive(t, target, progress);
+    } catch (...) {
+        ::unlink(target.c_str());
+        throw;
+    }
+    if (!ok) {
+        ::unlink(target.c_str());  // a failed transfer leaves no target, partial or old
+        if (!s.cancel)
+            LogFailure("INet download terminated due to error.");
+    }
     return ok;
 }
 

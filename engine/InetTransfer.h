@@ -19,11 +19,12 @@ inline constexpr std::size_t kInetBlockSize = 12288;
 // an offline machine fails at the connection step.
 bool InetIsConnected();
 
-// Fetches `url` into `target` (created or truncated; its folder is created when missing),
-// calling `progress` (may be empty) once per block. True when the whole file was received and
-// written. Failures are logged and, as the message switches say, shown through the prompter; a
-// partly written target is left for the caller to remove. Throws IoError when the target cannot
-// be created or written; every handle is released first.
+// Fetches `url` into `target` (created afresh, never through a link planted at its path; its
+// folder is created when missing), calling `progress` (may be empty) once per block. True when
+// the whole file was received, is of the expected size when the settings give one (else within
+// their size limit) and is on disk. Failures are logged and, as the message switches say, shown
+// through the prompter; a failed transfer leaves no file at `target`. Throws IoError when the
+// target cannot be created or written; every handle is released and the target removed first.
 bool InetDownloadFile(const std::string& url, const std::string& target, const TransferProgress& progress);
 
 }  // namespace vellum

@@ -15,7 +15,8 @@ struct UrlDeleter {
 };
 
 // Escapes what may not stand in a URL as it is: controls, blanks, bytes above 127 and a few
-// delimiters. Existing escapes ("%41") are kept.
+// delimiters; a "\" becomes "/" (a FileName such as "subdir\filename.exe" names a sub-folder).
+// Existing escapes ("%41") are kept.
 std::string EscapeUnsafe(std::string_view url)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -23,7 +24,9 @@ std::string EscapeUnsafe(std::string_view url)
     out.reserve(url.size());
     for (char ch : url) {
         auto c = static_cast<unsigned char>(ch);
-        if (c <= 0x20 || c >= 0x7F || std::strchr("\"<>`{}|^", c)) {
+        if (c == '\\') {
+            out += '/';
+        } else if (c <= 0x20 || c >= 0x7F || std::strchr("\"<>`{}|^", c)) {
             out += '%';
             out += kHex[c >> 4];
             out += kHex[c & 0x0F];
@@ -70,6 +73,23 @@ std::optional<InetUrlParts> InetCrackUrl(const std::string& url)
     parts.fileName = ExtractUrlFileName(parts.path);
     parts.directory = ExtractUrlDirectory(parts.path);
     return parts;
+}
+
+std::string UrlForLog(const std::string& url, int port)
+{
+    std::unique_ptr<CURLU, UrlDeleter> handle(curl_url());
+    const std::string escaped = EscapeUnsafe(url);
+    char* text = nullptr;
+    if (!handle ||
+        curl_url_set(handle.get(), CURLUPART_URL, escaped.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK ||
+        curl_url_set(handle.get(), CURLUPART_USER, nullptr, 0) != CURLUE_OK ||
+        curl_url_set(handle.get(), CURLUPART_PASSWORD, nullptr, 0) != CURLUE_OK ||
+        (port > 0 && curl_url_set(handle.get(), CURLUPART_PORT, std::to_string(port).c_str(), 0) != CURLUE_OK) ||
+        curl_url_get(handle.get(), CURLUPART_URL, &text, CURLU_NO_DEFAULT_PORT) != CURLUE_OK)
+        return UrlWithoutLogin(url);
+    std::string logged = text;
+    curl_free(text);
+    return logged;
 }
 
 std::string ExtractUrlFileName(std::string_view path)

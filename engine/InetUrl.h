@@ -15,8 +15,8 @@ struct InetUrlParts {
     std::string directory;  // "pub/updates/"
 };
 
-// Canonicalises `url` (unsafe characters escaped, blanks become %20; "." and ".." segments
-// resolved) and splits it. Query, fragment, login and port of the URL are dropped. nullopt when
+// Canonicalises `url` ("\" read as "/", as in paths; unsafe characters escaped, blanks become
+// %20; "." and ".." segments resolved) and splits it. Query, fragment, login and port of the URL are dropped. nullopt when
 // the URL cannot be split or has no host.
 std::optional<InetUrlParts> InetCrackUrl(const std::string& url);
 
@@ -25,6 +25,11 @@ std::string ExtractUrlFileName(std::string_view path);
 // The path up to and including its last "/" or "\" (empty when it has none), without one
 // leading "/" or "\".
 std::string ExtractUrlDirectory(std::string_view path);
+
+// `url` as it is written to the log: canonical, without the login written in it and with the
+// port the transfer uses (`port`; 0: the URL's own), unless that is the scheme's default. The
+// login-free `url` when it cannot be split.
+std::string UrlForLog(const std::string& url, int port);
 
 // `url` without the login written in it ("ftp://user:secret@host/x" gives "ftp://host/x").
 std::string UrlWithoutLogin(std::string_view url);

@@ -95,12 +95,17 @@ void CopyFileWithProgress(const std::string& source, const std::string& destinat
         Throw("Cannot read", source, errno);
     if (S_ISDIR(st.st_mode))
         Throw("Cannot read", source, EISDIR);
-    bool existed = ::access(destination.c_str(), F_OK) == 0;
-    Fd out{::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
+    // The destination is created fresh, so that a link planted at its path is replaced, never
+    // followed; a file it replaces hands on its mode, else the source's (a copied program stays
+    // executable).
+    struct stat old {};
+    const bool replaces = ::lstat(destination.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    if (::unlink(destination.c_str()) != 0 && errno != ENOENT)
+        Throw("Cannot create", destination, errno);
+    Fd out{::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)};
     if (out.fd < 0)
         Throw("Cannot create", destination, errno);
-    if (!existed)
-        ::fchmod(out.fd, st.st_mode & 0777);  // a copied program stays executable
+    ::fchmod(out.fd, (replaces ? old.st_mode : st.st_mode) & 0777);
 
     const auto total = static_cast<std::uint64_t>(st.st_size);
     const std::uint64_t start = platform::TickCount();
@@ -120,6 +125,9 @@ void CopyFileWithProgress(const std::string& source, const std::string& destinat
     const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
     if (::futimens(out.fd, times) != 0)
         Throw("Cannot set the time of", destination, errno);
+    // Durable before it counts as copied: the updater may take the copy over by a hard link.
+    if (::fsync(out.fd) != 0)
+        Throw("Cannot write", destination, errno);
     int fd = out.fd;
     out.fd = -1;
     if (::close(fd) != 0)

@@ -26,7 +26,8 @@ inline std::string g_cancelQuestion;
 
 inline constexpr std::size_t kCopyBlockSize = 49152;
 
-// Copies `source` to `destination` (created or truncated; its folder is created when missing)
+// Copies `source` to `destination` (created afresh, never through a link at its path, and synced
+// to disk; its folder is created when missing)
 // in blocks of kCopyBlockSize bytes, calling `progress` after each block. When a cancel is
 // requested: with `warnOnCancel`, the user is asked (Yes/No) through the prompter; Yes ends the
 // copy after this block and leaves the request set, No clears it and the copy goes on; without

@@ -52,6 +52,9 @@ void LoadTransferSettings(const TtqVellum& component)
     settings.connectionLostText = component.Msg(msgConnectionLost);
     settings.cancelQuestionText = component.Msg(msgCancelQuestion);
     settings.expectedSize = 0;
+    settings.sizeLimit = kServerInfoSizeLimit;  // the server information file comes next
+    settings.typedServerLogin = {};
+    settings.typedProxyLogin = {};
     settings.cancel = false;
     settings.running = false;
     g_cancelCaption = component.Msg(msgCaption);
@@ -67,6 +70,7 @@ void LoadServerTransferSettings(const TvlServer& server)
     settings.password = ScrambleText(server.Password);
     settings.port = server.Port;
     settings.userName = server.UserID;
+    settings.sizeLimit = 0;  // an update file is held to its FileSize when it has one
 }
 
 void SetPragmaNoCache(bool on) { SetSwitch(InetSettings().cacheOptions, TvlCacheOption::coPragmaNoCache, on); }

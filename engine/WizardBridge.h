@@ -18,10 +18,12 @@ void Log(const std::string& line);
 
 // PrepareCheck's part: temporary folder, log path (application folder + "vl.log") and switch.
 void PrepareTransfer(const TtqVellum& component, const std::string& appDir);
-// Every transfer setting from the component; expected size 0, both transfer flags cleared,
-// and the cancel question of the local copy (messages 0 and 32).
+// Every transfer setting from the component; expected size 0 and the size limit of a server
+// information file, both transfer flags cleared, logins typed during an earlier update
+// forgotten, and the cancel question of the local copy (messages 0 and 32).
 void LoadTransferSettings(const TtqVellum& component);
-// The server's login and port for the update files; the transfer flags cleared again.
+// The server's login and port for the update files, no size limit beyond their FileSize; the
+// transfer flags cleared again.
 void LoadServerTransferSettings(const TvlServer& server);
 void SetPragmaNoCache(bool on);
 void SetExpectedSize(std::int32_t bytes);

@@ -4,6 +4,7 @@ find_package(OpenSSL REQUIRED)
 add_library(vellum_inet STATIC
   ${CMAKE_CURRENT_LIST_DIR}/InetCurl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InetLog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/InetProxy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InetSettings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InetTransfer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InetUrl.cpp

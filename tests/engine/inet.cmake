@@ -8,4 +8,6 @@ vellum_add_test(engine_inet_tests
     ${inet_test_dir}/InetHttpTest.cpp
     ${inet_test_dir}/InetFtpTest.cpp
     ${inet_test_dir}/InetTlsTest.cpp
+    ${inet_test_dir}/InetProxyTest.cpp
+    ${inet_test_dir}/InetTargetTest.cpp
   LIBS vellum_inet vellum_test_servers)

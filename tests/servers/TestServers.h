@@ -30,6 +30,9 @@
 //   /slow/<total>/<chunk>/<ms>  sends <total> bytes in <chunk>-byte pieces, <ms> milliseconds apart
 //   /nolength/<total>           no Content-Length: the body ends with the connection
 //   /stall/<sent>               announces more than <sent> bytes, sends <sent>, then nothing more
+//   /endless                    no Content-Length and a body that never ends
+// and, used as an HTTP proxy (OddPort()), fetches an ftp:// URL from the FTP server with the
+// login of the request's Authorization header: 401 without one, 502 when the FTP server refuses.
 #include <filesystem>
 #include <memory>
 #include <string>

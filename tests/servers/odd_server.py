@@ -6,7 +6,15 @@
 #   GET /slow/TOTAL/CHUNK/MS      sends TOTAL bytes in CHUNK-byte pieces, MS milliseconds apart
 #   GET /nolength/TOTAL           no Content-Length: the body ends with the connection
 #   GET /stall/SENT               announces more than SENT bytes, sends SENT, then nothing more
-# Bodies are the pattern byte[i] = i % 251. Anything else answers 404.
+#   GET /endless                  no Content-Length and a body that never ends
+#   GET ftp://HOST:PORT/PATH      as an HTTP proxy for FTP: fetches PATH from that FTP server
+#                                 with the login of the Authorization header (basic); answers
+#                                 401 when there is none and 502 when the FTP server refuses
+# Bodies are the pattern byte[i] = i % 251. Anything else answers 404. The log line of a proxied
+# request ends in " auth=yes" or " auth=no".
+import base64
+import ftplib
+import io
 import socket
 import socketserver
 import sys
@@ -30,18 +38,49 @@ def pattern(start, count):
 class Handler(socketserver.StreamRequestHandler):
     def handle(self):
         line = self.rfile.readline(65536).decode("latin-1").rstrip("\r\n")
-        while self.rfile.readline(65536) not in (b"\r\n", b"\n", b""):
-            pass
-        with self.server.log_lock:
-            with open(self.server.log_file, "a") as log:
-                log.write(line + "\n")
+        login = None
+        while True:
+            header = self.rfile.readline(65536)
+            if header in (b"\r\n", b"\n", b""):
+                break
+            name, _, value = header.decode("latin-1").partition(":")
+            words = value.split()
+            if name.strip().lower() == "authorization" and len(words) == 2 and words[0].lower() == "basic":
+                login = base64.b64decode(words[1]).decode("latin-1").partition(":")
         parts = line.split(" ")
         path = parts[1] if len(parts) > 1 else ""
-        words = [w for w in path.split("/") if w]
+        proxied = path.startswith("ftp://")
+        with self.server.log_lock:
+            with open(self.server.log_file, "a") as log:
+                log.write(line + (" auth=" + ("yes" if login else "no") if proxied else "") + "\n")
         try:
-            self.answer(words)
+            if proxied:
+                self.ftp(path, login)
+            else:
+                self.answer([w for w in path.split("/") if w])
         except (BrokenPipeError, ConnectionResetError):
             pass
+
+    def reply(self, status, body, extra=""):
+        self.wfile.write(("HTTP/1.1 %s\r\nContent-Length: %d\r\n%s\r\n" % (status, len(body), extra)).encode()
+                         + body)
+
+    def ftp(self, url, login):
+        if not login:
+            self.reply("401 Unauthorized", b"login please\n", 'WWW-Authenticate: Basic realm="ftp"\r\n')
+            return
+        address, _, path = url[len("ftp://"):].partition("/")
+        host, _, port = address.rpartition(":")
+        data = io.BytesIO()
+        try:
+            with ftplib.FTP() as client:
+                client.connect(host, int(port), timeout=10)
+                client.login(login[0], login[2])
+                client.retrbinary("RETR " + path, data.write)
+        except ftplib.Error as e:
+            self.reply("502 Bad Gateway", str(e).encode())
+            return
+        self.reply("200 OK", data.getvalue())
 
     def head(self, length=None):
         text = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
@@ -72,6 +111,12 @@ class Handler(socketserver.StreamRequestHandler):
         elif kind == "nolength" and len(numbers) == 1:
             self.head(None)
             self.wfile.write(pattern(0, numbers[0]))
+        elif kind == "endless" and not numbers:
+            self.head(None)
+            done = 0
+            while True:
+                self.wfile.write(pattern(done, 65536))
+                done += 65536
         elif kind == "stall" and len(numbers) == 1:
             self.head(numbers[0] + 1000)
             self.wfile.write(pattern(0, numbers[0]))

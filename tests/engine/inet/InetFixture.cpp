@@ -57,6 +57,14 @@ bool InetTest::Fetch(const std::string& url, int port)
     });
 }
 
+void InetTest::UseProxy(int port)
+{
+    Settings().accessType = TvlAccessType::atUseProxy;
+    Settings().proxyServer = "127.0.0.1";
+    Settings().proxyPort = std::to_string(port);
+    Settings().proxyBypass = "";
+}
+
 std::vector<std::string> InetTest::LogLines() const
 {
     std::vector<std::string> lines;

@@ -35,6 +35,9 @@ protected:
     bool Fetch(const std::string& url, int port);
     std::string Target() const { return folder_.file("target.bin"); }
     std::string TargetBytes() const { return ReadFile(Target()); }
+    bool TargetExists() const { return std::filesystem::exists(std::filesystem::symlink_status(Target())); }
+    // Transfers through the HTTP proxy at 127.0.0.1:`port`, with an empty bypass list.
+    void UseProxy(int port);
 
     // The engine log, line by line; empty when it was not written.
     std::vector<std::string> LogLines() const;

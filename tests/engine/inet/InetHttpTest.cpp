@@ -101,21 +101,22 @@ TEST_F(InetHttpTest, AsksForThePathWithoutQueryFromTheConfiguredPort)
 
 TEST_F(InetHttpTest, ExpectedSizeReplacesTheServersAndAMissingSizeIsLogged)
 {
-    Servers().PutFile("sized.bin", PatternBytes(100));
-    Settings().expectedSize = 5000;
-    EXPECT_TRUE(Fetch(Url("/sized.bin"), Http()));
-    EXPECT_EQ(passes, (std::vector<Pass>{{100, 5000}, {100, 5000}}));
+    // The server gives no size: the expected one is the total, and nothing is logged.
+    const std::string url = "http://someone:url-secret@127.0.0.1/nolength/100";
+    Settings().expectedSize = 100;
+    EXPECT_TRUE(Fetch(url, Servers().OddPort()));
+    EXPECT_EQ(passes, (std::vector<Pass>{{100, 100}, {100, 100}}));
     EXPECT_EQ(LogLines(), std::vector<std::string>{});
 
+    // The logged URL names the port the transfer used, never the login.
     Settings().expectedSize = 0;
     passes.clear();
-    const std::string url = "http://someone:url-secret@127.0.0.1/nolength/100";
     EXPECT_TRUE(Fetch(url, Servers().OddPort()));
     EXPECT_EQ(passes, (std::vector<Pass>{{100, 0}, {100, 0}}));
     EXPECT_EQ(TargetBytes(), PatternBytes(100));
-    EXPECT_EQ(LogLines(), (std::vector<std::string>{
-                              "Cannot retrieve file size information for http://127.0.0.1/nolength/100",
-                              "Error code: 200", "HTTP/1.1 200 OK"}));
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{"Cannot retrieve file size information for http://127.0.0.1:" +
+                                                        std::to_string(Servers().OddPort()) + "/nolength/100",
+                                                    "Error code: 200", "HTTP/1.1 200 OK"}));
 }
 
 TEST_F(InetHttpTest, NotFound)
@@ -190,8 +191,12 @@ TEST_F(InetHttpTest, ServerLogin)
         {"login typed into the dialog", "", "", Show({TvlShowMessage::mPasswordRequest}), 0, Login{right, rightPw},
          true, right, 1},
         {"dialog cancelled", "", "", Show({TvlShowMessage::mPasswordRequest}), 0, std::nullopt, false, "-", 1},
-        {"no authentication", right, rightPw, Show({TvlShowMessage::mPasswordRequest}),
-         static_cast<TvlInternetOptions>(Bit(TvlInternetOption::ioNoAuthentication)), {}, false, "-", 0},
+        // ioNoAuthentication stops the dialog, never the configured login.
+        {"no authentication, configured login", right, rightPw, Show({TvlShowMessage::mPasswordRequest}),
+         static_cast<TvlInternetOptions>(Bit(TvlInternetOption::ioNoAuthentication)), {}, true, right, 0},
+        {"no authentication, no login", "", "", Show({TvlShowMessage::mPasswordRequest}),
+         static_cast<TvlInternetOptions>(Bit(TvlInternetOption::ioNoAuthentication)), Login{right, rightPw}, false,
+         "-", 0},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -200,6 +205,7 @@ TEST_F(InetHttpTest, ServerLogin)
         std::filesystem::remove(std::filesystem::path(Settings().logPath));
         user.asked.clear();
         user.loginAnswers = {c.typed};
+        Settings().typedServerLogin = {};  // each case is an update of its own
         Settings().userName = c.userName;
         Settings().password = c.password;
         Settings().showMessages = c.show;
@@ -365,7 +371,7 @@ TEST_F(InetHttpTest, DroppedConnection)
         EXPECT_FALSE(Fetch(Url("/drop/30000/20000"), Servers().OddPort()));
         // One whole block, then the failed read counts as an empty one.
         EXPECT_EQ(passes, (std::vector<Pass>{{12288, 30000}, {12288, 30000}}));
-        EXPECT_EQ(TargetBytes(), PatternBytes(12288));
+        EXPECT_FALSE(TargetExists()) << "the partial file is removed";
         auto expected = terminated;
         if (c.lostLines)
             expected.insert(expected.begin(), lost.begin(), lost.end());
@@ -417,7 +423,11 @@ TEST_F(InetHttpTest, Cancel)
         EXPECT_EQ(ok, c.ok) << c.what;
         EXPECT_EQ(calls, c.passes) << c.what;
         EXPECT_EQ(Settings().cancel, !c.ok) << c.what << ": the flag stays set when the transfer stops";
-        EXPECT_EQ(TargetBytes().size(), std::min<std::size_t>(50000, 12288 * calls)) << c.what;
+        if (c.ok) {
+            EXPECT_EQ(TargetBytes(), PatternBytes(50000)) << c.what;
+        } else {
+            EXPECT_FALSE(TargetExists()) << c.what << ": the partial file is removed";
+        }
         EXPECT_EQ(user.asked.size(), c.warn ? 1u : 0u) << c.what;
         if (c.warn) {
             EXPECT_EQ(user.asked[0].kind, platform::MsgKind::Confirmation);
@@ -444,13 +454,7 @@ TEST_F(InetHttpTest, TargetFolderIsCreatedAndAnUnwritableTargetThrows)
 
 class InetProxyTest : public InetHttpTest {
 protected:
-    void UseProxy()
-    {
-        Settings().accessType = TvlAccessType::atUseProxy;
-        Settings().proxyServer = "127.0.0.1";
-        Settings().proxyPort = std::to_string(Servers().ProxyPort());
-        Settings().proxyBypass = "";
-    }
+    void UseProxy() { InetTest::UseProxy(Servers().ProxyPort()); }
 };
 
 TEST_F(InetProxyTest, ProxyLogin)
@@ -479,6 +483,7 @@ TEST_F(InetProxyTest, ProxyLogin)
         Settings().proxyPassword = c.proxyPassword;
         Settings().showMessages = Show({TvlShowMessage::mPasswordRequest});
         user.loginAnswers = {c.typed};
+        Settings().typedProxyLogin = {};  // each case is an update of its own
         EXPECT_EQ(Fetch(Url(name), Http()), c.ok) << c.what;
         EXPECT_EQ(Servers().ProxyLog(name, c.proxyRequests).size(), c.proxyRequests) << c.what;
         EXPECT_EQ(Servers().HttpLog(name, c.ok ? 1 : 0).size(), c.ok ? 1u : 0u) << c.what;

@@ -21,6 +21,10 @@ TEST(InetCrackUrl, SplitsAndCanonicalises)
         {"ftp://127.0.0.1/a/b/file.inf", "ftp", "127.0.0.1", "/a/b/file.inf", "file.inf", "a/b/"},
         {"http://example.com/file.inf", "http", "example.com", "/file.inf", "file.inf", ""},
         {"http://example.com", "http", "example.com", "/", "", ""},
+        // "\" reads as "/", as in paths (a FileName "subdir\filename.exe").
+        {"http://example.com/pub/subdir\\filename.exe", "http", "example.com", "/pub/subdir/filename.exe",
+         "filename.exe", "pub/subdir/"},
+        {"ftp://127.0.0.1\\a\\file.inf", "ftp", "127.0.0.1", "/a/file.inf", "file.inf", "a/"},
     };
     for (const auto& c : cases) {
         auto parts = InetCrackUrl(c.url);
@@ -58,6 +62,25 @@ TEST(ExtractUrlParts, SplitAtTheLastSlashOrBackslash)
         EXPECT_EQ(ExtractUrlFileName(c.path), c.fileName) << c.path;
         EXPECT_EQ(ExtractUrlDirectory(c.path), c.directory) << c.path;
     }
+}
+
+TEST(UrlForLog, KeepsThePortInUseAndDropsTheLogin)
+{
+    struct Case {
+        std::string url;
+        int port;
+        std::string expected;
+    } cases[] = {
+        {"http://127.0.0.1/x", 8080, "http://127.0.0.1:8080/x"},
+        {"http://user:secret@127.0.0.1:1/x?a=1", 8080, "http://127.0.0.1:8080/x?a=1"},
+        {"http://127.0.0.1/x", 80, "http://127.0.0.1/x"},
+        {"https://127.0.0.1/x", 443, "https://127.0.0.1/x"},
+        {"ftp://user:secret@127.0.0.1/a\\b.inf", 2121, "ftp://127.0.0.1:2121/a/b.inf"},
+        {"http://127.0.0.1:81/x", 0, "http://127.0.0.1:81/x"},
+        {"http://user:secret@/x", 80, "http:///x"},  // cannot be split: only the login goes
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UrlForLog(c.url, c.port), c.expected) << c.url;
 }
 
 TEST(UrlWithoutLogin, DropsUserAndPasswordOnly)

@@ -98,6 +98,30 @@ TEST_F(Copy, DestinationGetsTheSourceTimeAndFolders)
     EXPECT_EQ(fs::status(dst).permissions(), fs::perms(0750)) << "a new copy keeps the execute bits";
 }
 
+TEST_F(Copy, ALinkAtTheDestinationIsReplacedNotFollowed)
+{
+    test::TempFolder outside;
+    const std::string victim = outside.file("authorized_keys");
+    test::WriteFile(victim, "mine");
+    test::WriteFile(dir.file("src"), "copied");
+    fs::create_symlink(victim, dir.file("dst"));
+    CopyFileWithProgress(dir.file("src"), dir.file("dst"), nullptr, false);
+    EXPECT_EQ(test::ReadFile(victim), "mine");
+    EXPECT_FALSE(fs::is_symlink(dir.file("dst")));
+    EXPECT_EQ(test::ReadFile(dir.file("dst")), "copied");
+}
+
+TEST_F(Copy, AReplacedDestinationKeepsItsMode)
+{
+    test::WriteFile(dir.file("src"), "new");
+    ::chmod(dir.file("src").c_str(), 0755);
+    test::WriteFile(dir.file("dst"), "old");
+    ::chmod(dir.file("dst").c_str(), 0600);
+    CopyFileWithProgress(dir.file("src"), dir.file("dst"), nullptr, false);
+    EXPECT_EQ(test::ReadFile(dir.file("dst")), "new");
+    EXPECT_EQ(fs::status(dir.file("dst")).permissions(), fs::perms(0600));
+}
+
 TEST_F(Copy, SamePathDoesNothing)
 {
     test::WriteFile(dir.file("f"), "keep");
