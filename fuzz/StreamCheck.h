@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "model/ObjectStream.h"
@@ -16,8 +17,9 @@ namespace vellum::fuzz {
 
 inline bool IsModelMessage(std::string_view message)
 {
+    const std::string tooMany = errors::TooManyEntries(kMaxListEntries);
     for (std::string_view base : {errors::kInvalidStreamFormat, errors::kStreamReadError,
-                                  errors::kInvalidPropertyValue})
+                                  errors::kInvalidPropertyValue, std::string_view(tooMany)})
         if (message == base || (message.starts_with("Error reading ") && message.ends_with(base)))
             return true;
     return (message.starts_with("Property ") || message.starts_with("Error reading ")) &&

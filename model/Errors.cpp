@@ -28,6 +28,11 @@ std::string ErrorReading(std::string_view object, std::string_view entry, std::s
     return text;
 }
 
+std::string TooManyEntries(long long limit)
+{
+    return "Too many list entries (more than " + std::to_string(limit) + ")";
+}
+
 std::string CannotCreateFile(std::string_view path)
 {
     return "Cannot create file " + std::string(path);

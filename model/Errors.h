@@ -22,6 +22,8 @@ inline constexpr std::string_view kInvalidPropertyValue = "Invalid property valu
 std::string PropertyDoesNotExist(std::string_view name);
 // "Error reading %s%s%s: %s" with the object's name (or class name), ".", the entry and the cause.
 std::string ErrorReading(std::string_view object, std::string_view entry, std::string_view cause);
+// "Too many list entries (more than %d)"
+std::string TooManyEntries(long long limit);
 // "Cannot create file %s"
 std::string CannotCreateFile(std::string_view path);
 // "List index out of bounds (%d)"

@@ -420,6 +420,8 @@ private:
         if (Peek() != kNull)  // an empty collection in the stream leaves the items alone
             items.Clear();
         while (Peek() != kNull) {
+            if (items.Count() >= kMaxListEntries)
+                Fail(errors::TooManyEntries(kMaxListEntries));
             std::uint8_t tag = Byte();
             if (IsIntegerTag(tag)) {
                 Integer(tag);  // item position, not used
@@ -437,8 +439,11 @@ private:
         if (Byte() != kList)
             Fail(errors::kInvalidPropertyValue);
         list.clear();
-        while (Peek() != kNull)
+        while (Peek() != kNull) {
+            if (list.size() >= static_cast<std::size_t>(kMaxListEntries))
+                Fail(errors::TooManyEntries(kMaxListEntries));
             list.push_back(Text(Byte()));
+        }
         Byte();
     }
 

@@ -16,13 +16,19 @@ namespace vellum {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// The most items a collection and the most texts a text list may hold in a stream. An item takes
+// two bytes of a stream and a few hundred in memory, so without a limit a small hostile file could
+// make a reader build hundreds of megabytes; real files hold a handful of entries.
+inline constexpr int kMaxListEntries = 10000;
+
 // The signature, the root object with an empty object name, its written properties, the end
 // markers.
 Bytes WriteObjectStream(const TNamedComponent& root);
 void WriteObjectStream(std::ostream& out, const TNamedComponent& root);
 
 // Reads a stream into `root`, an object of the expected class that holds the values every omitted
-// property should have (normally its constructor values). Stops at the first error with a VlError;
+// property should have (normally its constructor values). A list longer than kMaxListEntries is an
+// error ("Too many list entries (more than %d)"). Stops at the first error with a VlError;
 // the properties read before it keep their new values.
 void ReadObjectStream(std::span<const std::uint8_t> bytes, TNamedComponent& root);
 void ReadObjectStream(std::string_view bytes, TNamedComponent& root);

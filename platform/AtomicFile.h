@@ -12,7 +12,8 @@ namespace vellum::platform {
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr,
                          int newMode = -1);
 
-// Reads a whole file. Returns false (and `error`) when it cannot be read.
+// Reads a whole regular file. Returns false (and `error`) when it cannot be read or is something
+// else (a FIFO, a device, a folder), which is refused without blocking on it.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error = nullptr);
 
 }  // namespace vellum::platform

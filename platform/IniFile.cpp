@@ -132,12 +132,16 @@ bool WriteIniValue(const std::string& path, std::string_view section, std::strin
             *error = std::string("Cannot write \"") + path + "\": " + why;
         return false;
     };
-    if (key.empty() || key.find('=') != std::string_view::npos || HasLineBreak(key))
+    // Whatever is written must read back as it was: a key line that begins with "[" reads as a
+    // section heading (or as nothing), and a reader takes in only kMaxValue characters.
+    if (key.empty() || key.front() == '[' || key.find('=') != std::string_view::npos || HasLineBreak(key))
         return refuse("invalid key name");
     if (section.find(']') != std::string_view::npos || HasLineBreak(section))
         return refuse("invalid section name");
     if (HasLineBreak(value))
         return refuse("a value cannot hold a line break");
+    if (value.size() > kMaxValue)
+        return refuse("a value cannot be longer than 2047 characters");
 
     std::string text;
     struct stat st {};

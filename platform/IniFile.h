@@ -18,8 +18,9 @@ std::string ReadIniValue(const std::string& path, std::string_view section, std:
 // the last entry of its section, a new section is added at the end of the file. A missing file is
 // created. New lines end like the file's lines ("\r\n" in a new file).
 // Returns false and describes the failure in `error` (when given): the file cannot be read or
-// written, or a name or value cannot be stored (an empty key, a key with "=", a section with "]",
-// a line break anywhere). The file is then unchanged.
+// written, or a name or value cannot be stored as it would read back (an empty key, a key that
+// begins with "[" or holds "=", a section with "]", a line break anywhere, a value longer than
+// 2047 characters). The file is then unchanged.
 bool WriteIniValue(const std::string& path, std::string_view section, std::string_view key,
                    std::string_view value, std::string* error = nullptr);
 

@@ -16,8 +16,11 @@ std::string SettingsFilePath();
 // The value, or empty text when the file, the key or the value is missing.
 std::string ReadSetting(std::string_view key, std::string_view name);
 
-// Stores the value (any text up to about 2000 characters, line breaks included); the file is
-// replaced atomically. Returns false and describes the failure in `error` (when given).
+// Stores the value (line breaks included); the file is replaced atomically. A value is stored in
+// quotes with each "\", CR and LF as two characters, and that stored form may take 2047
+// characters (so 2045 characters of a value without them). Returns false and describes the
+// failure in `error` (when given), storing nothing, when the value does not fit or the name is
+// empty, begins with "[" or holds "=".
 bool WriteSetting(std::string_view key, std::string_view name, std::string_view value,
                   std::string* error = nullptr);
 

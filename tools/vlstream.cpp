@@ -1,16 +1,14 @@
 // vlstream: reads, writes and edits client configuration and server information files.
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "model/ModelFile.h"
 #include "model/ObjectStream.h"
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
+#include "platform/AtomicFile.h"
 #include "tools/Passwords.h"
 #include "tools/TextForm.h"
 
@@ -63,39 +61,24 @@ std::unique_ptr<TNamedComponent> NewRoot(std::string_view className)
                   std::string(TvlClient::kClassName) + " nor " + std::string(TvlServer::kClassName));
 }
 
-void Load(TNamedComponent& root, const std::filesystem::path& path)
+// Written through the system's one file replace: the file keeps its permission bits, and a link
+// at `path` is followed to the file it names.
+void Save(const TNamedComponent& root, const std::string& path)
 {
-    if (auto* client = dynamic_cast<TvlClient*>(&root))
-        client->LoadFromFile(path);
-    else
-        static_cast<TvlServer&>(root).LoadFromFile(path);
-}
-
-void Save(const TNamedComponent& root, const std::filesystem::path& path)
-{
-    if (const auto* client = dynamic_cast<const TvlClient*>(&root))
-        client->SaveToFile(path);
-    else
-        static_cast<const TvlServer&>(root).SaveToFile(path);
-}
-
-std::string ReadWhole(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in || !std::filesystem::is_regular_file(path))
-        throw VlError("Cannot open file " + path.string());
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    const Bytes bytes = WriteObjectStream(root);
+    std::string error;
+    if (!platform::WriteFileAtomically(
+            path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error))
+        throw VlError(error);
 }
 
 // The file's root object, of the class its header names.
-std::unique_ptr<TNamedComponent> LoadFile(const std::filesystem::path& path)
+std::unique_ptr<TNamedComponent> LoadFile(const std::string& path)
 {
-    const std::string bytes = ReadWhole(path);
+    const std::string bytes = ReadModelFile(path);
     auto root = NewRoot(ReadStreamClassName(
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
-    Load(*root, path);
+    ReadObjectStream(std::string_view(bytes), *root);
     return root;
 }
 
@@ -109,7 +92,7 @@ int Dump(const std::string& file)
 
 int Build(const std::string& textFile, const std::string& outFile)
 {
-    const textform::Parsed parsed = textform::Parse(ReadWhole(textFile));
+    const textform::Parsed parsed = textform::Parse(ReadModelFile(textFile));
     const auto root = NewRoot(parsed.className);
     ReadObjectStream(parsed.stream, *root);
     textform::RefuseMaskedPasswords(*root);

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "model/ObjectStream.h"
 #include "model/TvlClient.h"
@@ -73,6 +74,25 @@ TEST(ModelFile, LoadOfAMissingFileChangesNothing)
     client.LoadFromFile(folder.file("missing.inf"));
     EXPECT_EQ(client.AppName, "Product");
     EXPECT_EQ(client.InfoFiles.Count(), 1);
+}
+
+// A FIFO would block the reader for good; a folder or a device is no model file either.
+TEST(ModelFile, LoadRefusesWhatIsNotARegularFile)
+{
+    TempFolder folder;
+    const std::string fifo = folder.file("vl.inf");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, folder.path().string(), std::string("/dev/null")}) {
+        TvlClient client;
+        client.AppName = "Product";
+        try {
+            client.LoadFromFile(path);
+            ADD_FAILURE() << path << " was read";
+        } catch (const VlError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot open file " + path + ": it is not a regular file");
+        }
+        EXPECT_EQ(client.AppName, "Product");
+    }
 }
 
 TEST(ModelFile, LoadErrorKeepsWhatWasReadBeforeIt)

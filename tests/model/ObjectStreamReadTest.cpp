@@ -231,6 +231,44 @@ TEST(ObjectStreamRead, StopsAtTheFirstErrorKeepingWhatWasRead)
     EXPECT_FALSE(server.Login);
 }
 
+// A list's entries cost two bytes in a stream and far more in memory: a reader stops at the limit.
+TEST(ObjectStreamRead, ListsHoldAtMostTheLimit)
+{
+    auto repeated = [](const char* entry, int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i)
+            out += entry;
+        return out;
+    };
+    struct Case {
+        const char* label;
+        bool client;
+        const char* head;   // the entry up to its list
+        const char* entry;  // one empty item or text
+        const char* message;
+    };
+    const Case cases[] = {
+        {"collection", false, "\"ServerFiles\" 0E", " 01 00",
+         "Error reading TvlServer.ServerFiles: Too many list entries (more than 10000)"},
+        {"text list", true, "\"MsgStrs.Strings\" 01", " 06 00",
+         "Error reading TvlClient.MsgStrs.Strings: Too many list entries (more than 10000)"},
+    };
+    for (const Case& c : cases) {
+        for (int count : {kMaxListEntries, kMaxListEntries + 1}) {
+            TvlClient client;
+            TvlServer server;
+            TNamedComponent& root = c.client ? static_cast<TNamedComponent&>(client) : server;
+            const Bytes bytes = Stream(c.client ? "TvlClient" : "TvlServer",
+                                       std::string(c.head) + repeated(c.entry, count) + " 00");
+            const bool fits = count <= kMaxListEntries;
+            EXPECT_EQ(ReadError(bytes, root), fits ? "" : c.message) << c.label << " " << count;
+            if (fits) {
+                EXPECT_EQ(c.client ? static_cast<int>(client.MsgStrs.size()) : server.ServerFiles.Count(), count);
+            }
+        }
+    }
+}
+
 TEST(ObjectStreamRead, ClassNameOfTheHeader)
 {
     EXPECT_EQ(ReadStreamClassName(Stream("TvlClient", "")), "TvlClient");

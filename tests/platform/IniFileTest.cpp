@@ -116,9 +116,12 @@ TEST(IniFile, RefusesWhatItCannotStoreAndLeavesTheFile)
     struct Case {
         const char* section;
         const char* key;
-        const char* value;
+        std::string value;
     } cases[] = {
-        {"A", "", "v"}, {"A", "a=b", "v"}, {"A]", "k", "v"}, {"A", "k", "two\nlines"},
+        {"A", "", "v"},          {"A", "a=b", "v"}, {"A]", "k", "v"}, {"A", "k", "two\nlines"},
+        {"A", "[k", "v"},        // would read as no entry at all
+        {"A", " [k]", "v"},      // would read as a section heading
+        {"A", "k", std::string(2048, 'v')},  // a reader would get only 2047 characters of it
     };
     for (const Case& c : cases) {
         std::string error;
@@ -126,6 +129,15 @@ TEST(IniFile, RefusesWhatItCannotStoreAndLeavesTheFile)
         EXPECT_NE(error.find("Cannot write"), std::string::npos);
     }
     EXPECT_EQ(ReadFile(path), "[A]\r\nx=1\r\n");
+}
+
+TEST(IniFile, TheLongestValueComesBackWhole)
+{
+    TempFolder dir;
+    const std::string path = dir.file("p.dat");
+    const std::string value = "'" + std::string(2045, 'v') + "'";
+    ASSERT_TRUE(WriteIniValue(path, "A", "k", value));
+    EXPECT_EQ(ReadIniValue(path, "A", "k"), std::string(2045, 'v'));  // the quotes are dropped
 }
 
 TEST(IniFile, ReportsAFileThatCannotBeWritten)

@@ -30,6 +30,37 @@ TEST(Settings, ValuesComeBackAsWritten)
     }
 }
 
+// A value is stored quoted, with "\\", CR and LF as two characters each, in a line of which a
+// reader takes 2047 characters: what would not come back whole is refused.
+TEST(Settings, WhatWouldNotReadBackIsRefusedAndTheOldValueKept)
+{
+    const std::string longest(2045, 'x');
+    ASSERT_TRUE(WriteSetting(kKey, "Value", longest));
+    EXPECT_EQ(ReadSetting(kKey, "Value"), longest);
+    const std::string escaped = std::string(1020, '\\') + "\r\n" + "\"";  // 2045 characters as stored, quotes aside
+    ASSERT_TRUE(WriteSetting(kKey, "Value", escaped));
+    EXPECT_EQ(ReadSetting(kKey, "Value"), escaped);
+
+    struct Case {
+        const char* name;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"Value", std::string(2046, 'x')},
+        {"Value", std::string(1023, '\\')},
+        {"Value", std::string(3000, 'x') + "\r\n"},
+        {"[Value", "v"},
+        {"[Value]", "v"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteSetting(kKey, "Value", "kept"));
+        std::string error;
+        EXPECT_FALSE(WriteSetting(kKey, c.name, c.value, &error)) << c.name << " " << c.value.size();
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(ReadSetting(kKey, "Value"), "kept");
+    }
+}
+
 TEST(Settings, KeysAndNamesMatchAsInTheRegistry)
 {
     ASSERT_TRUE(WriteSetting("SOFTWARE\\Tamsquill\\Vellum\\", "InstallVersion", "1.2"));

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -39,7 +41,8 @@ std::string ShellQuoted(const std::string& arg)
 
 Result Vlstream(const TempFolder& folder, const std::vector<std::string>& args)
 {
-    std::string command = ShellQuoted(VLSTREAM_PATH);
+    // A run that hangs ends with exit code 124 after a while instead of stalling the suite.
+    std::string command = "timeout 20 " + ShellQuoted(VLSTREAM_PATH);
     for (const std::string& arg : args)
         command += " " + ShellQuoted(arg);
     command += " >" + ShellQuoted(folder.file("stdout")) + " 2>" + ShellQuoted(folder.file("stderr"));
@@ -138,6 +141,62 @@ TEST(Vlstream, SetWithoutAssignmentsRewritesTheFileAsTheModelWritesIt)
     const Result r = Vlstream(folder, {"set", folder.file("vl.inf")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(ReadFile(folder.file("vl.inf")), StreamOf(client));
+}
+
+// A password file stays readable by its owner alone, and a link keeps leading to the file it names.
+TEST(Vlstream, SetAndBuildKeepTheFileModeAndWriteThroughALink)
+{
+    namespace fs = std::filesystem;
+    TempFolder folder;
+    fs::create_directory(folder.path() / "real");
+    WriteFile(folder.file("s.txt"), "object TvlServer\n  Port = 22\nend\n");
+    struct Case {
+        const char* label;
+        std::vector<std::string> args;  // run on FILE, which is "vl.inf" or the link to it
+        bool throughLink;
+    };
+    const std::string file = "@FILE@";
+    const Case cases[] = {
+        {"set", {"set", file, "Port=2121", "Password='secret'"}, false},
+        {"set through a link", {"set", file, "Port=2121"}, true},
+        {"build", {"build", folder.file("s.txt"), file}, false},
+        {"build through a link", {"build", folder.file("s.txt"), file}, true},
+    };
+    for (const Case& c : cases) {
+        const std::string real = folder.file("real/app.inf");
+        TvlServer().SaveToFile(real);
+        ::chmod(real.c_str(), 0600);
+        const std::string path = c.throughLink ? folder.file("link.inf") : real;
+        fs::remove(folder.file("link.inf"));
+        if (c.throughLink)
+            fs::create_symlink("real/app.inf", path);
+        std::vector<std::string> args = c.args;
+        for (std::string& arg : args)
+            if (arg == file)
+                arg = path;
+
+        const Result r = Vlstream(folder, args);
+        ASSERT_EQ(r.exitCode, 0) << c.label << ": " << r.err;
+        EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write) << c.label;
+        EXPECT_EQ(fs::is_symlink(path), c.throughLink) << c.label;
+        TvlServer written;
+        written.LoadFromFile(real);
+        EXPECT_NE(written.Port, TvlServer().Port) << c.label;
+    }
+}
+
+TEST(Vlstream, WhatIsNotARegularFileIsRefusedWithoutWaiting)
+{
+    TempFolder folder;
+    const std::string fifo = folder.file("fifo.inf");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"dump", fifo}, {"set", fifo, "Port=21"}, {"build", fifo, folder.file("out.inf")}}) {
+        const Result r = Vlstream(folder, args);
+        EXPECT_EQ(r.exitCode, 1) << args[0];
+        EXPECT_EQ(r.err, "vlstream: Cannot open file " + fifo + ": it is not a regular file\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.file("out.inf")));
 }
 
 TEST(Vlstream, ErrorsLeaveTheFileUntouched)
