@@ -1,13 +1,18 @@
 // Time from the host's exit to the relaunched host running, when the updater replaces two files
-// of 50 MiB (median of seven runs). Usage: handover_bench [MiB per file]. Files go under $TMPDIR.
+// of 50 MiB (median of seven runs). Usage: handover_bench [MiB per file] [updater program], the
+// second to compare another build of the updater. Files go under $TMPDIR.
+// The installed files and the downloads are flushed to disk before the host exits, as they are in
+// use: installed files are old, and the engine flushes each download when it has it.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -21,10 +26,27 @@ namespace {
 
 void WriteFilled(const fs::path& path, std::size_t size, char fill)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    fs::remove(path);  // a new file, as a download or an installed file is
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     std::string block(1 << 20, fill);
-    for (std::size_t done = 0; done < size; done += block.size())
-        out.write(block.data(), static_cast<std::streamsize>(std::min(block.size(), size - done)));
+    for (std::size_t done = 0; fd >= 0 && done < size; done += block.size())
+        if (::write(fd, block.data(), std::min(block.size(), size - done)) < 0)
+            break;
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Waits until no updater works on the installation any more: it holds a lock on the information
+// file until it has deleted what it kept, after the relaunch.
+void AwaitUpdaterDone(const fs::path& info)
+{
+    int fd = ::open(info.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::flock(fd, LOCK_EX);
+        ::close(fd);
+    }
 }
 
 // The "exit" and second "start" times of times.txt, once both are there (up to 30 s).
@@ -54,6 +76,7 @@ bool HandOverTimes(const fs::path& times, long long& exited, long long& restarte
 int main(int argc, char** argv)
 {
     const std::size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 50;
+    const std::string updater = argc > 2 ? argv[2] : VELLUM_UPDATER_EXE;
     const char* tmp = std::getenv("TMPDIR");
     fs::path root = fs::path(tmp && *tmp ? tmp : "/tmp") / ("vellum-handover-bench-" + std::to_string(::getpid()));
     fs::path app = root / "app", dl = root / "dl";
@@ -80,7 +103,7 @@ int main(int argc, char** argv)
             ::execl(host.c_str(), host.c_str(), "--stay", "150", static_cast<char*>(nullptr));
             _exit(127);
         }
-        vellum::platform::StartDetached({VELLUM_UPDATER_EXE, host.string(), (dl / "update.vli").string(), "0", "1",
+        vellum::platform::StartDetached({updater, host.string(), (dl / "update.vli").string(), "0", "1",
                                          "1", "+--relaunched", "+"});
         int status = 0;
         ::waitpid(hostPid, &status, 0);
@@ -91,6 +114,7 @@ int main(int argc, char** argv)
             return 1;
         }
         ms.push_back(static_cast<double>(restarted - exited) / 1e6);
+        AwaitUpdaterDone(dl / "update.vli");
     }
     fs::remove_all(root);
 
