@@ -47,7 +47,8 @@ protected:
         ::setenv("VELLUM_APP_DIR", appDir.c_str(), 1);
         ::setenv("VLHOST_RECORD", record.c_str(), 1);
         ::setenv("VLHOST_VERSION", "1.01.00", 1);
-        for (const char* name : {"VLHOST_ANSWERS", "VLHOST_CANCEL", "VLHOST_USER", "VLHOST_PASSWORD", "VLHOST_PORT"})
+        for (const char* name :
+             {"VLHOST_ANSWERS", "VLHOST_CANCEL", "VLHOST_USER", "VLHOST_PASSWORD", "VLHOST_PORT", "VLHOST_PRIORITY"})
             ::unsetenv(name);
     }
     void TearDown() override
@@ -83,10 +84,12 @@ protected:
             ::setenv("VLHOST_PORT", std::to_string(port).c_str(), 1);
     }
 
-    // Runs the first host and, when `relaunch` is expected, waits until the second run has ended.
-    void RunHost(bool relaunch)
+    // Runs the first host (through `launcher`, a command that starts its last argument, when
+    // given) and, when `relaunch` is expected, waits until the second run has ended.
+    void RunHost(bool relaunch, Lines launcher = {})
     {
-        auto rc = platform::RunAndWait({host});
+        launcher.push_back(host);
+        auto rc = platform::RunAndWait(launcher);
         ASSERT_TRUE(rc.has_value());
         ASSERT_EQ(*rc, 0);
         if (!relaunch)
@@ -150,6 +153,7 @@ protected:
         EXPECT_FALSE(fs::exists(tmp + "update_01.vli"));
         EXPECT_FALSE(fs::exists(tmp + "updater.exe"));
         EXPECT_FALSE(fs::exists(tmp + "one.dat"));
+        EXPECT_FALSE(fs::exists(tmp + "lib")) << "the download's empty sub-folder";
         EXPECT_TRUE(RunLog(2).empty());
     }
 
@@ -179,6 +183,49 @@ TEST_F(SelfUpdateTest, OverTheFileProtocol)
     EXPECT_TRUE(Has("ask: Vellum / A newer version of this software was released.|Two new files.|"
                     "Do you want to update your version with the latest one?"))
         << ReadFile(record);
+}
+
+TEST_F(SelfUpdateTest, TheUpdaterAndTheRelaunchedHostRunAtTheHostsPriority)
+{
+    // The host starts at nice 5 and checks at tpLow (nice 19). Without the privilege to raise a
+    // priority again (the second case, for a test run as root), a program started from the
+    // lowered thread would stay at 19 for good.
+    struct Case {
+        const char* name;
+        Lines launcher;
+    };
+    std::vector<Case> cases = {{"as it is", {"/usr/bin/nice", "-n", "5"}}};
+    if (::geteuid() == 0)
+        cases.push_back({"without the privilege to raise a priority",
+                         {"/usr/bin/setpriv", "--inh-caps=-sys_nice", "--bounding-set=-sys_nice", "/usr/bin/nice",
+                          "-n", "5"}});
+    const std::string folder = served.path().string() + "/";
+    TvlServer server;
+    MakeServer(server, "file:", folder + "files/", 0);
+    server.SaveToFile(folder + "update_01.inf");
+    for (const char* name : {"one.dat", "lib/two.dat"}) {
+        fs::create_directories(fs::path(folder + "files/" + name).parent_path());
+        WriteFile(folder + "files/" + name, Content(name));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Environment("file", folder, 0);
+        ::setenv("VLHOST_ANSWERS", "Yes,Ok", 1);
+        ::setenv("VLHOST_PRIORITY", "low", 1);
+
+        RunHost(true, c.launcher);
+        Lines nice;
+        for (const auto& line : FileLines(record))
+            if (line.rfind("nice: ", 0) == 0)
+                nice.push_back(line);
+        EXPECT_EQ(nice, (Lines{"nice: 5", "nice: 5"})) << "first run, relaunched run";
+        EXPECT_TRUE(Has("version-at-exit: 1.02.00")) << ReadFile(record);
+        fs::remove(record);
+        fs::remove(appDir + "one.dat");
+        fs::remove_all(appDir + "lib");
+        fs::remove(platform::SettingsFilePath());
+    }
 }
 
 // ---- Over the internet protocols --------------------------------------------------------------
@@ -245,6 +292,36 @@ TEST_F(NetworkUpdateTest, OverFtpWithALogin)
     ExpectInstalledAndRecorded();
     for (const auto& line : FileLines(records.file("run1.log")))
         EXPECT_EQ(line.find(TestServers::kFtpPassword), std::string::npos) << line;
+}
+
+TEST_F(NetworkUpdateTest, ALineBreakInASubFolderCannotReachOutsideTheApplication)
+{
+    // The sub-folder smuggles a second pair into the installation information file: the
+    // downloaded file, to be copied over a file outside the application folder.
+    TempFolder outside;
+    const std::string victim = outside.file("one.dat");
+    WriteFile(victim, "the user's own file");
+    TvlServer server;
+    MakeServer(server, "http:", "127.0.0.1/crlf/", servers.HttpPort());
+    server.ServerFiles.Item(0).SubDir = "x\r\n" + tmp + "one.dat\r\n" + outside.path().string();
+    servers.PutFile("crlf/one.dat", "the attacker's file");
+    servers.PutFile("crlf/lib/two.dat", Content("lib/two.dat"));
+    PublishHttp(server);
+    ::setenv("VLHOST_ANSWERS", "Yes,Ok", 1);
+
+    RunHost(false);
+    EXPECT_EQ(RunLog(1), (Lines{"Update file downloaded successfully: update_01.inf",
+                                "Update refused. The server information holds a control character in SubDir: x\\x0D\\x0A" +
+                                    tmp + "one.dat\\x0D\\x0A" + outside.path().string()}));
+    // An updater would have replaced the files and started the host again by now.
+    for (int i = 0; i < 30 && !Has("exit: 2"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(ReadFile(victim), "the user's own file");
+    EXPECT_FALSE(fs::exists(tmp + "one.dat")) << "nothing is downloaded";
+    EXPECT_FALSE(fs::exists(tmp + "update_01.vli"));
+    EXPECT_TRUE(servers.HttpLog("/crlf/").empty());
+    EXPECT_TRUE(Has("version-at-exit: 1.01.00"));
+    EXPECT_FALSE(Has("run: 2"));
 }
 
 TEST_F(NetworkUpdateTest, ExternalSetupSucceedsOrFails)
@@ -380,6 +457,7 @@ TEST_F(NetworkUpdateTest, StoppedUpdatesLeaveNothingBehind)
         EXPECT_FALSE(fs::exists(tmp + "update_01.vli"));
         EXPECT_FALSE(fs::exists(tmp + "one.dat"));
         EXPECT_FALSE(fs::exists(tmp + "5"));
+        EXPECT_FALSE(fs::exists(tmp + "lib"));
         EXPECT_FALSE(fs::exists(appDir + "one.dat"));
         EXPECT_TRUE(Has("version-at-exit: 1.01.00"));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));

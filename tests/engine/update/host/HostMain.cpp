@@ -8,6 +8,7 @@
 //   VLHOST_ANSWERS   answers to the questions asked, in order: Yes, No, Ok, Cancel
 //   VLHOST_CANCEL    "1": press Cancel as soon as the wizard shows a transfer's progress
 //   VLHOST_SNAPSHOT  a PNG file: the wizard is grabbed into it once a transfer is under way
+//   VLHOST_PRIORITY  "low": the check runs with the thread priority tpLow
 // A first run checks for an update at once; the run started again by the updater (its parameter
 // is "--relaunched") only does the start-up housekeeping. Both record what they saw, keep a copy
 // of the engine log (run1.log, run2.log beside the record file) and quit.
@@ -25,6 +26,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <sys/resource.h>
 
 #include "engine/TtqVellum.h"
 #include "engine/Wizard.h"
@@ -138,9 +141,12 @@ int main(int argc, char** argv)
                                                         Bit(TvlShowMessage::mPromptCancel) |
                                                         Bit(TvlShowMessage::mNoFile)));
     engine.OnCompleted = [](TfmWizard*) { Record("completed-read", "yes"); };
+    if (Env("VLHOST_PRIORITY") == "low")
+        engine.SetThreadPriority(TThreadPriority::tpLow);
 
     Record("run", relaunched ? "2" : "1");
     Record(relaunched ? "relaunched-at" : "started-at", EpochMilliseconds());
+    Record("nice", std::to_string(::getpriority(PRIO_PROCESS, 0)));
     if (!Env("VLHOST_SNAPSHOT").empty()) {
         auto* snapper = new QTimer(&app);
         QObject::connect(snapper, &QTimer::timeout, [&engine, snapper] {
