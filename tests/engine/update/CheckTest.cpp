@@ -110,6 +110,18 @@ TEST_F(CheckTest, RefusedRestartDeletesTheDownloads)
     EXPECT_FALSE(fs::exists(InfoPath()));
 }
 
+TEST_F(CheckTest, DeletedDownloadsTakeTheirEmptySubFoldersAlong)
+{
+    WriteServer("1.02.00", {{"sub/deeper/a.bin", "a"}, {"b.bin", "b"}});
+    fs::create_directories(tmp + "other");
+    WriteFile(tmp + "other/keep", "not the update's");
+    prompter.messageAnswers = {MsgResult::Yes, MsgResult::Cancel};
+    engine->CheckForUpdate(false);
+    EXPECT_FALSE(fs::exists(tmp + "sub"));
+    EXPECT_TRUE(fs::exists(tmp + "other/keep"));
+    EXPECT_TRUE(fs::is_directory(tmp));
+}
+
 TEST_F(CheckTest, NoQuestionsWithoutAskUpgradeOrWarnOnRestart)
 {
     WriteServer("1.02.00", {{"a.bin", "a"}});
@@ -265,6 +277,25 @@ TEST_F(CheckTest, UnreadableServerInformationIsReportedAndTheCheckEnds)
     EXPECT_EQ(prompter.asked.size(), 2u);
 }
 
+TEST_F(CheckTest, TheServerInformationCopyGoesHoweverTheCheckEnds)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        {"unreadable", [&] { WriteFile(serverDir.path() / "update_01.inf", "not an object stream"); }},
+        {"not newer", [&] { WriteServer("1.01.00", {{"a.bin", "a"}}); }},
+        {"refused", [&] { WriteServer("1.02.00", {{"../a.bin", "a"}}, TvlUpgradeMethod::umSelfUpgrade, false); }},
+        {"declined", [&] { WriteServer("1.02.00", {{"a.bin", "a"}}); }},
+    };
+    for (const Case& c : cases) {
+        c.arrange();
+        engine->CheckForUpdate(false);
+        EXPECT_FALSE(fs::exists(tmp + "update_01.inf")) << c.name;
+    }
+}
+
 TEST_F(CheckTest, CopyThatCannotWriteItsTargetIsReportedAndHidesTheWizard)
 {
     WriteServer("1.02.00", {{"sub/x.bin", "x"}});
@@ -386,6 +417,23 @@ TEST_F(ReadInstallInfoTest, FirstTickAdoptsTheInstallationAndClearsTheLeftovers)
     EXPECT_FALSE(fs::exists(TfmWizard::UpdaterPath()));
     EXPECT_FALSE(fs::exists(app + "vl.log"));
     EXPECT_FALSE(raw->Wizard()->CheckTimer->isActive());  // schNone: no timer after the first tick
+}
+
+TEST_F(ReadInstallInfoTest, FirstTickRemovesTheEmptyFoldersOfTheDownloads)
+{
+    // The updater has moved the downloads into place; their sub-folders are left, one of them
+    // holding a file that is not the update's.
+    fs::create_directories(tmp + "sub/deeper");
+    fs::create_directories(tmp + "kept");
+    WriteFile(tmp + "kept/other", "someone else's");
+    WriteFile(InfoPath(), "1.02.00\r\n2006-11-01 10:00:00\r\n" + tmp + "sub/deeper/a.bin\r\n" + app +
+                              "sub/deeper/a.bin\r\n" + tmp + "kept/b.bin\r\n" + app + "b.bin\r\nCompleted\r\n");
+    Wizard().CheckTimer->setInterval(250);  // the first tick again
+    Wizard().OnCheckTimer();
+    EXPECT_EQ(engine->VersionNumber(), "1.02.00");
+    EXPECT_FALSE(fs::exists(tmp + "sub"));
+    EXPECT_EQ(ReadFile(tmp + "kept/other"), "someone else's");
+    EXPECT_TRUE(fs::is_directory(tmp));
 }
 
 // ---- Progress display ----------------------------------------------------------------------
