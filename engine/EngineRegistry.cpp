@@ -7,6 +7,25 @@
 namespace vellum {
 namespace {
 
+// One part of a key as the settings store can keep it: "%", the key separators "\" and "/", the
+// "]" that would end a section name and control characters become "%" and two hex digits, so that
+// different titles never share a key. A text without them is left as it is.
+std::string KeyPart(const std::string& text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 32 || u == 127 || c == '%' || c == '\\' || c == '/' || c == ']') {
+            out += '%';
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -16,7 +35,7 @@ std::string EngineRegistryKey(const std::string& hostTitle, const std::string& u
     const std::string title = dash == std::string::npos ? hostTitle : TrimText(hostTitle.substr(0, dash));
     const auto dot = urlFile.find('.');
     const std::string base = dot == std::string::npos ? std::string() : urlFile.substr(0, dot);
-    return "HKEY_LOCAL_MACHINE\\SOFTWARE\\" + title + "\\Vellum\\" + base;
+    return "HKEY_LOCAL_MACHINE\\SOFTWARE\\" + KeyPart(title) + "\\Vellum\\" + KeyPart(base);
 }
 
 void ReadRegistryState(TtqVellum& component)

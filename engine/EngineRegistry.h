@@ -9,7 +9,9 @@ class TtqVellum;
 class TfmWizard;
 
 // "HKEY_LOCAL_MACHINE\SOFTWARE\<title>\Vellum\<base>": title is the host title before its first
-// "-" (trimmed) when it has one, base is the URL file name before its first ".".
+// "-" (trimmed) when it has one, base is the URL file name before its first ".". In both, "%",
+// "\", "/", "]" and control characters are written as "%" and two hex digits ("A]B" as "A%5DB"),
+// so that every title has a key of its own that the settings store can keep.
 std::string EngineRegistryKey(const std::string& hostTitle, const std::string& urlFile);
 
 // Adopts the recorded version when the state was written by this very build.

@@ -8,6 +8,7 @@ vellum_add_test(engine_update_tests
     ${update_test_dir}/CheckTest.cpp
     ${update_test_dir}/ComponentTest.cpp
     ${update_test_dir}/EngineFixture.cpp
+    ${update_test_dir}/EngineRegistryTest.cpp
     ${update_test_dir}/FormatTest.cpp
     ${update_test_dir}/InstallPlanTest.cpp
     ${update_test_dir}/MessagesTest.cpp

@@ -1,0 +1,44 @@
+// Where the engine keeps its state in the settings store, for any host title.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "engine/EngineRegistry.h"
+#include "platform/Settings.h"
+
+namespace vellum::test {
+namespace {
+
+// Every title gets a key of its own that the store can keep, and a title without special
+// characters keeps the key it has always had.
+TEST(EngineRegistryKey, EveryTitleHasAKeyOfItsOwnThatTheStoreKeeps)
+{
+    struct Case {
+        const char* title;
+        const char* file;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"Acme Editor", "update_01.inf", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Acme Editor\\Vellum\\update_01"},
+        {"Editor [beta] - Doc", "update_01.inf", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Editor [beta%5D\\Vellum\\update_01"},
+        {"Editor [beta%5D", "update_01.inf", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Editor [beta%255D\\Vellum\\update_01"},
+        {"A/B\\C", "up]date.inf", "HKEY_LOCAL_MACHINE\\SOFTWARE\\A%2FB%5CC\\Vellum\\up%5Ddate"},
+        {"A\\B", "update_01.inf", "HKEY_LOCAL_MACHINE\\SOFTWARE\\A%5CB\\Vellum\\update_01"},
+        {"Tab\there\x7F", "update_01.inf", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tab%09here%7F\\Vellum\\update_01"},
+    };
+    std::set<std::string> keys;
+    for (const Case& c : cases) {
+        const std::string key = EngineRegistryKey(c.title, c.file);
+        EXPECT_EQ(key, c.key) << c.title;
+        keys.insert(key);
+        std::string error;
+        ASSERT_TRUE(platform::WriteSetting(key, "CheckedVersion", c.title, &error)) << c.title << ": " << error;
+    }
+    EXPECT_EQ(keys.size(), std::size(cases));
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::ReadSetting(EngineRegistryKey(c.title, c.file), "CheckedVersion"), c.title);
+}
+
+}  // namespace
+}  // namespace vellum::test
