@@ -39,6 +39,7 @@ struct Transfer {
     bool viaProxy = false;   // through the configured proxy (atUseProxy, host not bypassed)
     bool httpReply = false;  // answered in HTTP: an HTTP URL, or an FTP URL through the proxy
     std::optional<Login> typedLogin, typedProxyLogin;  // typed into the dialog during this transfer
+    bool ftpLoginSent = false;  // the FTP login is in the request's Authorization header
     std::unique_ptr<CurlRequest> request;
     curl_slist* headers = nullptr;
 
@@ -320,6 +321,8 @@ std::string BasicAuthorization(const Login& login)
 // own, with a login typed into the login dialog.
 void AnswerLogin(Transfer& t, bool proxy)
 {
+    if (!proxy && t.ftpLoginSent)
+        return;  // a header sent once is not added again
     const auto& s = Settings();
     std::optional<Login> login;
     if (const std::string& user = proxy ? s.proxyUserName : s.userName; !user.empty())
@@ -330,6 +333,7 @@ void AnswerLogin(Transfer& t, bool proxy)
         return;
     CURL* h = t.Handle();
     if (!proxy && !t.http) {
+        t.ftpLoginSent = true;
         t.headers = curl_slist_append(t.headers, BasicAuthorization(*login).c_str());
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, t.headers);
         return;
