@@ -25,6 +25,7 @@
 #include "platform/Environment.h"
 #include "platform/Folders.h"
 #include "platform/Prompter.h"
+#include "updater/Recovery.h"
 
 namespace vellum {
 namespace {
@@ -194,6 +195,8 @@ bool TfmWizard::ReadInstallInfo()
     if (component_->OnCheckCompleted)
         component_->OnCheckCompleted(this);
     const std::string path = InstallInfoPath();
+    // An updater stopped half-way through leaves its replacement to be finished or undone first.
+    updater::RecoverInterruptedInstall(path);
     if (!std::filesystem::exists(path))
         return false;
     std::ifstream in(path, std::ios::binary);

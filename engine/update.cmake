@@ -17,4 +17,5 @@ add_library(vellum_engine STATIC
   ${CMAKE_CURRENT_LIST_DIR}/WizardBridge.cpp
 )
 target_include_directories(vellum_engine PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(vellum_engine PUBLIC vellum_inet vellum_utils vellum_model vellum_platform Qt6::Widgets)
+target_link_libraries(vellum_engine PUBLIC vellum_inet vellum_utils vellum_model vellum_platform vellum_updater_core
+                                           Qt6::Widgets)

@@ -88,8 +88,9 @@ bool CheckCopyPlan(const std::vector<FilePair>& pairs, const std::string& infoPa
     const std::vector<fs::path> own = {NamesOf(infoPath)[0], NamesOf(JournalPath(infoPath))[0]};
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         const std::string& dest = pairs[i].destination;
-        if (Share(destinations[i], own)) {
-            error = "\"" + dest + "\" is the installation's own information file";
+        if (Share(destinations[i], own) || Share(sources[i], own)) {
+            error = "\"" + (Share(sources[i], own) ? pairs[i].source : dest) +
+                    "\" is the installation's own information file";
             return false;
         }
         for (std::size_t j = 0; j < pairs.size(); ++j) {

@@ -38,8 +38,8 @@ std::string RecoverInterruptedInstall(const std::string& infoPath)
 {
     InstallLock lock;
     std::string error, report;
-    if (!lock.Acquire(infoPath, true, error))
-        return {};  // no installation information file: nothing was handed over
+    if (!lock.Acquire(infoPath, std::chrono::seconds(5), error))
+        return {};  // nothing handed over, or an updater at work that finishes on its own
     Steps steps;
     RecoverLocked(infoPath, steps, report);
     return report;

@@ -9,7 +9,8 @@
 
 namespace vellum::updater {
 
-// Waits while an updater still works on `infoPath`. Returns a line for the log that says what
+// When an updater still works on `infoPath`, waits up to five seconds for it (it is cleaning up
+// after the relaunch, as a rule) and then leaves the file to it. Returns a line that says what
 // was done, or empty text when there was nothing to do.
 std::string RecoverInterruptedInstall(const std::string& infoPath);
 

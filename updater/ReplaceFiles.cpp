@@ -298,10 +298,9 @@ Recovered RecoverReplacement(const std::string& infoPath, Steps& steps, std::str
     const std::string path = JournalPath(infoPath);
     Journal journal;
     if (!ReadJournal(path, journal, error)) {
-        if (error.empty())
-            return Recovered::Nothing;
-        RemoveJournal(path);  // not ours to act on
-        return Recovered::Failed;
+        if (!error.empty())
+            RemoveJournal(path);  // not a journal of ours: nothing to act on
+        return Recovered::Nothing;
     }
     if (journal.committed) {
         if (!RollForward(journal.entries, error))

@@ -15,7 +15,13 @@ long ReadCount(const char* name)
 
 }  // namespace
 
-Steps::Steps() : stopAt_(ReadCount("VELLUM_UPDATER_STOP_AT")), failAt_(ReadCount("VELLUM_UPDATER_FAIL_AT")) {}
+Steps Steps::FromEnvironment()
+{
+    Steps steps;
+    steps.stopAt_ = ReadCount("VELLUM_UPDATER_STOP_AT");
+    steps.failAt_ = ReadCount("VELLUM_UPDATER_FAIL_AT");
+    return steps;
+}
 
 bool Steps::Next()
 {

@@ -7,7 +7,8 @@ namespace vellum::updater {
 
 class Steps {
 public:
-    Steps();  // reads the two variables
+    Steps() = default;  // runs every step
+    static Steps FromEnvironment();  // reads the two variables
     // Call right before each step. False when this step is to fail (errno is then EIO).
     bool Next();
 

@@ -83,11 +83,11 @@ int Install(const Arguments& args, std::string& problem)
 {
     std::string error;
     InstallLock lock;
-    if (!lock.Acquire(args.infoPath, false, error)) {
+    if (!lock.Acquire(args.infoPath, {}, error)) {
         problem = error + "\r\nThe update was not installed.";
         return 1;
     }
-    Steps steps;
+    Steps steps = Steps::FromEnvironment();
     if (!RecoverLocked(args.infoPath, steps, error)) {
         problem = error;
         return 1;

@@ -169,6 +169,7 @@ TEST(ReplaceFiles, RefusesAPlanThatReachesOutsideOrCollides)
         {"shared destination", {{dl.file("a"), app.file("a")}, {dl.file("b"), app.file("sub/../a")}}, "two files"},
         {"the information file", {{dl.file("a"), info}}, "own information file"},
         {"the journal", {{dl.file("a"), JournalPath(info)}}, "own information file"},
+        {"the information file as a source", {{info, app.file("x")}}, "own information file"},
     };
     const std::vector<std::string> appBefore = Listing(app.path()), dlBefore = Listing(dl.path());
     for (const Case& c : cases) {
@@ -202,7 +203,7 @@ TEST(ReplaceFiles, AFailureAtAnyStepPutsEveryOldFileBack)
         test::WriteFile(info, "2.0\r\n2026-12-15\r\n");
 
         test::ScopedEnv fail("VELLUM_UPDATER_FAIL_AT", std::to_string(step).c_str());
-        Steps steps;
+        Steps steps = Steps::FromEnvironment();
         std::string error;
         if (ReplaceFiles(pairs, info, steps, error))
             break;
