@@ -104,6 +104,68 @@ TEST(Folders, TempDirFallsBackBesideTheApplication)
     }
 }
 
+TEST(Folders, TempDirIsNeverEmptyNorRelativeWhileAPrivateFolderCanBeHad)
+{
+    // The folder below TMPDIR is planted and the application's Temp is a link: the runtime
+    // folder, then the cache folder take over.
+    test::TempFolder tmp, app, runtime, cache, home, elsewhere;
+    fs::create_symlink(elsewhere.path(), tmp.file("vellum-" + std::to_string(::geteuid())));
+    fs::create_symlink(elsewhere.path(), app.file("Temp"));
+    test::WriteFile(home.file("file"), "not a folder");
+    ScopedEnv tmpEnv("TMPDIR", tmp.path().c_str());
+    ScopedEnv appEnv("VELLUM_APP_DIR", app.path().c_str());
+    struct Case {
+        const char* name;
+        const char* runtime;
+        const char* cache;
+        const char* home;
+        std::string expected;
+    };
+    const std::string unusable = home.file("file/x");
+    const std::string gone = runtime.file("gone");
+    const Case cases[] = {
+        {"runtime folder", runtime.path().c_str(), nullptr, nullptr, runtime.file("vellum/")},
+        {"no runtime folder", nullptr, cache.path().c_str(), nullptr, cache.file("vellum/")},
+        {"a relative runtime folder", "run", cache.path().c_str(), nullptr, cache.file("vellum/")},
+        {"a missing runtime folder", gone.c_str(), cache.path().c_str(), nullptr, cache.file("vellum/")},
+        {"cache folder by default", nullptr, nullptr, home.path().c_str(), home.file(".cache/vellum/")},
+        {"a relative cache folder", nullptr, "cache", home.path().c_str(), home.file(".cache/vellum/")},
+        {"nothing to be had", unusable.c_str(), unusable.c_str(), unusable.c_str(), ""},
+        {"nothing but relative folders", "run", "cache", "home", ""},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", c.runtime);
+        ScopedEnv cacheEnv("XDG_CACHE_HOME", c.cache);
+        ScopedEnv homeEnv("HOME", c.home);
+        EXPECT_EQ(GetTempDir(), c.expected) << c.name;
+        if (!c.expected.empty()) {
+            EXPECT_EQ(ModeOf(c.expected), 0700u) << c.name;
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+    EXPECT_FALSE(fs::exists(gone));
+
+    // A link planted where the runtime folder's own goes is passed over too.
+    ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime.path().c_str());
+    fs::remove_all(runtime.file("vellum"));
+    fs::create_symlink(elsewhere.path(), runtime.file("vellum"));
+    ScopedEnv cacheEnv("XDG_CACHE_HOME", cache.path().c_str());
+    EXPECT_EQ(GetTempDir(), cache.file("vellum/"));
+}
+
+TEST(Folders, ARelativeTemporaryFolderIsPassedOver)
+{
+    // Even where the relative folder exists below the current one.
+    test::TempFolder app, current;
+    fs::create_directory(current.file("relative"));
+    const fs::path saved = fs::current_path();
+    fs::current_path(current.path());
+    ScopedEnv appEnv("VELLUM_APP_DIR", app.path().c_str());
+    ScopedEnv env("TMPDIR", "relative");
+    EXPECT_EQ(GetTempDir(), app.file("Temp/"));
+    fs::current_path(saved);
+}
+
 TEST(Folders, SpecialFoldersFromSettingsEnvironmentOrDefaults)
 {
     const char* kCurrent = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion";

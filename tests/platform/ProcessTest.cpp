@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -94,6 +95,52 @@ TEST(Process, DetachedProgramsRunAloneInANewSession)
     EXPECT_EQ(text.find(dir.path().string()), std::string::npos) << "a descriptor was inherited:\n" << text;
     for (const char* fd : {" 0 -> /dev/null", " 1 -> /dev/null", " 2 -> /dev/null"})
         EXPECT_NE(text.find(fd), std::string::npos) << fd << "\n" << text;
+}
+
+// Gives up the privilege to raise a priority: what a process of an ordinary user has.
+bool DropNicePrivilege()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    const unsigned bit = 1u << (CAP_SYS_NICE % 32);
+    data[CAP_SYS_NICE / 32].effective &= ~bit;
+    data[CAP_SYS_NICE / 32].permitted &= ~bit;
+    data[CAP_SYS_NICE / 32].inheritable &= ~bit;
+    const rlimit none{0, 0};
+    return ::syscall(SYS_capset, &header, data) == 0 && ::setrlimit(RLIMIT_NICE, &none) == 0;
+}
+
+// The nice value of a program started detached, as it reports it.
+std::string NiceOfStarted(const std::string& out, std::optional<int> priority)
+{
+    if (!StartDetached({"/bin/sh", "-c", "cat /proc/$$/stat > \"$0.part\"; mv \"$0.part\" \"$0\"", out}, nullptr,
+                       priority) ||
+        !AwaitFile(out))
+        return "not started";
+    const auto f = StatFields(test::ReadFile(out));
+    return f.size() > 16 ? f[16] : "?";
+}
+
+TEST(Process, DetachedProgramsRunAtTheAskedPriorityAfterTheThreadLoweredItsOwn)
+{
+    // In a child process of its own: the priorities and the privilege stay changed for good.
+    EXPECT_EXIT(
+        {
+            test::TempFolder dir;
+            const bool dropped = DropNicePrivilege();
+            const int before = ThreadPriority();  // 0
+            SetThreadPriority(19);
+            const bool stuck = ::setpriority(PRIO_PROCESS, 0, before) != 0 && ThreadPriority() == 19;
+            const std::string asked = NiceOfStarted(dir.file("asked"), before);
+            const std::string lower = NiceOfStarted(dir.file("lower"), 7 + before);
+            const std::string inherited = NiceOfStarted(dir.file("inherited"), std::nullopt);
+            std::fprintf(stderr, "dropped=%d stuck=%d asked=%s lower=%s inherited=%s\n", dropped, stuck,
+                         asked.c_str(), lower.c_str(), inherited.c_str());
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "dropped=1 stuck=1 asked=0 lower=7 inherited=19");
 }
 
 TEST(Process, ThreadPriorityIsLoweredAndRestored)
