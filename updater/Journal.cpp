@@ -75,7 +75,8 @@ bool ReadJournal(const std::string& path, Journal& journal, std::string& error)
     bool ok = lines.size() >= 3 && lines[0] == kHeader;
     if (ok) {
         count = std::strtoul(lines[1].c_str(), nullptr, 10);
-        ok = lines[1] == std::to_string(count) && count < lines.size() && lines.size() >= 3 + 5 * count && lines[2 + 5 * count] == kEnd;
+        ok = lines[1] == std::to_string(count) && count < lines.size() && lines.size() >= 3 + 5 * count &&
+             lines[2 + 5 * count] == kEnd;
     }
     if (!ok) {
         error = "\"" + path + "\" is not a journal of a replacement";

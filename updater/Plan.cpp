@@ -27,7 +27,8 @@ std::vector<fs::path> NamesOf(const std::string& path)
 
 bool Share(const std::vector<fs::path>& a, const std::vector<fs::path>& b)
 {
-    return std::any_of(a.begin(), a.end(), [&](const fs::path& x) { return std::find(b.begin(), b.end(), x) != b.end(); });
+    return std::any_of(a.begin(), a.end(),
+                       [&](const fs::path& x) { return std::find(b.begin(), b.end(), x) != b.end(); });
 }
 
 }  // namespace

@@ -107,7 +107,9 @@ int Install(const Arguments& args, std::string& problem)
         done = ReplaceFiles(PairsFromLines(lines), args.infoPath, steps, problem);
     }
     if (done && !MarkCompleted(args.infoPath, steps, error)) {
-        problem = error + (args.setupMode ? "" : "\r\nEvery file was replaced, but the installation is not marked as completed.");
+        problem = error;
+        if (!args.setupMode)
+            problem += "\r\nEvery file was replaced, but the installation is not marked as completed.";
         done = false;
     }
     if (args.relaunch && !Relaunch(args, steps, error))

@@ -192,7 +192,10 @@ TEST(ReplaceFiles, AFailureAtAnyStepPutsEveryOldFileBack)
     test::TempFolder dl, app;
     const std::string info = dl.file("update.vli");
     const std::vector<FilePair> pairs = {
-        {dl.file("one"), app.file("one")}, {dl.file("two"), app.file("two")}, {dl.file("three"), app.file("new/three")}};
+        {dl.file("one"), app.file("one")},
+        {dl.file("two"), app.file("two")},
+        {dl.file("three"), app.file("new/three")},
+    };
     int failures = 0;
     for (int step = 1; step < 50; ++step) {
         for (const char* name : {"one", "two", "three"})

@@ -257,7 +257,8 @@ TEST_F(Installation, AFailedCopyChangesNothingButStillRelaunches)
         {"missing source", {dl.file("data.txt"), app.file("data.txt"), dl.file("missing"), app.file("m")}},
         {"odd line count", {dl.file("data.txt"), app.file("data.txt"), dl.file("data.txt")}},
         {"folder not creatable", {dl.file("data.txt"), app.file("data.txt"), dl.file("data.txt"), app.file("plain/x")}},
-        {"source outside the download folder", {dl.file("data.txt"), app.file("data.txt"), app.file("plain"), app.file("victim")}},
+        {"source outside the download folder",
+         {dl.file("data.txt"), app.file("data.txt"), app.file("plain"), app.file("victim")}},
         {"a chain that loses a file", {dl.file("data.txt"), dl.file("b"), dl.file("b"), app.file("data.txt")}},
     };
     for (const Case& c : cases) {
