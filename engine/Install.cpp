@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QProgressBar>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <filesystem>
@@ -358,8 +359,20 @@ bool TfmWizard::InstallExternalSetup()
 
 bool TfmWizard::RedirectToUrl()
 {
-    const QString address = QString::fromStdString(NormalizeProtocol(server_->Protocol) + server_->FilePath);
-    return QDesktopServices::openUrl(QUrl(address));
+    const QUrl address(QString::fromStdString(NormalizeProtocol(server_->Protocol) + server_->FilePath));
+    if (!address.isValid())
+        return false;
+    // Qt's desktop services start this same opener, but from this thread, whose priority the
+    // check may have lowered for good; started here it runs at the host's priority, like the
+    // updater. Without it, the desktop services find their own way.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return QDesktopServices::openUrl(address);
+    std::string error;
+    if (platform::StartDetached({opener.toStdString(), address.toEncoded().toStdString()}, &error, hostPriority_))
+        return true;
+    bridge::Log(error);
+    return false;
 }
 
 bool TfmWizard::LaunchUpdater(const std::string& exePath, const std::string& infoPath, const std::string& mode)

@@ -185,20 +185,25 @@ TEST_F(SelfUpdateTest, OverTheFileProtocol)
         << ReadFile(record);
 }
 
+// Ways to start the host at nice 5, for a host that checks at tpLow (nice 19). Without the
+// privilege to raise a priority again (the second way, for a test run as root), a program
+// started from the lowered thread would stay at 19 for good.
+struct PriorityLauncher {
+    const char* name;
+    std::vector<std::string> command;
+};
+std::vector<PriorityLauncher> AtNiceFive()
+{
+    std::vector<PriorityLauncher> launchers = {{"as it is", {"/usr/bin/nice", "-n", "5"}}};
+    if (::geteuid() == 0)
+        launchers.push_back({"without the privilege to raise a priority",
+                             {"/usr/bin/setpriv", "--inh-caps=-sys_nice", "--bounding-set=-sys_nice",
+                              "/usr/bin/nice", "-n", "5"}});
+    return launchers;
+}
+
 TEST_F(SelfUpdateTest, TheUpdaterAndTheRelaunchedHostRunAtTheHostsPriority)
 {
-    // The host starts at nice 5 and checks at tpLow (nice 19). Without the privilege to raise a
-    // priority again (the second case, for a test run as root), a program started from the
-    // lowered thread would stay at 19 for good.
-    struct Case {
-        const char* name;
-        Lines launcher;
-    };
-    std::vector<Case> cases = {{"as it is", {"/usr/bin/nice", "-n", "5"}}};
-    if (::geteuid() == 0)
-        cases.push_back({"without the privilege to raise a priority",
-                         {"/usr/bin/setpriv", "--inh-caps=-sys_nice", "--bounding-set=-sys_nice", "/usr/bin/nice",
-                          "-n", "5"}});
     const std::string folder = served.path().string() + "/";
     TvlServer server;
     MakeServer(server, "file:", folder + "files/", 0);
@@ -207,14 +212,14 @@ TEST_F(SelfUpdateTest, TheUpdaterAndTheRelaunchedHostRunAtTheHostsPriority)
         fs::create_directories(fs::path(folder + "files/" + name).parent_path());
         WriteFile(folder + "files/" + name, Content(name));
     }
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const PriorityLauncher& launcher : AtNiceFive()) {
+        SCOPED_TRACE(launcher.name);
         SetUp();
         Environment("file", folder, 0);
         ::setenv("VLHOST_ANSWERS", "Yes,Ok", 1);
         ::setenv("VLHOST_PRIORITY", "low", 1);
 
-        RunHost(true, c.launcher);
+        RunHost(true, launcher.command);
         Lines nice;
         for (const auto& line : FileLines(record))
             if (line.rfind("nice: ", 0) == 0)
@@ -403,6 +408,33 @@ TEST_F(NetworkUpdateTest, RedirectionOpensTheAddressWithTheDesktopHandler)
     EXPECT_EQ(ReadFile(opened), "http://127.0.0.1/news.html\n");
     EXPECT_FALSE(Has("run: 2"));
     ::setenv("LSAN_OPTIONS", savedLsan.c_str(), 1);
+}
+
+TEST_F(NetworkUpdateTest, RedirectionOpensTheAddressAtTheHostsPriority)
+{
+    TempFolder bin;
+    const std::string opened = records.file("opened");
+    WriteFile(bin.file("xdg-open"), "#!/bin/sh\necho \"$(nice) $@\" >> '" + opened + "'\n");
+    fs::permissions(bin.file("xdg-open"), fs::perms::owner_all);
+    ::setenv("PATH", (bin.path().string() + ":" + savedPath).c_str(), 1);
+    TvlServer server;
+    server.Protocol = "http:";
+    server.FilePath = "127.0.0.1/news.html";
+    server.VersionNumber = "1.02.00";
+    server.UpgradeMethod = TvlUpgradeMethod::umRedirectToURL;
+    PublishHttp(server);
+    for (const PriorityLauncher& launcher : AtNiceFive()) {
+        SCOPED_TRACE(launcher.name);
+        fs::remove(opened);
+        ::setenv("VLHOST_ANSWERS", "Yes", 1);
+        ::setenv("VLHOST_PRIORITY", "low", 1);
+
+        RunHost(false, launcher.command);
+        for (int i = 0; i < 100 && !fs::exists(opened); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(ReadFile(opened), "5 http://127.0.0.1/news.html\n");
+        fs::remove(record);
+    }
 }
 
 TEST_F(NetworkUpdateTest, StoppedUpdatesLeaveNothingBehind)
