@@ -3,7 +3,8 @@
 #   ./test.sh             the suite in a normal build
 #   ./test.sh --sanitize  the suite in an ASan+UBSan build
 #   ./test.sh --fuzz [S]  builds the fuzz targets with clang and runs each for S seconds (default 600)
-# The normal run ends with a short run of each fuzz target, so that they keep building and running.
+# The normal run starts the suite with a short run of each fuzz target, so that they keep building
+# and running.
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-}
@@ -46,8 +47,8 @@ case "$mode" in
   "")
     cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build build/test -j "$jobs"
-    (cd build/test && ctest --output-on-failure -j "$jobs" --timeout 300)
     run_fuzzers 5 quiet
+    cd build/test && ctest --output-on-failure -j "$jobs" --timeout 300
     ;;
   --sanitize)
     cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELLUM_SANITIZE=ON >/dev/null
