@@ -1,0 +1,107 @@
+#pragma once
+// One transfer as a value: what to fetch and how (TransferRequest), who watches it
+// (TransferObserver: progress, cancel, logins, messages, the log) and what came of it
+// (TransferResult). Nothing here is process-wide, so two transfers with different requests never
+// see each other's settings.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "model/Enums.h"
+#include "platform/Prompter.h"
+
+namespace vellum {
+
+// The engine log ("vl.log" in the application folder). Each line is appended and the file closed
+// again, so the log is complete up to its last line whatever happens next. A default-made log is
+// off and writes nothing.
+class EngineLog {
+public:
+    EngineLog() = default;
+    EngineLog(std::string path, bool enabled) : path_(std::move(path)), enabled_(enabled) {}
+    void WriteLogLine(const std::string& text) const;
+    bool Enabled() const { return enabled_; }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+    bool enabled_ = false;
+};
+
+// Message table entries 0, 31, 33, 34 and 32, as the layer shows them.
+struct TransferTexts {
+    std::string caption = "Vellum";
+    std::string hostUnreachable = "Host is unreachable. Please check your Internet connection.";
+    std::string fileNotFound = "Error: 404 - File not found or inaccessible: ";
+    std::string connectionLost = "Connection with remote server lost. Restore connection and try again.";
+    std::string cancelQuestion = "The update is not complete. Are you sure you want to cancel?";
+};
+
+struct TransferRequest {
+    std::string url;
+    std::int32_t port = 80;  // the server port; a port written in the URL is not used (0: the scheme's)
+    std::string userName;    // server login: FTP connection, answer to HTTP 401
+    std::string password;    // plain form
+
+    TvlAccessType accessType = TvlAccessType::atPreconfig;
+    std::string proxyServer;
+    std::string proxyPort = "8080";  // decimal text
+    std::string proxyBypass = "127.0.0.1,";
+    std::string proxyUserName;  // answer to HTTP 407
+    std::string proxyPassword;  // plain form
+
+    TvlCacheOptions cacheOptions = 0;
+    TvlInternetOptions internetOptions = 0;
+    TvlShowMessages showMessages = 0;           // mConnLost, mHostUnreachable, mNoFile, mPasswordRequest
+    TvlRunMode runMode = TvlRunMode::rmNormal;  // the layer's messages are shown only in rmNormal
+    bool warnOnCancel = true;                   // ask before honouring a cancel request
+    TransferTexts texts;
+
+    std::int32_t expectedSize = 0;  // 0 = ask the server
+    std::uint64_t sizeLimit = 0;    // the most bytes of a file of unknown size; 0: no limit
+    std::size_t blockSize = 12288;  // bytes per read pass
+
+    std::string caFile;  // a PEM file of trusted certificates instead of the system's (tests)
+    long connectTimeout = 60;
+    long stallTimeout = 60;
+};
+
+// What a transfer tells and asks while it runs. Every member has a harmless default, so a caller
+// overrides only what it shows.
+class TransferObserver {
+public:
+    virtual ~TransferObserver() = default;
+    // Once per block: bytes so far, the expected total (0 when unknown), the tick
+    // (platform::TickCount) at which the first block was requested.
+    virtual void Progress(std::uint64_t /*done*/, std::uint64_t /*total*/, std::uint64_t /*startTick*/) {}
+    // Read after every block: the user has asked to stop.
+    virtual bool CancelRequested() { return false; }
+    // The user answered No to the cancel question: the request is withdrawn.
+    virtual void CancelWithdrawn() {}
+    // A login for `place` (the host, or the proxy) that the server or proxy asks for and the
+    // request does not carry; nullopt: none. The default asks through the prompter.
+    virtual std::optional<platform::Login> AskLogin(const std::string& caption, const std::string& place);
+    // A login returned by AskLogin was accepted (to remember it for the rest of an update).
+    virtual void LoginAccepted(const std::string& /*place*/, const platform::Login& /*login*/) {}
+    // A message box (OK) and the cancel question (true: Yes). The defaults go through the prompter.
+    virtual void Tell(const std::string& caption, const std::string& text);
+    virtual bool AskYesNo(const std::string& caption, const std::string& text);
+    // The engine log of this transfer.
+    virtual const EngineLog& Log() const;
+};
+
+struct TransferResult {
+    bool ok = false;            // the whole file is in the target, of the expected size, on disk
+    bool cancelled = false;     // the user stopped it
+    long libraryCode = 0;       // the transfer library's code of the step that failed (0: none)
+    long replyCode = 0;         // the server's last reply code
+    std::string replyLine;      // and its text, without the line end
+    std::string errorText;      // the library's error text, or the reason of a failed file operation
+};
+
+// Fetches request.url into `target` (created afresh, never through a link planted at its path;
+// its folder is created when missing). A failed transfer leaves no file at `target`. Failures are
+// logged and, as the message switches say, told through the observer.
+TransferResult InetDownloadFile(const TransferRequest& request, const std::string& target, TransferObserver& observer);
+
+}  // namespace vellum
