@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/WriteAll.h"
+
 namespace vellum::platform {
 namespace {
 
@@ -15,20 +17,6 @@ bool Fail(std::string* error, const std::string& what, const std::string& path, 
     if (error)
         *error = what + " \"" + path + "\": " + std::strerror(err);
     return false;
-}
-
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 }  // namespace
