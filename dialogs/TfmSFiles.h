@@ -1,0 +1,163 @@
+#pragma once
+// The server file setup dialog: describes one server update (where its files lie, which files
+// make it up and where they go, its version, how it is applied) and writes it as a server
+// information file into the output folder. Four pages: location, update files, version, options;
+// each page is built and ruled in its own file (TfmSFiles*.cpp). Created once and reused for
+// every opening: what initialisation does not reset keeps the state the last opening left.
+#include <QDateTime>
+#include <QDialog>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QTreeWidget;
+class QWidget;
+
+namespace vellum {
+class TvlServer;
+}
+
+namespace vellum::dialogs {
+
+class TfmSFiles : public QDialog {
+    Q_OBJECT
+public:
+    // What the dialog reads from the main window at an opening.
+    struct Target {
+        std::string fileName;      // the server information file name (the list row's text)
+        std::string outputFolder;  // the output folder, ending with "/"
+        std::string securityStamp; // the text of the main window's ssLabel
+    };
+
+    explicit TfmSFiles(QWidget* parent = nullptr);
+
+    // Shows the dialog modally for `target` (loading the file when it exists into `server`);
+    // Finish fills `server` and writes the file. True when the file was written.
+    bool Execute(vellum::TvlServer& server, const Target& target);
+
+    // The steps of Execute, apart, for tests: Load fills the controls for an opening;
+    // Finish saves (false, with the reason shown, when it cannot: the dialog stays).
+    void Load(vellum::TvlServer& server, const Target& target);
+    bool Finish();
+
+    // The path the first three protocols propose, and the folder " file:" proposes.
+    static constexpr const char* kExampleWebPath = "www.example.com/updates/files/";
+    static constexpr const char* kExampleFolderPath = "/mydirectory/updates/files/";
+
+    // The size a file is listed with: its length in bytes, or -1 when it cannot be opened.
+    // Lengths beyond the 32-bit property are returned as they are; Add refuses them.
+    static std::int64_t FileSizeOf(const std::string& path);
+
+    // What Generate takes as "now"; an empty function goes back to the system clock.
+    static void SetClock(std::function<QDateTime()> clock);
+
+private:
+    enum Page { kLocation, kFiles, kVersion, kOptions, kFinishing };
+
+    // Frame and navigation (TfmSFiles.cpp).
+    void ShowPage(int page);
+    void SetHeader(int page);
+    void NextClicked();
+    void BackClicked();
+    void Initialise();
+    void LoadFile();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    std::string TargetPath() const;
+
+    // Location page (TfmSFilesLocation.cpp).
+    QWidget* BuildLocationPage();
+    void ApplyUpdateMethodRule();
+    void ApplyProtocolRule();
+    void ApplyPathRule();
+    void ApplyLoginRule();
+    void BrowseServerFolder();
+    void EnterFilesPage();
+    bool RedirectSelected() const;
+    bool FileProtocolSelected() const;
+
+    // Update files page (TfmSFilesFiles.cpp).
+    QWidget* BuildFilesPage();
+    void ResetFilesPage();
+    void PickServerFile();
+    void SizeFromLocalFile();
+    void AddClicked();
+    void DeleteClicked();
+    void AppendRow(const std::string& file, int targetDir, const std::string& subDir, std::int64_t size);
+    void ApplyFileTextRule();
+    void ApplyListRule();
+
+    // Version page (TfmSFilesVersion.cpp).
+    QWidget* BuildVersionPage();
+    void ApplyVersionRule();
+    void Generate();
+
+    // Options page (TfmSFilesOptions.cpp).
+    QWidget* BuildOptionsPage();
+    void ResetOptionsPage();
+    void RebuildExecuteList();
+    void ApplyExternalSetupRule();
+
+    // Finish (TfmSFilesSave.cpp).
+    bool FillServer(vellum::TvlServer& server);
+
+    vellum::TvlServer* server_ = nullptr;
+    Target target_;
+    int page_ = kLocation;
+    bool loaded_ = false;
+    bool opening_ = false;  // the protocol rule runs while the dialog is being shown
+
+    // Frame.
+    QLabel* label1_ = nullptr;
+    QLabel* label2_ = nullptr;
+    QStackedWidget* pageView_ = nullptr;
+    QPushButton* btnBack_ = nullptr;
+    QPushButton* btnNext_ = nullptr;
+    QLabel* fileNames_[4] = {};
+
+    // Location.
+    QComboBox* cbUpdateMethod_ = nullptr;
+    QComboBox* cbLocation1_ = nullptr;
+    QLineEdit* tEdit3_ = nullptr;
+    QPushButton* speedButton2_ = nullptr;
+    QLabel* label10_ = nullptr;
+    QLineEdit* nEdit1_ = nullptr;
+    QCheckBox* cbLogin_ = nullptr;
+    QLabel* label12_ = nullptr;
+    QLineEdit* tEdit4_ = nullptr;
+    QLabel* label11_ = nullptr;
+    QLineEdit* tEdit5_ = nullptr;
+
+    // Update files.
+    QLineEdit* eFiles1_ = nullptr;
+    QPushButton* speedButton1_ = nullptr;
+    QLineEdit* eFileSize_ = nullptr;
+    QLabel* label5_ = nullptr;
+    QComboBox* cbFiles1_ = nullptr;
+    QLabel* label9_ = nullptr;
+    QLineEdit* eFiles2_ = nullptr;
+    QTreeWidget* gridView1_ = nullptr;
+    QPushButton* btnFilesAdd_ = nullptr;
+    QPushButton* btnFilesDelete_ = nullptr;
+
+    // Version.
+    QLineEdit* eVersion1_ = nullptr;
+    QLineEdit* eVersion2_ = nullptr;
+    QPlainTextEdit* eVersion3_ = nullptr;
+
+    // Options.
+    QComboBox* eOptions2_ = nullptr;
+    QLineEdit* eOptions3_ = nullptr;
+    QLineEdit* eOptions5_ = nullptr;
+    QCheckBox* cbCloseVL_ = nullptr;
+    QComboBox* eOptions4_ = nullptr;
+    std::string loadedExeFile_;
+};
+
+}  // namespace vellum::dialogs
