@@ -286,11 +286,8 @@ std::string TfmCFiles::ProposedFileName(const vellum::TvlClient& client, const s
 {
     const std::string fileName = execName.substr(execName.find_last_of("/\\") + 1);
     const std::size_t dot = fileName.rfind('.');
-    std::string base = execName.substr(0, execName.size() - fileName.size()) +
-                       (dot == std::string::npos ? fileName : fileName.substr(0, dot));
-    for (char& c : base)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+    const std::string base = LowerText(execName.substr(0, execName.size() - fileName.size()) +
+                                       (dot == std::string::npos ? fileName : fileName.substr(0, dot)));
 
     int n = client.InfoFiles.Count() + 1;
     for (;;) {

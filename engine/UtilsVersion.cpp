@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <optional>
 
+#include "model/Text.h"
+
 namespace vellum {
 namespace {
 
@@ -59,22 +61,6 @@ std::optional<std::int32_t> ReadInteger(std::string_view s)
     if (negative)
         signedValue = -signedValue;
     return static_cast<std::int32_t>(signedValue);
-}
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-int CompareText(std::string_view a, std::string_view b)
-{
-    std::size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        auto x = static_cast<unsigned char>(Lower(a[i]));
-        auto y = static_cast<unsigned char>(Lower(b[i]));
-        if (x != y)
-            return x > y ? 1 : -1;
-    }
-    if (a.size() == b.size())
-        return 0;
-    return a.size() > b.size() ? 1 : -1;
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include "manager/pages/MessagesPage.h"
 #include "manager/pages/ProductPage.h"
 #include "manager/pages/SchedulePage.h"
+#include "manager/pages/ServerFilesPage.h"
 #include "manager/pages/WizardOptionsPage.h"
 #include "model/TvlClient.h"
+#include "platform/ModelFile.h"
 #include "platform/Prompter.h"
 
 namespace vellum::manager {
@@ -36,6 +38,7 @@ void TForm1::ResetProject()
     wizard_->Reset();
     internet_->Reset();
     messages_->Reset();
+    serverFiles_->Reset();
     projectFileName_.clear();
     modified_ = false;
 }
@@ -72,7 +75,7 @@ void TForm1::WriteProjectFiles(const std::string& projectFile)
     std::error_code ignored;
     std::filesystem::create_directory(folder, ignored);
     const std::string base = folder.back() == '/' ? folder : folder + "/";
-    client.SaveToFile(base + kClientFile);
+    platform::SaveModelFile(base + kClientFile, client);
     WriteAgent(base + kAgentFile);
 
     WriteProjectKeys(projectFile, {product_->Title(), product_->ExecName(), product_->Version(),

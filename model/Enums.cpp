@@ -1,29 +1,13 @@
 #include "model/Enums.h"
 
+#include "model/Text.h"
+
 namespace vellum {
-namespace {
-
-char Lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameIdent(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    return true;
-}
-
-}  // namespace
 
 std::optional<int> FindIdent(IdentList names, std::string_view ident)
 {
     for (std::size_t i = 0; i < names.size(); ++i)
-        if (SameIdent(names[i], ident))
+        if (SameText(names[i], ident))
             return static_cast<int>(i);
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Loading and saving the root objects of the model as files.
+// Loading the root objects of the model from files. The model writes no file: it gives the bytes
+// of an object stream (WriteObjectStream), and the platform layer saves them.
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -17,10 +18,5 @@ std::string ReadModelFile(const std::filesystem::path& path);
 // A missing file changes nothing; anything else is read as ReadModelFile reads it.
 void LoadModelFile(const std::filesystem::path& path, TNamedComponent& root,
                    const std::function<void()>& reset);
-// Writes `root` to a temporary file beside `path` and renames it over `path`, so that the previous
-// file survives any failure; "Cannot create file %s" when the file cannot be written. A symbolic
-// link at `path` is followed and its target replaced; an existing file keeps its permission bits,
-// a new one gets 0644.
-void SaveModelFile(const std::filesystem::path& path, const TNamedComponent& root);
 
 }  // namespace vellum

@@ -110,11 +110,6 @@ void TvlClient::LoadFromFile(const std::filesystem::path& path)
     LoadModelFile(path, *this, [this] { Reset(); });
 }
 
-void TvlClient::SaveToFile(const std::filesystem::path& path) const
-{
-    SaveModelFile(path, *this);
-}
-
 bool TvlClient::operator==(const TvlClient& other) const
 {
     return SameProperties(*this, other);

@@ -72,11 +72,6 @@ void TvlServer::LoadFromFile(const std::filesystem::path& path)
     LoadModelFile(path, *this, [this] { Reset(); });
 }
 
-void TvlServer::SaveToFile(const std::filesystem::path& path) const
-{
-    SaveModelFile(path, *this);
-}
-
 bool TvlServer::operator==(const TvlServer& other) const
 {
     return SameProperties(*this, other);

@@ -71,9 +71,7 @@ public:
     // When a file exists at `path`: resets every property to its constructor value and reads the
     // file's object stream; read errors propagate (VlError). A missing file changes nothing.
     void LoadFromFile(const std::filesystem::path& path);
-    // Writes the object stream, replacing the file as a whole: a failed write leaves the previous
-    // file intact and raises "Cannot create file %s".
-    void SaveToFile(const std::filesystem::path& path) const;
+    // Saving is platform::SaveModelFile's, from the bytes WriteObjectStream gives.
 
     // Every property equal, collection items and Name included.
     bool operator==(const TvlServer& other) const;

@@ -12,6 +12,10 @@ namespace vellum::platform {
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr,
                          int newMode = -1);
 
+// Flushes a folder's entries (names created, renamed or removed in it) to the disk; "" is the
+// current folder. False when it cannot be opened or flushed.
+bool SyncFolder(const std::string& folder);
+
 // Reads a whole regular file. Returns false (and `error`) when it cannot be read or is something
 // else (a FIFO, a device, a folder), which is refused without blocking on it.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error = nullptr);

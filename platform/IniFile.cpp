@@ -4,37 +4,13 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "model/Text.h"
 #include "platform/AtomicFile.h"
 
 namespace vellum::platform {
 namespace {
 
 constexpr std::size_t kMaxValue = 2047;
-
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
-        s.remove_suffix(1);
-    return s;
-}
-
-bool SameText(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<unsigned char>(x + 32);
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<unsigned char>(y + 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
@@ -51,19 +27,19 @@ Line Classify(std::string_view text)
 {
     Line line;
     line.text = text;
-    std::string_view t = Trim(text);
+    std::string_view t = TrimView(text);
     if (!t.empty() && t.front() == '[') {
         std::size_t close = t.find(']');
         if (close != std::string_view::npos) {
             line.isSection = true;
-            line.name = Trim(t.substr(1, close - 1));
+            line.name = TrimView(t.substr(1, close - 1));
         }
         return line;
     }
     std::size_t eq = t.find('=');
     if (eq != std::string_view::npos) {
         line.isEntry = true;
-        line.name = Trim(t.substr(0, eq));
+        line.name = TrimView(t.substr(0, eq));
         line.value = t.substr(eq + 1);
     }
     return line;
@@ -90,7 +66,7 @@ std::vector<std::string_view> SplitLines(std::string_view text, std::string& eol
 
 std::string CleanValue(std::string_view raw)
 {
-    std::string_view v = Trim(raw.substr(0, kMaxValue));
+    std::string_view v = TrimView(raw.substr(0, kMaxValue));
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.substr(1, v.size() - 2);
     return std::string(v);
@@ -105,8 +81,8 @@ std::string ReadIniValue(const std::string& path, std::string_view section, std:
     if (!ReadWholeFile(path, text))
         return std::string(def);
     std::string eol;
-    section = Trim(section);
-    key = Trim(key);
+    section = TrimView(section);
+    key = TrimView(key);
     bool inSection = false, seenSection = false;
     for (std::string_view raw : SplitLines(text, eol)) {
         Line line = Classify(raw);
@@ -125,8 +101,8 @@ std::string ReadIniValue(const std::string& path, std::string_view section, std:
 bool WriteIniValue(const std::string& path, std::string_view section, std::string_view key,
                    std::string_view value, std::string* error)
 {
-    section = Trim(section);
-    key = Trim(key);
+    section = TrimView(section);
+    key = TrimView(key);
     auto refuse = [&](const char* why) {
         if (error)
             *error = std::string("Cannot write \"") + path + "\": " + why;
@@ -169,7 +145,7 @@ bool WriteIniValue(const std::string& path, std::string_view section, std::strin
                 keyLine = i;
                 break;
             }
-            if (!Trim(lines[i]).empty())
+            if (!TrimView(lines[i]).empty())
                 lastEntry = i;
         }
     }

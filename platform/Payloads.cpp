@@ -1,7 +1,6 @@
 #include "platform/Payloads.h"
 
-#include <algorithm>
-#include <cctype>
+#include "model/Text.h"
 
 namespace vellum::platform {
 namespace {
@@ -9,13 +8,6 @@ namespace {
 // Head of the list of payloads. A plain pointer with constant initialisation, so that the
 // registrations of generated sources, which run during static initialisation, find it ready.
 const PayloadRegistration* g_first = nullptr;
-
-bool SameText(std::string_view a, std::string_view b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
 
 }  // namespace
 

@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/WriteAll.h"
+
 namespace vellum::platform {
 namespace {
 
@@ -23,11 +25,7 @@ bool Fail(std::string* error, const std::string& what, int err)
     return false;
 }
 
-void WriteErrno(int fd, int err)
-{
-    while (::write(fd, &err, sizeof err) < 0 && errno == EINTR) {
-    }
-}
+void WriteErrno(int fd, int err) { WriteAll(fd, &err, sizeof err); }  // async-signal-safe
 
 // In the child, between fork and exec: only async-signal-safe calls from here on.
 [[noreturn]] void ExecChild(char* const* argv, int reportFd, int maxFd, const std::optional<int>& priority)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/Extended.h"
+#include "model/Text.h"
 #include "model/TextCodec.h"
 #include "tools/TextForm.h"
 
@@ -31,18 +32,6 @@ bool IsDigit(char c)
 bool IsHexDigit(char c)
 {
     return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-bool SameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
 }
 
 class Lexer {
@@ -264,7 +253,7 @@ public:
         Parsed parsed;
         const Token& head = lex_.Current();
         if (head.kind != TokenKind::Name ||
-            !(SameName(head.text, "object") || SameName(head.text, "inherited") || SameName(head.text, "inline")))
+            !(SameText(head.text, "object") || SameText(head.text, "inherited") || SameText(head.text, "inline")))
             lex_.Error("'object' expected");
         lex_.Advance();
         std::string name;
@@ -305,7 +294,7 @@ private:
     }
     bool IsName(std::string_view s) const
     {
-        return lex_.Current().kind == TokenKind::Name && SameName(lex_.Current().text, s);
+        return lex_.Current().kind == TokenKind::Name && SameText(lex_.Current().text, s);
     }
     void ExpectSymbol(std::string_view s)
     {
@@ -372,9 +361,9 @@ private:
             lex_.Advance();
             return;
         case TokenKind::Name:
-            if (SameName(token.text, "True")) {
+            if (SameText(token.text, "True")) {
                 enc_.Byte(0x09);
-            } else if (SameName(token.text, "False")) {
+            } else if (SameText(token.text, "False")) {
                 enc_.Byte(0x08);
             } else {
                 enc_.Byte(0x07);

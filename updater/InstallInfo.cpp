@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/AtomicFile.h"
+#include "platform/WriteAll.h"
 
 namespace vellum::updater {
 
@@ -35,6 +36,8 @@ bool HasCompleted(const std::vector<std::string>& lines)
     return std::find(lines.begin(), lines.end(), "Completed") != lines.end();
 }
 
+// Appended in place rather than replaced whole: the installation lock is held on this very file
+// (see InstallLock), and a renamed-over file would be a new one that nobody holds.
 bool AppendCompleted(const std::string& path, std::string& error)
 {
     int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
@@ -49,10 +52,9 @@ bool AppendCompleted(const std::string& path, std::string& error)
         last = '\n';
     if (last != '\n')
         marker = "\r\n" + marker;
-    bool ok = ::write(fd, marker.data(), marker.size()) == static_cast<ssize_t>(marker.size());
+    const bool ok = platform::WriteAll(fd, marker) && ::fsync(fd) == 0;
     if (!ok)
         error = "Cannot write \"" + path + "\": " + std::strerror(errno);
-    ::fsync(fd);
     ::close(fd);
     return ok;
 }

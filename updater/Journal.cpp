@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/AtomicFile.h"
+#include "platform/WriteAll.h"
 
 namespace vellum::updater {
 namespace {
@@ -26,12 +27,7 @@ std::vector<std::string> SplitLines(const std::string& text)
 
 void SyncFolderOf(const std::string& path)
 {
-    std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    platform::SyncFolder(std::filesystem::path(path).parent_path().string());
 }
 
 }  // namespace
@@ -52,8 +48,7 @@ bool MarkCommitted(const std::string& path, std::string& error)
 {
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     const std::string record = std::string(kCommitted) + "\n";
-    bool ok = fd >= 0 && ::write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size()) &&
-              ::fdatasync(fd) == 0;
+    bool ok = fd >= 0 && platform::WriteAll(fd, record) && ::fdatasync(fd) == 0;
     if (!ok)
         error = "Cannot write \"" + path + "\": " + std::strerror(errno);
     if (fd >= 0)

@@ -10,7 +10,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/AtomicFile.h"
 #include "platform/Folders.h"
+#include "platform/WriteAll.h"
 #include "updater/Journal.h"
 
 namespace vellum::updater {
@@ -55,14 +57,8 @@ bool CopyBytes(int in, int out)
             continue;
         if (n <= 0)
             return n == 0;
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w < 0)
-                return false;
-            done += w;
-        }
+        if (!platform::WriteAll(out, buffer.data(), static_cast<std::size_t>(n)))
+            return false;
     }
 }
 
@@ -157,12 +153,8 @@ bool SyncFolders(const std::vector<JournalEntry>& entries)
     for (const JournalEntry& e : entries)
         folders.insert(FolderOf(e.destination));
     bool ok = true;
-    for (const std::string& folder : folders) {
-        int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ok = fd >= 0 && ::fsync(fd) == 0 && ok;
-        if (fd >= 0)
-            ::close(fd);
-    }
+    for (const std::string& folder : folders)
+        ok = platform::SyncFolder(folder) && ok;
     return ok;
 }
 

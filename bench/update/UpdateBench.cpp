@@ -17,10 +17,12 @@
 
 #include "engine/TtqVellum.h"
 #include "engine/Utils.h"
+#include "engine/UpdateJob.h"
 #include "engine/Wizard.h"
 #include "model/TvlServer.h"
 #include "platform/AtomicFile.h"
 #include "platform/Folders.h"
+#include "platform/ModelFile.h"
 #include "platform/Process.h"
 #include "platform/Settings.h"
 #include "servers/TestServers.h"
@@ -44,7 +46,7 @@ double MillisecondsSince(Clock::time_point start)
 
 std::string StreamOf(const TvlServer& server, const fs::path& scratch)
 {
-    server.SaveToFile(scratch / "s.inf");
+    platform::SaveModelFile(scratch / "s.inf", server);
     std::string bytes;
     platform::ReadWholeFile((scratch / "s.inf").string(), bytes);
     return bytes;
@@ -70,19 +72,20 @@ void BenchCheck(test::TestServers& servers, const fs::path& scratch, int runs)
     servers.PutFile("bench/update_01.inf", StreamOf(server, scratch));
 
     TtqVellum engine;
+    UseWizard(engine);
     engine.SetSchedule(TvlSchedule::schNone);
     engine.SetLogFile(false);
     engine.SetURLProtocol(TvlProtocol::pHTTP);
     engine.SetURLPath("127.0.0.1/bench");
     engine.SetPort(servers.HttpPort());
     engine.SetVersionNumber("1.01.00");
-    engine.Wizard()->OnCheckTimer();
+    engine.Job().OnCheckTimer();
     bool found = false;  // the check must really have read the file
-    engine.OnCheckCompleted = [&found](TfmWizard*) { found = true; };
+    engine.OnCheckCompleted = [&found](UpdateView*) { found = true; };
     engine.SetVersionNumber("1.00.00");
     engine.SetShowMessages(0);
     engine.SetCloseEXE(false);
-    engine.OnLaunchUpdater = [](TfmWizard*, bool& launch) { launch = false; };
+    engine.OnLaunchUpdater = [](UpdateView*, bool& launch) { launch = false; };
     engine.CheckForUpdate(false);
     if (!found) {
         std::printf("the check did not find the server information file\n");

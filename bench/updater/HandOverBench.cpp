@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/Process.h"
+#include "platform/WriteAll.h"
 
 namespace fs = std::filesystem;
 
@@ -30,7 +31,7 @@ void WriteFilled(const fs::path& path, std::size_t size, char fill)
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     std::string block(1 << 20, fill);
     for (std::size_t done = 0; fd >= 0 && done < size; done += block.size())
-        if (::write(fd, block.data(), std::min(block.size(), size - done)) < 0)
+        if (!vellum::platform::WriteAll(fd, block.data(), std::min(block.size(), size - done)))
             break;
     if (fd >= 0) {
         ::fsync(fd);

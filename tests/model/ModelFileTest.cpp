@@ -9,6 +9,7 @@
 #include "model/ObjectStream.h"
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
+#include "platform/ModelFile.h"
 #include "support/TempFolder.h"
 
 namespace vellum {
@@ -30,7 +31,7 @@ TEST(ModelFile, SaveWritesTheStreamAndLoadReadsItBack)
     TvlServer server;
     server.FilePath = "updates/app";
     server.ServerFiles.Add().FileName = "app.exe";
-    server.SaveToFile(folder.file("app.inf"));
+    platform::SaveModelFile(folder.file("app.inf"), server);
     EXPECT_EQ(ReadFile(folder.file("app.inf")), StreamOf(server));
 
     TvlServer loaded;
@@ -46,8 +47,8 @@ TEST(ModelFile, LoadStartsFromTheConstructorValues)
         three.ServerFiles.Add().FileName = "f" + std::to_string(i);
     three.FilePath = "dir";
     TvlServer empty;
-    three.SaveToFile(folder.file("three.inf"));
-    empty.SaveToFile(folder.file("empty.inf"));
+    platform::SaveModelFile(folder.file("three.inf"), three);
+    platform::SaveModelFile(folder.file("empty.inf"), empty);
 
     TvlServer server;
     server.LoadFromFile(folder.file("three.inf"));
@@ -60,7 +61,7 @@ TEST(ModelFile, LoadStartsFromTheConstructorValues)
     client.ProxyServer = "proxy";
     client.MsgStrs = {"a"};
     client.InfoFiles.Add();
-    TvlClient().SaveToFile(folder.file("vl.inf"));
+    platform::SaveModelFile(folder.file("vl.inf"), TvlClient());
     client.LoadFromFile(folder.file("vl.inf"));
     EXPECT_EQ(client, TvlClient());
 }
@@ -116,7 +117,7 @@ TEST(ModelFile, SaveIntoAMissingFolderFails)
     TempFolder folder;
     const std::string path = folder.file("no/such/folder/vl.inf");
     try {
-        TvlClient().SaveToFile(path);
+        platform::SaveModelFile(path, TvlClient());
         FAIL() << "saved into a missing folder";
     } catch (const VlError& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot create file " + path);
@@ -131,7 +132,7 @@ TEST(ModelFile, FailedSaveLeavesThePreviousFileIntact)
     const std::string path = folder.file("vl.inf");
     TvlClient before;
     before.AppName = "Before";
-    before.SaveToFile(path);
+    platform::SaveModelFile(path, before);
     const std::string previous = ReadFile(path);
 
     TvlClient after;
@@ -145,7 +146,7 @@ TEST(ModelFile, FailedSaveLeavesThePreviousFileIntact)
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
     std::string message;
     try {
-        after.SaveToFile(path);
+        platform::SaveModelFile(path, after);
     } catch (const VlError& e) {
         message = e.what();
     }
@@ -164,7 +165,7 @@ TEST(ModelFile, SaveReplacesAnExistingFile)
     TempFolder folder;
     const std::string path = folder.file("app.inf");
     WriteFile(path, std::string(5000, 'z'));
-    TvlServer().SaveToFile(path);
+    platform::SaveModelFile(path, TvlServer());
     EXPECT_EQ(ReadFile(path), StreamOf(TvlServer()));
     EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::owner_read,
               std::filesystem::perms::owner_read);

@@ -9,6 +9,7 @@
 #include "model/Scramble.h"
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
+#include "platform/ModelFile.h"
 #include "support/TempFolder.h"
 
 namespace vellum {
@@ -132,11 +133,11 @@ TEST(RoundTrip, ThroughFiles)
     test::TempFolder folder;
     TvlClient client;
     Populate(client);
-    client.SaveToFile(folder.file("vl.inf"));
+    platform::SaveModelFile(folder.file("vl.inf"), client);
     TvlClient loaded;
     loaded.LoadFromFile(folder.file("vl.inf"));
     EXPECT_EQ(loaded, client);
-    loaded.SaveToFile(folder.file("again.inf"));
+    platform::SaveModelFile(folder.file("again.inf"), loaded);
     EXPECT_EQ(test::ReadFile(folder.file("again.inf")), test::ReadFile(folder.file("vl.inf")));
 }
 

@@ -12,6 +12,7 @@
 #include "model/ObjectStream.h"
 #include "model/TvlServer.h"
 #include "platform/AtomicFile.h"
+#include "platform/ModelFile.h"
 #include "support/TempFolder.h"
 
 namespace vellum::platform {
@@ -60,8 +61,7 @@ private:
     std::thread thread_;
 };
 
-// The two routines that replace a file whole: this layer's, and the model's save, which cannot
-// call it and must keep the same policy.
+// The routine that replaces a file whole, and the save of model files that goes through it.
 struct Writer {
     const char* name;
     std::function<bool(const std::string& path)> write;
@@ -81,7 +81,7 @@ std::vector<Writer> Writers()
         {"model save",
          [](const std::string& path) {
              try {
-                 TvlServer().SaveToFile(path);
+                 platform::SaveModelFile(path, TvlServer());
                  return true;
              } catch (const VlError&) {
                  return false;

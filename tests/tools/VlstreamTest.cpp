@@ -12,6 +12,7 @@
 #include "model/Scramble.h"
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
+#include "platform/ModelFile.h"
 #include "support/TempFolder.h"
 
 namespace vellum {
@@ -79,7 +80,7 @@ TEST(Vlstream, DumpThenBuildGivesTheSameFile)
     client.InfoFiles.Add().FileName = "app.inf";
     client.CheckTime = 0.75;
     client.ShowMessages = 0;
-    client.SaveToFile(folder.file("vl.inf"));
+    platform::SaveModelFile(folder.file("vl.inf"), client);
 
     const Result dump = Vlstream(folder, {"dump", folder.file("vl.inf")});
     ASSERT_EQ(dump.exitCode, 0) << dump.err;
@@ -94,7 +95,7 @@ TEST(Vlstream, DumpMasksPasswords)
     TempFolder folder;
     TvlServer server;
     server.Password = ScrambleText("topsecret");
-    server.SaveToFile(folder.file("app.inf"));
+    platform::SaveModelFile(folder.file("app.inf"), server);
     const Result r = Vlstream(folder, {"dump", folder.file("app.inf")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("  Password = '***'\n"), std::string::npos) << r.out;
@@ -109,7 +110,7 @@ TEST(Vlstream, SetAssignsTopLevelPropertiesAndScramblesPasswords)
     TvlServer server;
     server.UserID = "keep";
     server.Password = ScrambleText("old");
-    server.SaveToFile(folder.file("app.inf"));
+    platform::SaveModelFile(folder.file("app.inf"), server);
 
     const Result r = Vlstream(folder, {"set", folder.file("app.inf"), "Port=21", "FilePath = 'example.org/app'",
                                        "Login=True", "Password='new pw'", "ExitCode=4294967295",
@@ -164,7 +165,7 @@ TEST(Vlstream, SetAndBuildKeepTheFileModeAndWriteThroughALink)
     };
     for (const Case& c : cases) {
         const std::string real = folder.file("real/app.inf");
-        TvlServer().SaveToFile(real);
+        platform::SaveModelFile(real, TvlServer());
         ::chmod(real.c_str(), 0600);
         const std::string path = c.throughLink ? folder.file("link.inf") : real;
         fs::remove(folder.file("link.inf"));
@@ -203,7 +204,7 @@ TEST(Vlstream, ErrorsLeaveTheFileUntouched)
 {
     TempFolder folder;
     TvlClient client;
-    client.SaveToFile(folder.file("vl.inf"));
+    platform::SaveModelFile(folder.file("vl.inf"), client);
     const std::string before = ReadFile(folder.file("vl.inf"));
     WriteFile(folder.file("bad.txt"), "object TvlClient\n  Schedule = schNone\nend\n");
     WriteFile(folder.file("other.txt"), "object TForm1\nend\n");

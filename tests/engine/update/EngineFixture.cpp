@@ -6,6 +6,7 @@
 #include "engine/Clock.h"
 #include "engine/Utils.h"
 #include "platform/Folders.h"
+#include "platform/ModelFile.h"
 #include "platform/Settings.h"
 
 namespace vellum::test {
@@ -47,13 +48,14 @@ void EngineTest::SetUp()
 {
     App();
     engine = std::make_unique<TtqVellum>();
+    UseWizard(*engine);
     engine->SetSchedule(TvlSchedule::schNone);
-    engine->OnLaunchUpdater = [this](TfmWizard*, bool& launch) {
+    engine->OnLaunchUpdater = [this](UpdateView*, bool& launch) {
         launchAsked = true;
         launch = false;
     };
-    Wizard().OnCheckTimer();  // start-up housekeeping: an old log and old leftovers go
-    std::filesystem::remove(Wizard().InstallInfoPath());
+    Job().OnCheckTimer();  // start-up housekeeping: an old log and old leftovers go
+    std::filesystem::remove(Job().InstallInfoPath());
 }
 
 void EngineTest::TearDown()
@@ -90,7 +92,7 @@ void EngineTest::WriteServer(const std::string& version, const std::vector<Serve
     }
     if (adjust)
         adjust(server);
-    server.SaveToFile(serverDir.path() / "update_01.inf");
+    platform::SaveModelFile(serverDir.path() / "update_01.inf", server);
 }
 
 void EngineTest::UseFileProtocol()

@@ -18,6 +18,7 @@
 #include "model/Scramble.h"
 #include "model/TvlServer.h"
 #include "platform/Folders.h"
+#include "platform/ModelFile.h"
 #include "platform/Process.h"
 #include "platform/Settings.h"
 #include "servers/ChildProcess.h"
@@ -169,7 +170,7 @@ TEST_F(SelfUpdateTest, OverTheFileProtocol)
     const std::string folder = served.path().string() + "/";
     TvlServer server;
     MakeServer(server, "file:", folder + "files/", 0);
-    server.SaveToFile(folder + "update_01.inf");
+    platform::SaveModelFile(folder + "update_01.inf", server);
     for (const char* name : {"one.dat", "lib/two.dat"}) {
         fs::create_directories(fs::path(folder + "files/" + name).parent_path());
         WriteFile(folder + "files/" + name, Content(name));
@@ -207,7 +208,7 @@ TEST_F(SelfUpdateTest, TheUpdaterAndTheRelaunchedHostRunAtTheHostsPriority)
     const std::string folder = served.path().string() + "/";
     TvlServer server;
     MakeServer(server, "file:", folder + "files/", 0);
-    server.SaveToFile(folder + "update_01.inf");
+    platform::SaveModelFile(folder + "update_01.inf", server);
     for (const char* name : {"one.dat", "lib/two.dat"}) {
         fs::create_directories(fs::path(folder + "files/" + name).parent_path());
         WriteFile(folder + "files/" + name, Content(name));
@@ -238,7 +239,7 @@ TEST_F(SelfUpdateTest, TheUpdaterAndTheRelaunchedHostRunAtTheHostsPriority)
 std::string StreamOf(const TvlServer& server)
 {
     TempFolder folder;
-    server.SaveToFile(folder.file("s.inf"));
+    platform::SaveModelFile(folder.file("s.inf"), server);
     return ReadFile(folder.file("s.inf"));
 }
 

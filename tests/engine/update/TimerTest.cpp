@@ -1,4 +1,4 @@
-// The wizard's check timer: the start-up tick, then the schedules with a clock the test sets.
+// The job's check timer (no view, no widget): the start-up tick, then the schedules with a clock the test sets.
 #include <gtest/gtest.h>
 
 #include <QProgressBar>
@@ -7,6 +7,7 @@
 #include "EngineFixture.h"
 #include "engine/Clock.h"
 #include "engine/EngineRegistry.h"
+#include "platform/ModelFile.h"
 #include "platform/Settings.h"
 
 namespace vellum::test {
@@ -28,20 +29,20 @@ protected:
         // Checks look into an empty folder: they start, log and end at once.
         engine->SetURLProtocol(TvlProtocol::pFILE);
         engine->SetURLPath(folder.path().string());
-        engine->OnCheck = [this](TfmWizard*) { ++checks; };
+        engine->OnCheck = [this](UpdateView*) { ++checks; };
     }
     void TearDown() override
     {
         engine.reset();
         SetClock({});
     }
-    TfmWizard& Wizard() { return *engine->Wizard(); }
+    UpdateJob& Job() { return engine->Job(); }
     // One tick at the given time.
     int TickAt(const QDateTime& when)
     {
         now = when;
         const int before = checks;
-        Wizard().OnCheckTimer();
+        Job().OnCheckTimer();
         return checks - before;
     }
 
@@ -53,8 +54,8 @@ protected:
 
 TEST_F(TimerTest, FirstTickComesAfterAQuarterSecond)
 {
-    EXPECT_TRUE(Wizard().CheckTimer->isActive());
-    EXPECT_EQ(Wizard().CheckTimer->interval(), 250);
+    EXPECT_TRUE(Job().CheckTimer->isActive());
+    EXPECT_EQ(Job().CheckTimer->interval(), 250);
 }
 
 TEST_F(TimerTest, StartScheduleChecksOnceAfterTheDelay)
@@ -62,10 +63,10 @@ TEST_F(TimerTest, StartScheduleChecksOnceAfterTheDelay)
     engine->SetSchedule(TvlSchedule::schStart);
     engine->SetAutoCheckDelay(5000);
     EXPECT_EQ(TickAt(At(0, 1, 0)), 0);  // start-up tick: housekeeping only
-    EXPECT_EQ(Wizard().CheckTimer->interval(), 5000);
-    EXPECT_TRUE(Wizard().CheckTimer->isActive());
+    EXPECT_EQ(Job().CheckTimer->interval(), 5000);
+    EXPECT_TRUE(Job().CheckTimer->isActive());
     EXPECT_EQ(TickAt(At(0, 1, 0)), 1);
-    EXPECT_FALSE(Wizard().CheckTimer->isActive());
+    EXPECT_FALSE(Job().CheckTimer->isActive());
 }
 
 TEST_F(TimerTest, DailyScheduleChecksInTheMinuteOfTheCheckTime)
@@ -73,7 +74,7 @@ TEST_F(TimerTest, DailyScheduleChecksInTheMinuteOfTheCheckTime)
     engine->SetSchedule(TvlSchedule::schDay);
     engine->SetCheckTime("02:00");
     TickAt(At(0, 1, 0));
-    EXPECT_EQ(Wizard().CheckTimer->interval(), 60000);
+    EXPECT_EQ(Job().CheckTimer->interval(), 60000);
     struct Case {
         QDateTime when;
         int checks;
@@ -81,7 +82,7 @@ TEST_F(TimerTest, DailyScheduleChecksInTheMinuteOfTheCheckTime)
     const Case cases[] = {{At(0, 1, 59), 0}, {At(0, 2, 0), 1}, {At(0, 2, 1), 0}, {At(1, 2, 0), 1}, {At(1, 14, 0), 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(TickAt(c.when), c.checks) << c.when.toString().toStdString();
-        EXPECT_TRUE(Wizard().CheckTimer->isActive());
+        EXPECT_TRUE(Job().CheckTimer->isActive());
     }
 }
 
@@ -102,7 +103,7 @@ TEST_F(TimerTest, NoScheduleChecksOnlyWhenAsked)
 {
     engine->SetSchedule(TvlSchedule::schNone);
     TickAt(At(0, 2, 0));
-    EXPECT_FALSE(Wizard().CheckTimer->isActive());
+    EXPECT_FALSE(Job().CheckTimer->isActive());
     engine->CheckForUpdate(false);
     EXPECT_EQ(checks, 1);
 }
@@ -112,11 +113,11 @@ TEST_F(TimerTest, InactiveComponentWaitsUntilActivated)
     engine->SetSchedule(TvlSchedule::schNone);
     engine->SetActive(false);
     TickAt(At(0, 1, 0));
-    EXPECT_EQ(Wizard().CheckTimer->interval(), 250);  // the start-up tick has not happened
-    EXPECT_TRUE(Wizard().CheckTimer->isActive());
+    EXPECT_EQ(Job().CheckTimer->interval(), 250);  // the start-up tick has not happened
+    EXPECT_TRUE(Job().CheckTimer->isActive());
     engine->SetActive(true);  // runs the start-up tick at once
-    EXPECT_EQ(Wizard().CheckTimer->interval(), 60000);
-    EXPECT_FALSE(Wizard().CheckTimer->isActive());
+    EXPECT_EQ(Job().CheckTimer->interval(), 60000);
+    EXPECT_FALSE(Job().CheckTimer->isActive());
 }
 
 TEST_F(TimerTest, StartUpTickAdoptsTheRegistryStateWithoutAnInstallation)
@@ -144,19 +145,19 @@ TEST_F(TimerTest, ACheckAskedForWhileOneRunsIsIgnored)
     server.FilePath = folder.path().string() + "/";
     server.VersionNumber = "9.0";
     server.ServerFiles.Add().FileName = "big.bin";
-    server.SaveToFile(folder.file("update_01.inf"));
+    platform::SaveModelFile(folder.file("update_01.inf"), server);
     WriteFile(folder.path() / "big.bin", std::string(300000, 'x'));
     engine->SetShowMessages(0);
     engine->SetCloseEXE(false);
-    engine->OnLaunchUpdater = [](TfmWizard*, bool& launch) { launch = false; };
+    engine->OnLaunchUpdater = [](UpdateView*, bool& launch) { launch = false; };
     // While the copy shows its progress, the host asks for another check.
     QTimer::singleShot(0, [this] {
-        EXPECT_TRUE(Wizard().CheckInProgress());
+        EXPECT_TRUE(Job().CheckInProgress());
         engine->CheckForUpdate(true);
     });
     engine->CheckForUpdate(false);
     EXPECT_EQ(checks, 1);
-    EXPECT_FALSE(Wizard().CheckInProgress());
+    EXPECT_FALSE(Job().CheckInProgress());
 }
 
 }  // namespace
