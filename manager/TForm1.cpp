@@ -1,6 +1,7 @@
 #include "manager/TForm1.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -15,15 +16,20 @@
 
 #include "dialogs/HelpBubble.h"
 #include "dialogs/TfmCFiles.h"
+#include "dialogs/TfmSFiles.h"
 #include "manager/ManagerFolder.h"
+#include "manager/Project.h"
 #include "manager/SideBar.h"
 #include "manager/resources/Glyphs.h"
 #include "manager/pages/AgentPage.h"
+#include "manager/pages/FinishPage.h"
 #include "manager/pages/HelpTexts.h"
 #include "manager/pages/InternetOptionsPage.h"
 #include "manager/pages/MessagesPage.h"
 #include "manager/pages/ProductPage.h"
 #include "manager/pages/SchedulePage.h"
+#include "manager/pages/ServerFilesPage.h"
+#include "manager/pages/ServerInfoFile.h"
 #include "manager/pages/WizardOptionsPage.h"
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
@@ -155,6 +161,7 @@ void TForm1::BuildWindow()
                    Qt::MSWindowsFixedSizeDialogHint);
 
     cFiles_ = std::make_unique<dialogs::TfmCFiles>();
+    sFiles_ = std::make_unique<dialogs::TfmSFiles>();
 
     sideBar_ = new SideBar(this);
     for (const char* group : {"General", "Client", "Server", "About"}) {
@@ -204,6 +211,9 @@ void TForm1::BuildWindow()
     wizard_ = new WizardOptionsPage;
     internet_ = new InternetOptionsPage;
     messages_ = new MessagesPage;
+    serverFiles_ = new ServerFilesPage(*server_, *product_, *sFiles_,
+                                       [this] { return OutputFolder(ManagerFolder(), product_->ExecName()); });
+    finish_ = new FinishPage;
     AddSheet(0, BuildStartPage());
     AddSheet(1, product_);
     AddSheet(2, agent_);
@@ -211,8 +221,10 @@ void TForm1::BuildWindow()
     AddSheet(4, wizard_);
     AddSheet(5, internet_);
     AddSheet(6, messages_);
-    // Server Files, Finish, Options and About: their content comes with the server side.
-    for (int page : {7, 8, 9, 11})
+    AddSheet(7, serverFiles_);
+    AddSheet(8, finish_);
+    // Options and About: their content comes with the manager's options.
+    for (int page : {9, 11})
         AddSheet(page, new QWidget);
     ConnectPage(product_);
     ConnectPage(agent_);
@@ -320,7 +332,17 @@ void TForm1::ReadManagerOptions()
     dialogs::SetHelpEnabled(true);
 }
 
-void TForm1::BuildInstructions() {}
+void TForm1::BuildInstructions()
+{
+    const std::string folder = OutputFolder(ManagerFolder(), product_->ExecName());
+    const auto* launchApp = findChild<QCheckBox*>("cbLaunchApp");
+    const InstructionsClient client{product_->Title(), product_->ExecName(), launchApp && launchApp->isChecked(),
+                                    folder};
+    finish_->ShowInstructions(manager::BuildInstructions(
+        client, client_->InfoFiles, [&folder](const std::string& entryName, TvlServer& server) {
+            return ReadServerInfo(ServerInfoPath(folder, entryName), server);
+        }));
+}
 
 void TForm1::MarkPageLink(int page)
 {
@@ -364,6 +386,13 @@ void TForm1::ShowPage(int page)
     case 2:
         agent_->OnShow();
         break;
+    case 7: {
+        std::vector<std::string> names;
+        for (int row = 0; row < agent_->RowCount(); ++row)
+            names.push_back(agent_->RowText(row));
+        serverFiles_->OnShow(names);
+        break;
+    }
     case 8:
         BuildInstructions();
         if (product_->ExecName().empty() || product_->Version().empty() || product_->DateStamp().empty())

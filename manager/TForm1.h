@@ -17,15 +17,18 @@ class TvlServer;
 }  // namespace vellum
 namespace vellum::dialogs {
 class TfmCFiles;
-}
+class TfmSFiles;
+}  // namespace vellum::dialogs
 
 namespace vellum::manager {
 
 class AgentPage;
+class FinishPage;
 class InternetOptionsPage;
 class MessagesPage;
 class ProductPage;
 class SchedulePage;
+class ServerFilesPage;
 class SideBar;
 class WizardOptionsPage;
 
@@ -65,6 +68,8 @@ public:
 
     ProductPage& productPage() const { return *product_; }
     AgentPage& agentPage() const { return *agent_; }
+    ServerFilesPage& serverFilesPage() const { return *serverFiles_; }
+    vellum::dialogs::TfmSFiles& serverFileDialog() const { return *sFiles_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -81,6 +86,7 @@ private:
     void UnmarkPageLink(int page);
     void FocusPage(int page);
     void ReadManagerOptions();
+    // The deployment instructions of the Finish page, from the pages and the entries' files.
     void BuildInstructions();
     void OpenProjectFile(const std::string& projectFile);
     // Runs an event handler; an error that leaves it goes to the application's error box.
@@ -97,6 +103,7 @@ private:
     // The client file setup dialog: a window of its own, so that its controls' names do not
     // mingle with the main window's.
     std::unique_ptr<vellum::dialogs::TfmCFiles> cFiles_;
+    std::unique_ptr<vellum::dialogs::TfmSFiles> sFiles_;
     SideBar* sideBar_ = nullptr;
     QLabel* header_ = nullptr;
     QLabel* label1_ = nullptr;
@@ -115,6 +122,8 @@ private:
     WizardOptionsPage* wizard_ = nullptr;
     InternetOptionsPage* internet_ = nullptr;
     MessagesPage* messages_ = nullptr;
+    ServerFilesPage* serverFiles_ = nullptr;
+    FinishPage* finish_ = nullptr;
 };
 
 }  // namespace vellum::manager

@@ -1,0 +1,67 @@
+#pragma once
+// Server Files page: one row per update-information entry, what the selected entry's server
+// information file holds, and Setup through the server file setup dialog.
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace vellum {
+class TvlServer;
+}
+namespace vellum::dialogs {
+class TfmSFiles;
+}
+
+namespace vellum::manager {
+
+class ProductPage;
+
+class ServerFilesPage : public QWidget {
+    Q_OBJECT
+public:
+    // `server` is the window's scratch object the files are read into (the dialog works on it
+    // too); `product` gives the security stamp the dialog writes; `outputFolder` tells where the
+    // entries' files lie (it follows the product's executable name).
+    ServerFilesPage(vellum::TvlServer& server, const ProductPage& product, vellum::dialogs::TfmSFiles& dialog,
+                    std::function<std::string()> outputFolder, QWidget* parent = nullptr);
+
+    // Empties the list and the details.
+    void Reset();
+    // Entering the page: one row per name of the client update list, in order; the list gets
+    // the focus and its first row is selected, Setup enabled only with rows.
+    void OnShow(const std::vector<std::string>& entryNames);
+
+    int RowCount() const;
+    std::string RowText(int row) const;
+    // Selects `row` and reads its details, also when it is selected already.
+    void SelectRow(int row);
+
+    // Setup (also a double click on the list while Setup is enabled): the dialog for the
+    // selected row's file, then the row selected again so that its details show what was written.
+    void Setup();
+
+private:
+    void ShowDetails(int row);
+    void ClearDetails();
+
+    vellum::TvlServer& server_;
+    const ProductPage& product_;
+    vellum::dialogs::TfmSFiles& dialog_;
+    std::function<std::string()> outputFolder_;
+
+    QTableWidget* GridView2_;
+    QPushButton* btnSetup_;
+    QLabel* lblUpdateMethod_;
+    QLabel* elFileDir_;
+    QLabel* lblVerDate_;
+    QLabel* lblVerNum_;
+    QPlainTextEdit* reFileList_;
+};
+
+}  // namespace vellum::manager
