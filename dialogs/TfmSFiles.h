@@ -61,7 +61,7 @@ public:
 private:
     enum Page { kLocation, kFiles, kVersion, kOptions, kFinishing };
 
-    // Frame and navigation (TfmSFiles.cpp).
+    // Frame, opening and navigation (TfmSFiles.cpp); Finish is in TfmSFilesSave.cpp.
     void ShowPage(int page);
     void SetHeader(int page);
     void NextClicked();
@@ -104,14 +104,11 @@ private:
     void RebuildExecuteList();
     void ApplyExternalSetupRule();
 
-    // Finish (TfmSFilesSave.cpp).
-    bool FillServer(vellum::TvlServer& server);
 
     vellum::TvlServer* server_ = nullptr;
     Target target_;
     int page_ = kLocation;
     bool loaded_ = false;
-    bool opening_ = false;  // the protocol rule runs while the dialog is being shown
 
     // Frame.
     QLabel* label1_ = nullptr;
