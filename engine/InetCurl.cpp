@@ -1,11 +1,9 @@
 #include "engine/InetCurl.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <mutex>
 
-#include "engine/InetLog.h"
 #include "model/Text.h"
 
 namespace vellum {
@@ -19,21 +17,11 @@ constexpr std::size_t kHoldAtMost = 256 * 1024;
 // The longest body of an answer other than 200 that is read (and dropped) rather than cut off.
 constexpr std::uint64_t kDrainLimit = 64 * 1024;
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+// The scheme a challenge starts with ("Basic realm=..." gives "basic").
+std::string SchemeOf(std::string_view challenge)
 {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(),
-                      [](char p, char t) { return p == std::tolower(static_cast<unsigned char>(t)); });
-}
-
-// The scheme of a challenge ("Basic realm=..." gives "basic"), appended to `schemes`.
-void AddScheme(std::string& schemes, std::string_view value)
-{
-    value = TrimView(value);
-    std::string scheme(value.substr(0, value.find(' ')));
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    schemes += schemes.empty() ? scheme : "," + scheme;
+    challenge = TrimView(challenge);
+    return LowerText(challenge.substr(0, challenge.find(' ')));
 }
 
 void InitLibcurl()
@@ -57,6 +45,7 @@ CurlRequest::CurlRequest()
     curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kReceiveBuffer);
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
 }
 
 CurlRequest::~CurlRequest()
@@ -69,31 +58,41 @@ CurlRequest::~CurlRequest()
         curl_multi_cleanup(multi_);
 }
 
+// Keeps the server's last reply line; the challenges are read from libcurl's header store.
 std::size_t CurlRequest::OnHeader(char* data, std::size_t, std::size_t size, void* self)
 {
     auto& r = *static_cast<CurlRequest*>(self);
     std::string_view line = TrimView(std::string_view(data, size));
-    auto& last = InetLastResponse();
     if (!r.http_) {
         // FTP: every server response line.
         if (!line.empty()) {
-            last.replyLine = std::string(line);
-            last.replyCode = std::atol(last.replyLine.c_str());
+            r.replyLine_ = std::string(line);
+            r.replyCode_ = std::atol(r.replyLine_.c_str());
         }
-    } else if (StartsWithNoCase(line, "http/")) {
-        last.replyLine = std::string(line);
+    } else if (StartsWithText(line, "http/")) {
+        r.replyLine_ = std::string(line);
         auto code = line.find(' ');
-        last.replyCode = code == std::string_view::npos ? 0 : std::atol(last.replyLine.c_str() + code + 1);
-        if (last.replyCode == 401)
-            r.challenge_.clear();
-        if (last.replyCode == 407)
-            r.proxyChallenge_.clear();
-    } else if (StartsWithNoCase(line, "www-authenticate:")) {
-        AddScheme(r.challenge_, line.substr(17));
-    } else if (StartsWithNoCase(line, "proxy-authenticate:")) {
-        AddScheme(r.proxyChallenge_, line.substr(19));
+        r.replyCode_ = code == std::string_view::npos ? 0 : std::atol(r.replyLine_.c_str() + code + 1);
     }
     return size;
+}
+
+bool CurlRequest::OnlyBasicOffered(bool proxy) const
+{
+    const char* name = proxy ? "Proxy-Authenticate" : "WWW-Authenticate";
+    const unsigned int origin = proxy ? (CURLH_HEADER | CURLH_CONNECT) : CURLH_HEADER;
+    curl_header* header = nullptr;
+    if (curl_easy_header(easy_, name, 0, origin, -1, &header) != CURLHE_OK)
+        return false;
+    // One challenge, and that one basic: several mean a choice that libcurl makes better.
+    return header->amount == 1 && SchemeOf(header->value) == "basic";
+}
+
+std::string CurlRequest::ErrorText() const
+{
+    if (!Failed())
+        return {};
+    return errorBuffer_[0] ? std::string(errorBuffer_) : std::string(curl_easy_strerror(result_));
 }
 
 std::size_t CurlRequest::OnBody(char* data, std::size_t, std::size_t size, void* self)
@@ -143,8 +142,6 @@ void CurlRequest::Run(Done done)
     }
 }
 
-void CurlRequest::NoteResult() { InetLastResponse().error = Failed() ? result_ : 0; }
-
 void CurlRequest::Start()
 {
     if (added_)
@@ -156,13 +153,13 @@ void CurlRequest::Start()
     paused_ = false;
     staged_.clear();
     taken_ = 0;
+    errorBuffer_[0] = '\0';
     added_ = curl_multi_add_handle(multi_, easy_) == CURLM_OK;
     if (!added_) {
         finished_ = true;
         result_ = CURLE_FAILED_INIT;
     }
     Run([this] { return bodyStarted_ && !stoppedAtStatus_; });
-    NoteResult();
 }
 
 long CurlRequest::Status() const
@@ -214,7 +211,6 @@ std::optional<std::span<const char>> CurlRequest::Read(std::size_t size)
             curl_easy_pause(easy_, CURLPAUSE_CONT);
         }
         Run([&] { return staged_.size() >= size; });
-        NoteResult();
     }
     std::size_t ready = staged_.size() - taken_;
     if (ready < size && Failed())

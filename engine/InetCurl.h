@@ -41,8 +41,17 @@ public:
     bool ConnectFailed() const;
     // The Content-Length of the response or the size of the FTP file; nullopt when unknown.
     std::optional<std::uint64_t> ContentLength() const;
-    // Whether the last 401 (proxy: 407) offered basic authentication and nothing else.
-    bool OnlyBasicOffered(bool proxy) const { return proxy ? proxyChallenge_ == "basic" : challenge_ == "basic"; }
+    // Whether the last response's challenge (WWW-Authenticate, or Proxy-Authenticate of a proxy
+    // or its tunnel) offers basic authentication and nothing else.
+    bool OnlyBasicOffered(bool proxy) const;
+
+    // The libcurl code of the last step (0: it succeeded, or it stopped at a status other than
+    // 200) and libcurl's text about it (empty when it gave none).
+    long Error() const { return Failed() ? result_ : CURLE_OK; }
+    std::string ErrorText() const;
+    // The server's last reply (HTTP status line, or FTP response line) and its code.
+    long ReplyCode() const { return replyCode_; }
+    const std::string& ReplyLine() const { return replyLine_; }
 
     // The next `size` bytes of the body; fewer only at its end, so that the call after the last
     // byte gives 0 bytes. nullopt when the body broke off. Valid until the next call.
@@ -53,7 +62,6 @@ private:
     static std::size_t OnBody(char* data, std::size_t, std::size_t size, void* self);
     template <class Done>
     void Run(Done done);
-    void NoteResult();
 
     bool http_ = true;
     CURL* easy_ = nullptr;
@@ -64,7 +72,9 @@ private:
     bool bodyStarted_ = false;
     bool stoppedAtStatus_ = false;
     bool paused_ = false;                     // the body callback asked libcurl to wait
-    std::string challenge_, proxyChallenge_;  // auth schemes offered, lower case, comma separated
+    long replyCode_ = 0;
+    std::string replyLine_;
+    char errorBuffer_[CURL_ERROR_SIZE] = {};  // libcurl writes its text about a failure here
     std::vector<char> staged_;                // body bytes received and not yet handed out
     std::size_t taken_ = 0;                   // of staged_, handed out already
 };

@@ -2,37 +2,28 @@
 
 #include <cstdio>
 
-#include "engine/InetSettings.h"
-
 namespace vellum {
 namespace {
 
-// `line` with every occurrence of the transfer's passwords blotted out: a server may quote
-// what it was sent.
-std::string WithoutPasswords(std::string line)
+// `line` with every occurrence of a secret blotted out.
+std::string WithoutSecrets(std::string line, const std::vector<std::string>& secrets)
 {
-    const auto& s = InetSettings();
-    const auto& last = InetLastResponse();
-    const std::string* secrets[] = {&s.password,           &s.proxyPassword,
-                                    &last.typedPassword,   &last.typedProxyPassword,
-                                    &s.typedServerLogin.password, &s.typedProxyLogin.password};
-    for (const std::string* secret : secrets) {
-        if (secret->empty())
+    for (const std::string& secret : secrets) {
+        if (secret.empty())
             continue;
-        for (auto at = line.find(*secret); at != std::string::npos; at = line.find(*secret, at + 3))
-            line.replace(at, secret->size(), "***");
+        for (auto at = line.find(secret); at != std::string::npos; at = line.find(secret, at + 3))
+            line.replace(at, secret.size(), "***");
     }
     return line;
 }
 
 }  // namespace
 
-void WriteLogLine(const std::string& text)
+void EngineLog::WriteLogLine(const std::string& text) const
 {
-    const auto& s = InetSettings();
-    if (!s.logEnabled || s.logPath.empty())
+    if (!enabled_ || path_.empty())
         return;
-    std::FILE* log = std::fopen(s.logPath.c_str(), "abe");
+    std::FILE* log = std::fopen(path_.c_str(), "abe");
     if (!log)
         return;
     std::fwrite(text.data(), 1, text.size(), log);
@@ -40,21 +31,14 @@ void WriteLogLine(const std::string& text)
     std::fclose(log);
 }
 
-void LogInetError(long code)
+void LogInetError(const EngineLog& log, long code, const TransferResult& last, const std::vector<std::string>& secrets)
 {
-    const auto& last = InetLastResponse();
     if (code == 0)
         code = last.replyCode;
-    WriteLogLine("Error code: " + std::to_string(code));
-    WriteLogLine(WithoutPasswords(last.replyLine));
-}
-
-long InetLastError() { return InetLastResponse().error; }
-
-InetResponse& InetLastResponse()
-{
-    static InetResponse response;
-    return response;
+    log.WriteLogLine("Error code: " + std::to_string(code));
+    log.WriteLogLine(WithoutSecrets(last.replyLine, secrets));
+    if (!last.errorText.empty())
+        log.WriteLogLine("Reason: " + WithoutSecrets(last.errorText, secrets));
 }
 
 }  // namespace vellum

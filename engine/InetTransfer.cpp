@@ -15,25 +15,30 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "engine/InetConnected.h"
 #include "engine/InetCurl.h"
+#include "engine/InetLog.h"
 #include "engine/InetProxy.h"
 #include "engine/UtilsCopy.h"
 #include "engine/UtilsPaths.h"
 #include "platform/Environment.h"
-#include "platform/Prompter.h"
 
 namespace vellum {
 namespace {
 
-using platform::CurrentPrompter;
 using platform::Login;
-using platform::MsgButtons;
-using platform::MsgKind;
-using platform::MsgResult;
 
 // Everything one InetDownloadFile call holds. libcurl keeps session, connection and request in
 // one easy handle: releasing it releases all three.
 struct Transfer {
+    Transfer(const TransferRequest& r, TransferObserver& o) : req(r), observer(o)
+    {
+        secrets = {req.password, req.proxyPassword};
+    }
+    const TransferRequest& req;
+    TransferObserver& observer;
+    TransferResult last;               // what libcurl and the server last said
+    std::vector<std::string> secrets;  // passwords of this transfer, kept out of the log
     InetUrlParts url;
     bool http = false;       // an HTTP or HTTPS URL
     bool viaProxy = false;   // through the configured proxy (atUseProxy, host not bypassed)
@@ -43,7 +48,6 @@ struct Transfer {
     std::unique_ptr<CurlRequest> request;
     curl_slist* headers = nullptr;
 
-    Transfer() = default;
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
     ~Transfer()
@@ -52,24 +56,36 @@ struct Transfer {
         curl_slist_free_all(headers);
     }
     CURL* Handle() const { return request->Handle(); }
+
+    bool Has(TvlInternetOption option) const { return Contains(req.internetOptions, option); }
+    bool Has(TvlCacheOption option) const { return Contains(req.cacheOptions, option); }
+    bool Shows(TvlShowMessage message) const { return Contains(req.showMessages, message); }
+    bool NormalRun() const { return req.runMode == TvlRunMode::rmNormal; }
+    void Tell(const std::string& text) const { observer.Tell(req.texts.caption, text); }
+    void Log(const std::string& line) const { observer.Log().WriteLogLine(line); }
+
+    // Takes over what the request last heard; `error` stands for a step that failed before it.
+    void NoteLast(long error = 0)
+    {
+        if (request) {
+            last.libraryCode = request->Error();
+            last.replyCode = request->ReplyCode();
+            last.replyLine = request->ReplyLine();
+            last.errorText = request->ErrorText();
+        }
+        if (error != 0) {
+            last.libraryCode = error;
+            last.errorText = curl_easy_strerror(static_cast<CURLcode>(error));
+        }
+    }
+    // The two (with a reason three) lines about the last response.
+    void LogError() { LogInetError(observer.Log(), last.libraryCode, last, secrets); }
+    void LogFailure(const char* text)
+    {
+        Log(text);
+        LogError();
+    }
 };
-
-TransferSettings& Settings() { return InetSettings(); }
-bool Has(TvlInternetOption option) { return Contains(Settings().internetOptions, option); }
-bool Has(TvlCacheOption option) { return Contains(Settings().cacheOptions, option); }
-bool Shows(TvlShowMessage message) { return Contains(Settings().showMessages, message); }
-bool NormalRun() { return Settings().runMode == TvlRunMode::rmNormal; }
-
-void Tell(const std::string& text)
-{
-    CurrentPrompter().Message(MsgKind::Plain, Settings().caption, text, MsgButtons::Ok);
-}
-
-void LogFailure(const char* text)
-{
-    WriteLogLine(text);
-    LogInetError(InetLastError());
-}
 
 // Certificate check of ioIgnoreCertificateDateInvalid: an expired or not yet valid certificate
 // passes, every other fault still fails.
@@ -146,10 +162,11 @@ bool InetOpenSession(Transfer& t)
 {
     t.request = std::make_unique<CurlRequest>();
     if (!t.request->Valid()) {
-        LogFailure("Failed to open http session.");
+        t.NoteLast(CURLE_FAILED_INIT);
+        t.LogFailure("Failed to open http session.");
         return false;
     }
-    const auto& s = Settings();
+    const auto& s = t.req;
     CURL* h = t.Handle();
     curl_easy_setopt(h, CURLOPT_USERAGENT, "Vellum");
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
@@ -171,25 +188,25 @@ bool InetOpenSession(Transfer& t)
 // With atUseProxy: the proxy for this URL, none when its host is on the bypass list.
 void UseProxy(Transfer& t)
 {
-    const auto& s = Settings();
+    const auto& s = t.req;
     if (s.accessType != TvlAccessType::atUseProxy)
         return;
     t.viaProxy = !ProxyBypassed(t.url.host, s.proxyBypass);
     curl_easy_setopt(t.Handle(), CURLOPT_PROXY, t.viaProxy ? (s.proxyServer + ":" + s.proxyPort).c_str() : "");
 }
 
-void ReportConnectFailure(const Transfer& t)
+void ReportConnectFailure(Transfer& t)
 {
-    LogFailure("Failed to connect to resource.");
-    if (Shows(TvlShowMessage::mHostUnreachable) && NormalRun())
-        Tell(Settings().hostUnreachableText + "\r" + t.url.host);
+    t.LogFailure("Failed to connect to resource.");
+    if (t.Shows(TvlShowMessage::mHostUnreachable) && t.NormalRun())
+        t.Tell(t.req.texts.hostUnreachable + "\r" + t.url.host);
 }
 
 // Points the request at the host and the configured port. libcurl connects with the first
 // request, so a refused connection is reported by the step that sends it.
 bool InetConnect(Transfer& t)
 {
-    const auto& s = Settings();
+    const auto& s = t.req;
     CURL* h = t.Handle();
     std::string url = (t.http ? t.url.scheme : std::string("ftp")) + "://" + t.url.host;
     if (s.port > 0)
@@ -207,18 +224,18 @@ bool InetConnect(Transfer& t)
         curl_easy_setopt(h, CURLOPT_TRANSFERTEXT, 0L);
     }
     if (rc != CURLE_OK) {
-        InetLastResponse().error = rc;
+        t.NoteLast(rc);
         ReportConnectFailure(t);
         return false;
     }
     return true;
 }
 
-std::string RedirectProtocols(const std::string& scheme)
+std::string RedirectProtocols(const Transfer& t)
 {
-    if (scheme == "https")
-        return Has(TvlInternetOption::ioIgnoreRedirectToHTTP) ? "https,http" : "https";
-    return Has(TvlInternetOption::ioIgnoreRedirectToHTTPS) ? "http,https" : "http";
+    if (t.url.scheme == "https")
+        return t.Has(TvlInternetOption::ioIgnoreRedirectToHTTP) ? "https,http" : "https";
+    return t.Has(TvlInternetOption::ioIgnoreRedirectToHTTPS) ? "http,https" : "http";
 }
 
 // A GET of the URL's path with the request options.
@@ -236,31 +253,31 @@ bool InetOpenRequest(Transfer& t)
     // There is no local cache: of the cache options only the ones that speak to proxies and
     // servers mean something. coReloadIfNoExpireInformation, coReloadUpdatedObjects,
     // coNoCacheWrite, coCreateTempFilesIfCantCache and coUseCacheIfNetFail have no effect.
-    if (Has(TvlCacheOption::coAlwaysReload) || Has(TvlCacheOption::coPragmaNoCache)) {
+    if (t.Has(TvlCacheOption::coAlwaysReload) || t.Has(TvlCacheOption::coPragmaNoCache)) {
         t.headers = curl_slist_append(t.headers, "Pragma: no-cache");
         t.headers = curl_slist_append(t.headers, "Cache-Control: no-cache");
     }
     set(CURLOPT_HTTPHEADER, t.headers);
 
     // An FTP file through the proxy is not redirected: the proxy answers for the FTP server.
-    set(CURLOPT_FOLLOWLOCATION, Has(ioNoAutoRedirect) || !t.http ? 0L : 1L);
+    set(CURLOPT_FOLLOWLOCATION, t.Has(ioNoAutoRedirect) || !t.http ? 0L : 1L);
     set(CURLOPT_MAXREDIRS, 20L);
-    set(CURLOPT_REDIR_PROTOCOLS_STR, RedirectProtocols(t.url.scheme).c_str());
-    if (!Has(ioNoCookies))
+    set(CURLOPT_REDIR_PROTOCOLS_STR, RedirectProtocols(t).c_str());
+    if (!t.Has(ioNoCookies))
         set(CURLOPT_COOKIEFILE, "");  // the cookie engine, for this transfer only
-    set(CURLOPT_FORBID_REUSE, Has(ioKeepConnection) ? 0L : 1L);
+    set(CURLOPT_FORBID_REUSE, t.Has(ioKeepConnection) ? 0L : 1L);
     // ioNoCookieDialog: the layer has no dialogs of its own to suppress. ioSecure: no effect.
 
     set(CURLOPT_SSL_VERIFYPEER, 1L);
-    set(CURLOPT_SSL_VERIFYHOST, Has(ioIgnoreCertificateInvalid) ? 0L : 2L);
-    if (!Settings().caFile.empty())
-        set(CURLOPT_CAINFO, Settings().caFile.c_str());
-    if (Has(ioIgnoreCertificateDateInvalid))
+    set(CURLOPT_SSL_VERIFYHOST, t.Has(ioIgnoreCertificateInvalid) ? 0L : 2L);
+    if (!t.req.caFile.empty())
+        set(CURLOPT_CAINFO, t.req.caFile.c_str());
+    if (t.Has(ioIgnoreCertificateDateInvalid))
         set(CURLOPT_SSL_CTX_FUNCTION, &UseDateTolerantCheck);
 
     if (rc != CURLE_OK) {
-        InetLastResponse().error = rc;
-        LogFailure("Failed to open http request.");
+        t.NoteLast(rc);
+        t.LogFailure("Failed to open http request.");
         return false;
     }
     return true;
@@ -269,38 +286,32 @@ bool InetOpenRequest(Transfer& t)
 // Where a typed login belongs: the proxy, or the server's scheme, host and port.
 std::string LoginPlace(const Transfer& t, bool proxy)
 {
-    const auto& s = Settings();
     if (proxy)
-        return s.proxyServer + ":" + s.proxyPort;
-    return t.url.scheme + "://" + t.url.host + ":" + std::to_string(s.port);
+        return t.req.proxyServer + ":" + t.req.proxyPort;
+    return t.url.scheme + "://" + t.url.host + ":" + std::to_string(t.req.port);
 }
 
-// The login typed for this place earlier in the update, else, when the switch allows, what the
-// user types into the login dialog now.
+// The login accepted for this place earlier in the update, else, when the switch allows, what
+// the user types into the login dialog now.
 std::optional<Login> TypedLogin(Transfer& t, bool proxy)
 {
-    const auto& s = Settings();
-    const auto& earlier = proxy ? s.typedProxyLogin : s.typedServerLogin;
-    std::optional<Login> login;
-    if (!earlier.user.empty() && earlier.place == LoginPlace(t, proxy)) {
-        login = Login{earlier.user, earlier.password};
-    } else if (Shows(TvlShowMessage::mPasswordRequest)) {
-        login = CurrentPrompter().AskLogin(s.caption, proxy ? s.proxyServer : t.url.host);
+    std::optional<Login> login = t.observer.KnownLogin(LoginPlace(t, proxy));
+    if (!login && t.Shows(TvlShowMessage::mPasswordRequest)) {
+        login = t.observer.AskLogin(t.req.texts.caption, proxy ? t.req.proxyServer : t.url.host);
         (proxy ? t.typedProxyLogin : t.typedLogin) = login;
     }
     if (login)
-        (proxy ? InetLastResponse().typedProxyPassword : InetLastResponse().typedPassword) = login->password;
+        t.secrets.push_back(login->password);
     return login;
 }
 
 // Logins typed during a transfer that the server or proxy accepted serve the rest of the update.
-void RememberTypedLogins(const Transfer& t)
+void ReportAcceptedLogins(const Transfer& t)
 {
-    auto& s = Settings();
     if (t.typedLogin)
-        s.typedServerLogin = {LoginPlace(t, false), t.typedLogin->user, t.typedLogin->password};
+        t.observer.LoginAccepted(LoginPlace(t, false), *t.typedLogin);
     if (t.typedProxyLogin)
-        s.typedProxyLogin = {LoginPlace(t, true), t.typedProxyLogin->user, t.typedProxyLogin->password};
+        t.observer.LoginAccepted(LoginPlace(t, true), *t.typedProxyLogin);
 }
 
 // "Authorization: Basic ..." for `login`. libcurl would write the login of an FTP URL into the
@@ -323,11 +334,11 @@ void AnswerLogin(Transfer& t, bool proxy)
 {
     if (!proxy && t.ftpLoginSent)
         return;  // a header sent once is not added again
-    const auto& s = Settings();
+    const auto& s = t.req;
     std::optional<Login> login;
     if (const std::string& user = proxy ? s.proxyUserName : s.userName; !user.empty())
         login = Login{user, proxy ? s.proxyPassword : s.password};
-    else if (!Has(TvlInternetOption::ioNoAuthentication))
+    else if (!t.Has(TvlInternetOption::ioNoAuthentication))
         login = TypedLogin(t, proxy);
     if (!login)
         return;
@@ -352,6 +363,7 @@ bool InetSendRequest(Transfer& t)
     long previous = 0;
     for (;;) {
         t.request->Start();
+        t.NoteLast();
         if (t.request->ConnectFailed()) {
             ReportConnectFailure(t);
             return false;
@@ -361,18 +373,18 @@ bool InetSendRequest(Transfer& t)
             return false;
         switch (status) {
         case 200:
-            RememberTypedLogins(t);
+            ReportAcceptedLogins(t);
             return true;
         case 400:
-            WriteLogLine("Error: HTTP_STATUS_BAD_REQUEST, Error code: 400.");
-            WriteLogLine("The request could not be processed by the server due to invalid syntax.");
+            t.Log("Error: HTTP_STATUS_BAD_REQUEST, Error code: 400.");
+            t.Log("The request could not be processed by the server due to invalid syntax.");
             return false;
         case 401:
             AnswerLogin(t, false);
             break;
         case 404:
-            if (Shows(TvlShowMessage::mNoFile) && NormalRun()) {
-                Tell(Settings().fileNotFoundText + t.url.fileName);
+            if (t.Shows(TvlShowMessage::mNoFile) && t.NormalRun()) {
+                t.Tell(t.req.texts.fileNotFound + t.url.fileName);
                 return false;
             }
             break;
@@ -389,14 +401,15 @@ bool InetSendRequest(Transfer& t)
 bool InetOpenFtpFile(Transfer& t)
 {
     t.request->Start();
+    t.NoteLast();
     if (t.request->ConnectFailed()) {
         ReportConnectFailure(t);
         return false;
     }
     if (t.request->Failed()) {
-        LogFailure("Failed to open ftp file.");
-        if (Shows(TvlShowMessage::mNoFile) && NormalRun())
-            Tell(Settings().fileNotFoundText + t.url.fileName);
+        t.LogFailure("Failed to open ftp file.");
+        if (t.Shows(TvlShowMessage::mNoFile) && t.NormalRun())
+            t.Tell(t.req.texts.fileNotFound + t.url.fileName);
         return false;
     }
     return true;
@@ -408,14 +421,15 @@ std::uint64_t InetGetFileSize(Transfer& t)
 {
     auto size = t.request->ContentLength();
     if (!size && t.httpReply) {
-        WriteLogLine("Cannot retrieve file size information for " + UrlForLog(t.url.fullUrl, Settings().port));
-        LogInetError(InetLastError());
+        t.Log("Cannot retrieve file size information for " + UrlForLog(t.url.fullUrl, t.req.port));
+        t.LogError();
     }
     return size.value_or(0);
 }
 
-bool OpenFile(Transfer& t, const std::string& url)
+bool OpenFile(Transfer& t)
 {
+    const std::string& url = t.req.url;
     if (!InetOpenSession(t))
         return false;
     auto parts = InetCrackUrl(url);
@@ -435,15 +449,13 @@ bool OpenFile(Transfer& t, const std::string& url)
 }
 
 // Asks the user whether a requested cancel stands; true when the transfer is to stop.
-bool CancelStands()
+bool CancelStands(Transfer& t)
 {
-    auto& s = Settings();
-    if (!s.cancel)
+    if (!t.observer.CancelRequested())
         return false;
-    if (!s.warnOnCancel || CurrentPrompter().Message(MsgKind::Confirmation, s.caption, s.cancelQuestionText,
-                                                     MsgButtons::YesNo) == MsgResult::Yes)
+    if (!t.req.warnOnCancel || t.observer.AskYesNo(t.req.texts.caption, t.req.texts.cancelQuestion))
         return true;
-    s.cancel = false;
+    t.observer.CancelWithdrawn();
     return false;
 }
 
@@ -454,9 +466,9 @@ std::string WrongSize(std::uint64_t expected, const std::string& received)
 
 // The read passes; true when the body came whole, of the expected size when one is given, and
 // is on disk. Never more than the limit and one byte are written: that byte shows a body too long.
-bool Receive(Transfer& t, const std::string& target, const TransferProgress& progress)
+bool Receive(Transfer& t, const std::string& target)
 {
-    auto& s = Settings();
+    const auto& s = t.req;
     const std::uint64_t expected = static_cast<std::uint32_t>(s.expectedSize);
     const std::uint64_t total = expected != 0 ? expected : InetGetFileSize(t);
     const std::uint64_t limit = expected != 0 ? expected : s.sizeLimit;  // 0: none
@@ -464,34 +476,39 @@ bool Receive(Transfer& t, const std::string& target, const TransferProgress& pro
     const std::uint64_t start = platform::TickCount();
     std::uint64_t done = 0;
     for (;;) {
-        std::size_t want = kInetBlockSize;
+        std::size_t want = s.blockSize;
         if (limit != 0)
             want = static_cast<std::size_t>(std::min<std::uint64_t>(want, limit + 1 - done));
         auto block = t.request->Read(want);
         if (block) {
             file.Write(*block);
             done += block->size();
-        } else if (Shows(TvlShowMessage::mConnLost)) {
-            WriteLogLine("Connection lost downloading file: " + t.url.fileName);
-            LogInetError(InetLastError());
-            if (NormalRun())
-                Tell(s.connectionLostText + t.url.fileName);
+        } else {
+            t.NoteLast();
+            if (t.Shows(TvlShowMessage::mConnLost)) {
+                t.LogFailure(("Connection lost downloading file: " + t.url.fileName).c_str());
+                if (t.NormalRun())
+                    t.Tell(s.texts.connectionLost + t.url.fileName);
+            }
         }
-        const bool cancelled = CancelStands();
-        if (progress)
-            progress(done, total, start);
-        if (cancelled || !block)
+        const bool cancelled = CancelStands(t);
+        t.observer.Progress(done, total, start);
+        if (cancelled) {
+            t.last.cancelled = true;
+            return false;
+        }
+        if (!block)
             return false;
         if (limit != 0 && done > limit) {
-            WriteLogLine(expected != 0 ? WrongSize(expected, "more than " + std::to_string(expected))
-                                       : "File too large: more than " + std::to_string(limit) + " bytes received.");
+            t.Log(expected != 0 ? WrongSize(expected, "more than " + std::to_string(expected))
+                                : "File too large: more than " + std::to_string(limit) + " bytes received.");
             return false;
         }
         if (block->empty())
             break;
     }
     if (expected != 0 && done != expected) {
-        WriteLogLine(WrongSize(expected, std::to_string(done)));
+        t.Log(WrongSize(expected, std::to_string(done)));
         return false;
     }
     file.Sync();
@@ -500,38 +517,31 @@ bool Receive(Transfer& t, const std::string& target, const TransferProgress& pro
 
 }  // namespace
 
-bool InetIsConnected() { return true; }
-
-bool InetDownloadFile(const std::string& url, const std::string& target, const TransferProgress& progress)
+TransferResult InetDownloadFile(const TransferRequest& request, const std::string& target, TransferObserver& observer)
 {
-    if (!InetIsConnected())
-        return false;
-    auto& s = Settings();
-    s.running = true;
-    InetLastResponse() = {};
-    struct Finish {
-        ~Finish()
-        {
-            InetSettings().running = false;
-            InetLastResponse().typedPassword.clear();
-            InetLastResponse().typedProxyPassword.clear();
-        }
-    } finish;
+    if (!InetIsConnected(request.url))
+        return {};
+    struct Running {
+        TransferObserver& observer;
+        explicit Running(TransferObserver& o) : observer(o) { observer.Running(true); }
+        ~Running() { observer.Running(false); }
+    } running(observer);
 
-    Transfer t;  // declared after `finish`: the handles are released before the flag clears
+    Transfer t(request, observer);  // declared after `running`: the handles go before it ends
     bool ok = false;
     try {
-        ok = OpenFile(t, url) && Receive(t, target, progress);
+        ok = OpenFile(t) && Receive(t, target);
     } catch (...) {
         ::unlink(target.c_str());
         throw;
     }
     if (!ok) {
         ::unlink(target.c_str());  // a failed transfer leaves no target, partial or old
-        if (!s.cancel)
-            LogFailure("INet download terminated due to error.");
+        if (!t.last.cancelled)
+            t.LogFailure("INet download terminated due to error.");
     }
-    return ok;
+    t.last.ok = ok;
+    return t.last;
 }
 
 }  // namespace vellum

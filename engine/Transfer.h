@@ -4,6 +4,7 @@
 // (TransferResult). Nothing here is process-wide, so two transfers with different requests never
 // see each other's settings.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -62,8 +63,23 @@ struct TransferRequest {
     std::size_t blockSize = 12288;  // bytes per read pass
 
     std::string caFile;  // a PEM file of trusted certificates instead of the system's (tests)
-    long connectTimeout = 60;
-    long stallTimeout = 60;
+    long connectTimeout = 60;  // seconds allowed to reach the server
+    long stallTimeout = 60;    // seconds a body may stop arriving altogether
+};
+
+// The size limit of a server information file: a real one is a few KB.
+inline constexpr std::uint64_t kServerInfoSizeLimit = 16 * 1024 * 1024;
+
+// Logins typed into the login dialog and accepted, by the place they were typed for, kept by
+// whoever runs an update so that its other files need no second dialog. Never written anywhere.
+class TypedLogins {
+public:
+    std::optional<platform::Login> Find(const std::string& place) const;
+    void Remember(const std::string& place, const platform::Login& login) { logins_[place] = login; }
+    void Clear() { logins_.clear(); }
+
+private:
+    std::map<std::string, platform::Login> logins_;
 };
 
 // What a transfer tells and asks while it runs. Every member has a harmless default, so a caller
@@ -71,6 +87,9 @@ struct TransferRequest {
 class TransferObserver {
 public:
     virtual ~TransferObserver() = default;
+    // True from the connection check to the end of the transfer, then false (also when it ends
+    // by an error): while it runs, a Cancel button means this transfer.
+    virtual void Running(bool /*running*/) {}
     // Once per block: bytes so far, the expected total (0 when unknown), the tick
     // (platform::TickCount) at which the first block was requested.
     virtual void Progress(std::uint64_t /*done*/, std::uint64_t /*total*/, std::uint64_t /*startTick*/) {}
@@ -78,16 +97,33 @@ public:
     virtual bool CancelRequested() { return false; }
     // The user answered No to the cancel question: the request is withdrawn.
     virtual void CancelWithdrawn() {}
-    // A login for `place` (the host, or the proxy) that the server or proxy asks for and the
-    // request does not carry; nullopt: none. The default asks through the prompter.
-    virtual std::optional<platform::Login> AskLogin(const std::string& caption, const std::string& place);
-    // A login returned by AskLogin was accepted (to remember it for the rest of an update).
+    // A login accepted earlier for `place` (the server's "scheme://host:port", or the proxy's
+    // "host:port"), offered before any dialog. The default remembers nothing.
+    virtual std::optional<platform::Login> KnownLogin(const std::string& /*place*/) { return std::nullopt; }
+    // The login dialog for `name` (the host, or the proxy server); nullopt: cancelled. The
+    // default asks through the prompter.
+    virtual std::optional<platform::Login> AskLogin(const std::string& caption, const std::string& name);
+    // A login typed into the dialog for `place` was accepted by the server or proxy.
     virtual void LoginAccepted(const std::string& /*place*/, const platform::Login& /*login*/) {}
     // A message box (OK) and the cancel question (true: Yes). The defaults go through the prompter.
     virtual void Tell(const std::string& caption, const std::string& text);
     virtual bool AskYesNo(const std::string& caption, const std::string& text);
-    // The engine log of this transfer.
+    // The engine log of this transfer; the default is off.
     virtual const EngineLog& Log() const;
+};
+
+// An observer that offers and keeps typed logins in a TypedLogins its owner holds for an update.
+class RememberingObserver : public TransferObserver {
+public:
+    explicit RememberingObserver(TypedLogins& logins) : logins_(logins) {}
+    std::optional<platform::Login> KnownLogin(const std::string& place) override { return logins_.Find(place); }
+    void LoginAccepted(const std::string& place, const platform::Login& login) override
+    {
+        logins_.Remember(place, login);
+    }
+
+private:
+    TypedLogins& logins_;
 };
 
 struct TransferResult {
@@ -100,8 +136,17 @@ struct TransferResult {
 };
 
 // Fetches request.url into `target` (created afresh, never through a link planted at its path;
-// its folder is created when missing). A failed transfer leaves no file at `target`. Failures are
-// logged and, as the message switches say, told through the observer.
+// its folder is created when missing), one block of request.blockSize bytes per pass. `ok` when
+// the whole file was received, is of the expected size when the request gives one (else within
+// its size limit) and is on disk. A failed transfer leaves no file at `target`. Failures are
+// logged and, as the message switches say, told through the observer. Throws IoError when the
+// target cannot be created or written; every handle is released and the target removed first.
+// Nothing is shared between calls: transfers with different requests may run one after the
+// other or on different threads.
 TransferResult InetDownloadFile(const TransferRequest& request, const std::string& target, TransferObserver& observer);
+
+// Whether `url` can be reached at all: its host is a loopback address, or the machine has a
+// route to somewhere other than itself. An offline machine thus fails before any connection.
+bool InetIsConnected(const std::string& url);
 
 }  // namespace vellum

@@ -1,5 +1,6 @@
 #include "engine/UtilsCopy.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -29,57 +30,91 @@ struct Fd {
     }
 };
 
-// Reads until the buffer is full or the file ends.
-std::size_t ReadBlock(int fd, char* buffer, std::size_t size, const std::string& path)
-{
-    std::size_t got = 0;
-    while (got < size) {
-        ssize_t n = ::read(fd, buffer + got, size - got);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            Throw("Cannot read", path, errno);
-        }
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    return got;
-}
+// Bytes the kernel is asked to move at once: large enough that the calls cost nothing next to
+// the data, small enough that progress reaches the user several times a second on a slow disk.
+constexpr std::size_t kChunkSize = 16 * kCopyBlockSize;
 
-void WriteBlock(int fd, const char* buffer, std::size_t size, const std::string& path)
-{
-    while (size > 0) {
-        ssize_t n = ::write(fd, buffer, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            Throw("Cannot write", path, errno);
-        }
-        buffer += n;
-        size -= static_cast<std::size_t>(n);
+// Moves up to `size` bytes from the current offset of `in` to that of `out` inside the kernel
+// (copy_file_range: no copy through user space, and a clone where the file system offers one);
+// where the kernel refuses, through a buffer. The bytes moved; 0 at the end of `in`.
+class ChunkMover {
+public:
+    ChunkMover(int in, int out, const std::string& source, const std::string& destination)
+        : in_(in), out_(out), source_(source), destination_(destination)
+    {
     }
-}
+
+    std::size_t Move(std::size_t size)
+    {
+        if (inKernel_) {
+            for (;;) {
+                ssize_t n = ::copy_file_range(in_, nullptr, out_, nullptr, size, 0);
+                if (n >= 0)
+                    return static_cast<std::size_t>(n);
+                if (errno == EINTR)
+                    continue;
+                if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+                    Throw("Cannot write", destination_, errno);
+                inKernel_ = false;  // not between these two files: the offsets are where it stopped
+                break;
+            }
+        }
+        return ThroughBuffer(size);
+    }
+
+private:
+    std::size_t ThroughBuffer(std::size_t size)
+    {
+        if (!buffer_)
+            buffer_ = std::make_unique<char[]>(kChunkSize);
+        size = std::min(size, kChunkSize);
+        ssize_t n = 0;
+        do
+            n = ::read(in_, buffer_.get(), size);
+        while (n < 0 && errno == EINTR);
+        if (n < 0)
+            Throw("Cannot read", source_, errno);
+        const char* at = buffer_.get();
+        for (std::size_t left = static_cast<std::size_t>(n); left > 0;) {
+            ssize_t w = ::write(out_, at, left);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w < 0)
+                Throw("Cannot write", destination_, errno);
+            at += w;
+            left -= static_cast<std::size_t>(w);
+        }
+        return static_cast<std::size_t>(n);
+    }
+
+    int in_, out_;
+    const std::string& source_;
+    const std::string& destination_;
+    bool inKernel_ = true;
+    std::unique_ptr<char[]> buffer_;
+};
 
 // Asked between two blocks: true when the copy is to end here.
-bool CopyCancelled(bool warnOnCancel)
+bool CopyCancelled(CancelToken& cancel, CopyObserver& observer, bool warnOnCancel)
 {
-    if (!g_cancelRequested)
+    if (!cancel.Requested())
         return false;
-    if (!warnOnCancel)
+    if (!warnOnCancel || observer.ConfirmCancel())
         return true;
-    platform::MsgResult answer = platform::CurrentPrompter().Message(
-        platform::MsgKind::Confirmation, g_cancelCaption, g_cancelQuestion, platform::MsgButtons::YesNo);
-    if (answer == platform::MsgResult::Yes)
-        return true;
-    g_cancelRequested = false;
+    cancel.Clear();
     return false;
 }
 
 }  // namespace
 
-void CopyFileWithProgress(const std::string& source, const std::string& destination,
-                          const CopyProgress& progress, bool warnOnCancel)
+bool CopyObserver::ConfirmCancel()
+{
+    return platform::CurrentPrompter().Message(platform::MsgKind::Confirmation, caption_, question_,
+                                               platform::MsgButtons::YesNo) == platform::MsgResult::Yes;
+}
+
+void CopyFileWithProgress(const std::string& source, const std::string& destination, CopyObserver& observer,
+                          CancelToken& cancel, bool warnOnCancel)
 {
     if (source == destination)
         return;
@@ -107,20 +142,35 @@ void CopyFileWithProgress(const std::string& source, const std::string& destinat
         Throw("Cannot create", destination, errno);
     ::fchmod(out.fd, (replaces ? old.st_mode : st.st_mode) & 0777);
 
+    // The data moves in chunks of several blocks; progress and the cancel check still come once
+    // per block of kCopyBlockSize bytes, with the counts of a block-by-block copy: every whole
+    // block, then the short (or empty) last one. A cancel cuts the destination back to the
+    // blocks reported.
     const auto total = static_cast<std::uint64_t>(st.st_size);
     const std::uint64_t start = platform::TickCount();
-    auto buffer = std::make_unique<char[]>(kCopyBlockSize);
-    std::uint64_t done = 0;
-    for (;;) {
-        std::size_t n = ReadBlock(in.fd, buffer.get(), kCopyBlockSize, source);
-        WriteBlock(out.fd, buffer.get(), n, destination);
-        done += n;
-        bool cancelled = CopyCancelled(warnOnCancel);
-        if (progress)
-            progress(done, total, start);
-        if (cancelled || n < kCopyBlockSize)
+    auto pass = [&](std::uint64_t done) {
+        const bool cancelled = CopyCancelled(cancel, observer, warnOnCancel);
+        observer.Progress(done, total, start);
+        return cancelled;
+    };
+    ChunkMover mover(in.fd, out.fd, source, destination);
+    std::uint64_t copied = 0, reported = 0;
+    bool stopped = false;
+    while (!stopped) {
+        const std::size_t n = mover.Move(kChunkSize);
+        copied += n;
+        while (!stopped && copied - reported >= kCopyBlockSize) {
+            reported += kCopyBlockSize;
+            stopped = pass(reported);
+        }
+        if (!stopped && n == 0) {
+            reported = copied;
+            pass(reported);
             break;
+        }
     }
+    if (reported < copied && ::ftruncate(out.fd, static_cast<off_t>(reported)) != 0)
+        Throw("Cannot write", destination, errno);
 
     const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
     if (::futimens(out.fd, times) != 0)

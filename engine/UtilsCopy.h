@@ -1,8 +1,7 @@
 #pragma once
-// A local file copy in blocks, with progress and the update wizard's Cancel button.
+// A local file copy in blocks, with progress and a Cancel button.
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -14,27 +13,47 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Progress of a copy: bytes so far, the source's size, the tick (platform::TickCount) at which
-// the copy started. Called once per block.
-using CopyProgress = std::function<void(std::uint64_t done, std::uint64_t total, std::uint64_t startTick)>;
+// A cancel request: set by a Cancel button (on any thread), read by the copy between blocks.
+class CancelToken {
+public:
+    void Request() { requested_ = true; }
+    void Clear() { requested_ = false; }
+    bool Requested() const { return requested_; }
 
-// The process-wide cancel request: the wizard's Cancel button sets it while a local copy runs,
-// and fills the question asked before giving up (caption: the product title; text: message 32).
-inline std::atomic<bool> g_cancelRequested{false};
-inline std::string g_cancelCaption;
-inline std::string g_cancelQuestion;
+private:
+    std::atomic<bool> requested_{false};
+};
+
+// What a copy tells and asks while it runs.
+class CopyObserver {
+public:
+    CopyObserver() = default;
+    // `caption` and `question`: the cancel question's box (the product title, message 32).
+    CopyObserver(std::string caption, std::string question)
+        : caption_(std::move(caption)), question_(std::move(question))
+    {
+    }
+    virtual ~CopyObserver() = default;
+    // Once per block: bytes so far, the source's size, the tick (platform::TickCount) at which
+    // the copy started.
+    virtual void Progress(std::uint64_t /*done*/, std::uint64_t /*total*/, std::uint64_t /*startTick*/) {}
+    // The cancel question (Yes/No through the prompter); true: Yes, the copy is to end.
+    virtual bool ConfirmCancel();
+
+private:
+    std::string caption_, question_;
+};
 
 inline constexpr std::size_t kCopyBlockSize = 49152;
 
 // Copies `source` to `destination` (created afresh, never through a link at its path, and synced
-// to disk; its folder is created when missing)
-// in blocks of kCopyBlockSize bytes, calling `progress` after each block. When a cancel is
-// requested: with `warnOnCancel`, the user is asked (Yes/No) through the prompter; Yes ends the
-// copy after this block and leaves the request set, No clears it and the copy goes on; without
-// `warnOnCancel` the copy ends at once, request set. A cancelled copy leaves a shortened
-// destination. The destination gets the source's modification time. Identical paths: nothing.
-// Throws IoError when a file cannot be opened, read or written.
-void CopyFileWithProgress(const std::string& source, const std::string& destination,
-                          const CopyProgress& progress, bool warnOnCancel);
+// to disk; its folder is created when missing), calling observer.Progress after every block of
+// kCopyBlockSize bytes. When `cancel` is requested: with `warnOnCancel`, the observer asks the
+// cancel question; Yes ends the copy after this block and leaves the request set, No clears it
+// and the copy goes on; without `warnOnCancel` the copy ends at once, request set. A cancelled
+// copy leaves a shortened destination. The destination gets the source's modification time.
+// Identical paths: nothing. Throws IoError when a file cannot be opened, read or written.
+void CopyFileWithProgress(const std::string& source, const std::string& destination, CopyObserver& observer,
+                          CancelToken& cancel, bool warnOnCancel);
 
 }  // namespace vellum

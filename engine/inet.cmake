@@ -2,10 +2,11 @@
 find_package(CURL REQUIRED)
 find_package(OpenSSL REQUIRED)
 add_library(vellum_inet STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/InetConnected.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InetCurl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InetLog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/InetObserver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InetProxy.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/InetSettings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InetTransfer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InetUrl.cpp
 )

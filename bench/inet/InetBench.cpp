@@ -92,9 +92,14 @@ int main(int argc, char** argv)
         vellum::test::TestServers servers(base);
         WriteBigFile(servers.DocumentRoot() / "big.bin", mib);
         const std::string url = servers.HttpUrl() + "/big.bin";
-        auto& s = vellum::InetSettings();
-        s.accessType = vellum::TvlAccessType::atDirect;
-        s.port = servers.HttpPort();
+        vellum::TransferRequest request;
+        request.url = url;
+        request.accessType = vellum::TvlAccessType::atDirect;
+        request.port = servers.HttpPort();
+        struct Counter : vellum::TransferObserver {
+            std::uint64_t blocks = 0;
+            void Progress(std::uint64_t, std::uint64_t, std::uint64_t) override { ++blocks; }
+        };
 
         for (const fs::path& output : {base / "out.bin", fs::path("/dev/null")}) {
             std::vector<double> ours, theirs, ratios, ourCpu, theirCpu;
@@ -111,11 +116,11 @@ int main(int argc, char** argv)
                 if (output != "/dev/null")
                     fs::remove(output);
 
-                std::uint64_t blocks = 0;
+                Counter counter;
                 const double cpuBefore = OwnCpuSeconds();
                 start = Clock::now();
-                bool ok = vellum::InetDownloadFile(url, output.string(),
-                                                   [&](std::uint64_t, std::uint64_t, std::uint64_t) { ++blocks; });
+                bool ok = vellum::InetDownloadFile(request, output.string(), counter).ok;
+                const std::uint64_t blocks = counter.blocks;
                 double ourRate = bytes / Seconds(start) / 1e6;
                 double cpu = OwnCpuSeconds() - cpuBefore;
                 if (!ok || blocks != (mib << 20) / vellum::kInetBlockSize + 2) {

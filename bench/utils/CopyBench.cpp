@@ -55,7 +55,13 @@ int main(int argc, char** argv)
     for (int run = 0; run < 5; ++run) {
         fs::remove(dst);
         ours.push_back(Seconds([&] {
-            vellum::CopyFileWithProgress(src, dst, [&](std::uint64_t, std::uint64_t, std::uint64_t) { ++calls; }, false);
+            struct Counter : vellum::CopyObserver {
+                std::uint64_t& calls;
+                explicit Counter(std::uint64_t& c) : calls(c) {}
+                void Progress(std::uint64_t, std::uint64_t, std::uint64_t) override { ++calls; }
+            } counter(calls);
+            vellum::CancelToken cancel;
+            vellum::CopyFileWithProgress(src, dst, counter, cancel, false);
         }));
         fs::remove(dst);
         cp.push_back(Seconds([&] { vellum::platform::RunAndWait({"/bin/cp", src, dst}); }));

@@ -23,20 +23,18 @@ std::size_t EntriesIn(const fs::path& folder)
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder, ec), fs::directory_iterator()));
 }
 
-fs::path LogPath() { return fs::path(platform::AppDir()) / "vl.log"; }
-
 }  // namespace
+
+std::string InetTest::LogPath() { return (fs::path(platform::AppDir()) / "vl.log").string(); }
 
 void InetTest::SetUp()
 {
     servers_ = &SharedServers();
-    auto& s = Settings();
-    s = TransferSettings{};
-    s.accessType = TvlAccessType::atDirect;
-    s.caFile = servers_->CaFile().string();
-    s.logEnabled = true;
-    s.logPath = LogPath().string();
-    s.tempDir = fs::temp_directory_path().string();
+    transferRequest = TransferRequest{};
+    transferRequest.accessType = TvlAccessType::atDirect;
+    transferRequest.caFile = servers_->CaFile().string();
+    observer.log = EngineLog(LogPath(), true);
+    observer.onProgress = [this](std::uint64_t done, std::uint64_t total) { passes.push_back({done, total}); };
     fs::remove(LogPath());
     descriptors_ = OpenDescriptors();
     tempEntries_ = EntriesIn(fs::temp_directory_path());
@@ -46,15 +44,27 @@ void InetTest::TearDown()
 {
     EXPECT_EQ(OpenDescriptors(), descriptors_) << "a descriptor was left open";
     EXPECT_EQ(EntriesIn(fs::temp_directory_path()), tempEntries_) << "a temporary file was left behind";
-    EXPECT_FALSE(Settings().running);
+    EXPECT_FALSE(observer.running);
 }
 
 bool InetTest::Fetch(const std::string& url, int port)
 {
-    Settings().port = port;
-    return InetDownloadFile(url, Target(), [this](std::uint64_t done, std::uint64_t total, std::uint64_t) {
-        passes.push_back({done, total});
-    });
+    transferRequest.port = port;
+    transferRequest.url = url;
+    return InetDownloadFile(transferRequest, Target(), observer).ok;
+}
+
+TransferResult InetTest::Download(const std::string& url, const std::string& target,
+                                  std::function<void(std::uint64_t, std::uint64_t)> onProgress)
+{
+    std::swap(observer.onProgress, onProgress);
+    transferRequest.url = url;
+    struct Restore {
+        Observer& observer;
+        std::function<void(std::uint64_t, std::uint64_t)>& recorder;
+        ~Restore() { std::swap(observer.onProgress, recorder); }
+    } restore{observer, onProgress};  // also when the transfer throws
+    return InetDownloadFile(transferRequest, target, observer);
 }
 
 void InetTest::UseProxy(int port)
@@ -65,7 +75,27 @@ void InetTest::UseProxy(int port)
     Settings().proxyBypass = "";
 }
 
+namespace {
+
+bool IsReason(const std::string& line) { return line.starts_with("Reason: "); }
+
+}  // namespace
+
 std::vector<std::string> InetTest::LogLines() const
+{
+    std::vector<std::string> lines = AllLogLines();
+    std::erase_if(lines, IsReason);
+    return lines;
+}
+
+std::vector<std::string> InetTest::Reasons() const
+{
+    std::vector<std::string> reasons = AllLogLines();
+    std::erase_if(reasons, [](const std::string& line) { return !IsReason(line); });
+    return reasons;
+}
+
+std::vector<std::string> InetTest::AllLogLines() const
 {
     std::vector<std::string> lines;
     if (!fs::exists(LogPath()))

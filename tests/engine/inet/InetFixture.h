@@ -1,15 +1,18 @@
 #pragma once
-// The base of the transfer tests: fresh transfer settings pointing at the shared test servers,
-// a scripted user, the engine log in the sandbox, and a check that no descriptor or temporary
-// file outlives a test.
+// The base of the transfer tests: a fresh request pointing at the shared test servers, an
+// observer that records the passes and remembers typed logins as one update does, a scripted
+// user, the engine log in the sandbox, and a check that no descriptor or temporary file
+// outlives a test.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/InetTransfer.h"
+#include "engine/Transfer.h"
 #include "platform/ScriptedPrompter.h"
 #include "servers/TestServers.h"
 #include "support/TempFolder.h"
@@ -24,30 +27,64 @@ protected:
         bool operator==(const Pass&) const = default;
     };
 
+    // The observer of every transfer of a test: the Cancel button is `cancel`, the log is the
+    // engine log in the sandbox, dialogs and messages go to the scripted user.
+    class Observer : public RememberingObserver {
+    public:
+        explicit Observer(TypedLogins& logins) : RememberingObserver(logins) {}
+        void Running(bool now) override { running = now; }
+        void Progress(std::uint64_t done, std::uint64_t total, std::uint64_t) override
+        {
+            if (onProgress)
+                onProgress(done, total);
+        }
+        bool CancelRequested() override { return cancel; }
+        void CancelWithdrawn() override { cancel = false; }
+        const EngineLog& Log() const override { return log; }
+
+        EngineLog log;
+        bool cancel = false;
+        bool running = false;
+        std::function<void(std::uint64_t done, std::uint64_t total)> onProgress;
+    };
+
     void SetUp() override;
     void TearDown() override;
 
-    TransferSettings& Settings() { return InetSettings(); }
+    // The request of the next transfer (named as the settings it replaces).
+    TransferRequest& Settings() { return transferRequest; }
     TestServers& Servers() { return *servers_; }
 
     // Fetches `url` into target() with the given server port (the URL's own port is not used),
     // recording every progress call in passes.
     bool Fetch(const std::string& url, int port);
+    // Fetches `url` into `target` with the request as it stands; progress goes to `onProgress`.
+    TransferResult Download(const std::string& url, const std::string& target,
+                            std::function<void(std::uint64_t done, std::uint64_t total)> onProgress = {});
+    static std::string LogPath();
     std::string Target() const { return folder_.file("target.bin"); }
     std::string TargetBytes() const { return ReadFile(Target()); }
     bool TargetExists() const { return std::filesystem::exists(std::filesystem::symlink_status(Target())); }
     // Transfers through the HTTP proxy at 127.0.0.1:`port`, with an empty bypass list.
     void UseProxy(int port);
 
-    // The engine log, line by line; empty when it was not written.
+    // The engine log, line by line, without the reason lines that follow an error (Reasons());
+    // empty when it was not written.
     std::vector<std::string> LogLines() const;
+    // The reason lines of the engine log ("Reason: " and libcurl's text), in order.
+    std::vector<std::string> Reasons() const;
     // The messages the scripted user was shown (texts only).
     std::vector<std::string> Messages() const;
 
     platform::ScriptedPrompter user;
     std::vector<Pass> passes;
+    TransferRequest transferRequest;
+    TypedLogins typedLogins;  // an update's memory of typed logins
+    Observer observer{typedLogins};
 
 private:
+    std::vector<std::string> AllLogLines() const;
+
     TestServers* servers_ = nullptr;
     TempFolder folder_;
     std::size_t descriptors_ = 0;

@@ -49,7 +49,7 @@ TEST_F(InetFtpTest, MissingFile)
         {"/missing.inf", TvlRunMode::rmHide, {}},
     };
     for (const auto& c : cases) {
-        std::filesystem::remove(std::filesystem::path(Settings().logPath));
+        std::filesystem::remove(LogPath());
         user.asked.clear();
         Settings().showMessages = static_cast<TvlShowMessages>(Bit(TvlShowMessage::mNoFile));
         Settings().runMode = c.mode;
@@ -59,6 +59,9 @@ TEST_F(InetFtpTest, MissingFile)
         EXPECT_EQ(log[0], "Failed to open ftp file.");
         EXPECT_EQ(log[2].substr(0, 4), "550 ") << log[2];
         EXPECT_EQ(log[3], "INet download terminated due to error.");
+        auto reasons = Reasons();
+        ASSERT_EQ(reasons.size(), 2u) << c.path;
+        EXPECT_TRUE(reasons[0].starts_with("Reason: ")) << reasons[0];
         EXPECT_EQ(Messages(), c.messages) << c.path;
     }
 }
@@ -74,6 +77,9 @@ TEST_F(InetFtpTest, RefusedLoginIsAConnectionFailureAndKeepsThePasswordOutOfTheL
     EXPECT_EQ(log[1], "Error code: 67");
     EXPECT_EQ(log[2].substr(0, 4), "530 ") << log[2];
     EXPECT_EQ(log[3], "INet download terminated due to error.");
+    auto reasons = Reasons();
+    EXPECT_EQ(reasons.size(), 2u);
+    log.insert(log.end(), reasons.begin(), reasons.end());
     for (const auto& line : log)
         EXPECT_EQ(line.find("wrong-ftp-password"), std::string::npos) << line;
     EXPECT_EQ(Messages(), (std::vector<std::string>{

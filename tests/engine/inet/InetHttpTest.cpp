@@ -79,13 +79,13 @@ TEST_F(InetHttpTest, LargeBodyComesWholeInEqualBlocks)
 TEST_F(InetHttpTest, RunningFlagIsSetOnlyDuringTheTransfer)
 {
     Servers().PutFile("running.bin", PatternBytes(100));
-    Settings().cancel = false;
+    observer.cancel = false;
     bool runningInside = false;
     Settings().port = Http();
-    EXPECT_TRUE(InetDownloadFile(Url("/running.bin"), Target(),
-                                 [&](std::uint64_t, std::uint64_t, std::uint64_t) { runningInside = Settings().running; }));
+    EXPECT_TRUE(Download(Url("/running.bin"), Target(),
+                         [&](std::uint64_t, std::uint64_t) { runningInside = observer.running; }).ok);
     EXPECT_TRUE(runningInside);
-    EXPECT_FALSE(Settings().running);
+    EXPECT_FALSE(observer.running);
 }
 
 TEST_F(InetHttpTest, AsksForThePathWithoutQueryFromTheConfiguredPort)
@@ -135,7 +135,7 @@ TEST_F(InetHttpTest, NotFound)
     int n = 0;
     for (const auto& c : cases) {
         const std::string name = "/missing/nf-" + std::to_string(n++) + ".inf";
-        std::filesystem::remove(std::filesystem::path(Settings().logPath));
+        std::filesystem::remove(LogPath());
         user.asked.clear();
         Settings().showMessages = c.show;
         Settings().runMode = c.mode;
@@ -151,7 +151,7 @@ TEST_F(InetHttpTest, NotFound)
 TEST_F(InetHttpTest, NotFoundMessageHasTheCaptionAndNoIcon)
 {
     Settings().showMessages = Show({TvlShowMessage::mNoFile});
-    Settings().caption = "Updater";
+    Settings().texts.caption = "Updater";
     EXPECT_FALSE(Fetch(Url("/missing/caption.inf"), Http()));
     ASSERT_EQ(user.asked.size(), 1u);
     EXPECT_EQ(user.asked[0].title, "Updater");
@@ -202,10 +202,10 @@ TEST_F(InetHttpTest, ServerLogin)
     for (const auto& c : cases) {
         const std::string name = "/auth/login-" + std::to_string(n++) + ".inf";
         Servers().PutFile(name.substr(1), "secret file");
-        std::filesystem::remove(std::filesystem::path(Settings().logPath));
+        std::filesystem::remove(LogPath());
         user.asked.clear();
         user.loginAnswers = {c.typed};
-        Settings().typedServerLogin = {};  // each case is an update of its own
+        typedLogins.Clear();  // each case is an update of its own
         Settings().userName = c.userName;
         Settings().password = c.password;
         Settings().showMessages = c.show;
@@ -335,12 +335,18 @@ TEST_F(InetHttpTest, RefusedConnection)
         {Show({TvlShowMessage::mHostUnreachable}), TvlRunMode::rmHide, {}},
     };
     for (const auto& c : cases) {
-        std::filesystem::remove(std::filesystem::path(Settings().logPath));
+        std::filesystem::remove(LogPath());
         user.asked.clear();
         Settings().showMessages = c.show;
         Settings().runMode = c.mode;
         EXPECT_FALSE(Fetch(Url("/x.inf"), closedPort));
         EXPECT_EQ(LogLines(), log);
+        // Each error is followed by libcurl's reason.
+        const std::string reason = "Reason: Failed to connect to 127.0.0.1 port " + std::to_string(closedPort);
+        auto reasons = Reasons();
+        ASSERT_EQ(reasons.size(), 2u);
+        for (const auto& line : reasons)
+            EXPECT_TRUE(line.starts_with(reason)) << line;
         EXPECT_EQ(Messages(), c.messages);
     }
 }
@@ -363,7 +369,7 @@ TEST_F(InetHttpTest, DroppedConnection)
          {"Connection with remote server lost. Restore connection and try again.20000"}},
     };
     for (const auto& c : cases) {
-        std::filesystem::remove(std::filesystem::path(Settings().logPath));
+        std::filesystem::remove(LogPath());
         user.asked.clear();
         passes.clear();
         Settings().showMessages = c.show;
@@ -376,6 +382,8 @@ TEST_F(InetHttpTest, DroppedConnection)
         if (c.lostLines)
             expected.insert(expected.begin(), lost.begin(), lost.end());
         EXPECT_EQ(LogLines(), expected);
+        EXPECT_EQ(Reasons(), std::vector<std::string>(c.lostLines ? 2 : 1,
+                                                       "Reason: transfer closed with 10000 bytes remaining to read"));
         EXPECT_EQ(Messages(), c.messages);
     }
 }
@@ -393,6 +401,8 @@ TEST_F(InetHttpTest, StalledBodyFailsAfterTheStallTimeout)
     EXPECT_FALSE(Fetch(Url("/stall/0"), Servers().OddPort()));
     EXPECT_EQ(LogLines().front(), "INet download terminated due to error.");
     EXPECT_EQ(LogLines().at(1), "Error code: 28");
+    ASSERT_EQ(Reasons().size(), 1u);
+    EXPECT_TRUE(Reasons()[0].starts_with("Reason: Operation too slow.")) << Reasons()[0];
 }
 
 TEST_F(InetHttpTest, Cancel)
@@ -413,16 +423,16 @@ TEST_F(InetHttpTest, Cancel)
         user.asked.clear();
         user.messageAnswers = {c.answer};
         Settings().warnOnCancel = c.warn;
-        Settings().cancel = false;
+        observer.cancel = false;
         Settings().port = Http();
         std::size_t calls = 0;
-        bool ok = InetDownloadFile(Url("/cancel.bin"), Target(), [&](std::uint64_t, std::uint64_t, std::uint64_t) {
+        bool ok = Download(Url("/cancel.bin"), Target(), [&](std::uint64_t, std::uint64_t) {
             if (++calls == 1)
-                Settings().cancel = true;  // the Cancel button, during the first pass
-        });
+                observer.cancel = true;  // the Cancel button, during the first pass
+        }).ok;
         EXPECT_EQ(ok, c.ok) << c.what;
         EXPECT_EQ(calls, c.passes) << c.what;
-        EXPECT_EQ(Settings().cancel, !c.ok) << c.what << ": the flag stays set when the transfer stops";
+        EXPECT_EQ(observer.cancel, !c.ok) << c.what << ": the flag stays set when the transfer stops";
         if (c.ok) {
             EXPECT_EQ(TargetBytes(), PatternBytes(50000)) << c.what;
         } else {
@@ -444,12 +454,12 @@ TEST_F(InetHttpTest, TargetFolderIsCreatedAndAnUnwritableTargetThrows)
     TempFolder folder;
     const std::string nested = folder.file("new/sub/folder.inf");
     Settings().port = Http();
-    EXPECT_TRUE(InetDownloadFile(Url("/folder.inf"), nested, {}));
+    EXPECT_TRUE(Download(Url("/folder.inf"), nested).ok);
     EXPECT_EQ(ReadFile(nested), "in a new folder");
 
     // A folder where the file should go: the error reaches the caller, every handle released.
-    EXPECT_THROW(InetDownloadFile(Url("/folder.inf"), folder.file("new"), {}), IoError);
-    EXPECT_FALSE(Settings().running);
+    EXPECT_THROW(Download(Url("/folder.inf"), folder.file("new")), IoError);
+    EXPECT_FALSE(observer.running);
 }
 
 class InetProxyTest : public InetHttpTest {
@@ -477,13 +487,13 @@ TEST_F(InetProxyTest, ProxyLogin)
     for (const auto& c : cases) {
         const std::string name = "/proxied-" + std::to_string(n++) + ".inf";
         Servers().PutFile(name.substr(1), "via proxy");
-        std::filesystem::remove(std::filesystem::path(Settings().logPath));
+        std::filesystem::remove(LogPath());
         UseProxy();
         Settings().proxyUserName = c.proxyUser;
         Settings().proxyPassword = c.proxyPassword;
         Settings().showMessages = Show({TvlShowMessage::mPasswordRequest});
         user.loginAnswers = {c.typed};
-        Settings().typedProxyLogin = {};  // each case is an update of its own
+        typedLogins.Clear();  // each case is an update of its own
         EXPECT_EQ(Fetch(Url(name), Http()), c.ok) << c.what;
         EXPECT_EQ(Servers().ProxyLog(name, c.proxyRequests).size(), c.proxyRequests) << c.what;
         EXPECT_EQ(Servers().HttpLog(name, c.ok ? 1 : 0).size(), c.ok ? 1u : 0u) << c.what;

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/InetLog.h"
-#include "engine/InetSettings.h"
 #include "support/TempFolder.h"
 
 namespace vellum {
@@ -12,30 +11,25 @@ using test::ReadFile;
 
 class InetLogTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        InetSettings() = TransferSettings{};
-        InetSettings().logEnabled = true;
-        InetSettings().logPath = folder.file("vl.log");
-        InetLastResponse() = {};
-    }
     std::string Log() const { return std::filesystem::exists(folder.file("vl.log")) ? ReadFile(folder.file("vl.log")) : "<none>"; }
 
     test::TempFolder folder;
+    EngineLog log{folder.file("vl.log"), true};
+    TransferResult last;
 };
 
 TEST_F(InetLogTest, AppendsLinesEndedByCrLf)
 {
-    WriteLogLine("first");
-    WriteLogLine("");
-    WriteLogLine("two\r\nlines");
+    log.WriteLogLine("first");
+    log.WriteLogLine("");
+    log.WriteLogLine("two\r\nlines");
     EXPECT_EQ(Log(), "first\r\n\r\ntwo\r\nlines\r\n");
 }
 
 TEST_F(InetLogTest, WritesNothingWhenDisabled)
 {
-    InetSettings().logEnabled = false;
-    WriteLogLine("first");
+    EngineLog(folder.file("vl.log"), false).WriteLogLine("first");
+    EngineLog().WriteLogLine("first");
     EXPECT_EQ(Log(), "<none>");
 }
 
@@ -54,21 +48,26 @@ TEST_F(InetLogTest, ErrorLinesTakeTheCodeOrElseTheServersReply)
     };
     for (const auto& c : cases) {
         std::filesystem::remove(folder.file("vl.log"));
-        InetLastResponse().replyCode = c.replyCode;
-        InetLastResponse().replyLine = c.replyLine;
-        LogInetError(c.code);
+        last.replyCode = c.replyCode;
+        last.replyLine = c.replyLine;
+        LogInetError(log, c.code, last, {});
         EXPECT_EQ(Log(), c.expected) << c.code;
     }
 }
 
 TEST_F(InetLogTest, ErrorLinesNeverCarryAPassword)
 {
-    InetSettings().password = "ftp-pw";
-    InetSettings().proxyPassword = "proxy-pw";
-    InetLastResponse().typedPassword = "typed-pw";
-    InetLastResponse().replyLine = "530 Login with ftp-pw, proxy-pw or typed-pw refused";
-    LogInetError(67);
+    last.replyLine = "530 Login with ftp-pw, proxy-pw or typed-pw refused";
+    LogInetError(log, 67, last, {"ftp-pw", "proxy-pw", "typed-pw", ""});
     EXPECT_EQ(Log(), "Error code: 67\r\n530 Login with ***, *** or *** refused\r\n");
+}
+
+TEST_F(InetLogTest, AReasonFollowsOnALineOfItsOwnWithoutSecrets)
+{
+    last.replyLine = "HTTP/1.1 200 OK";
+    last.errorText = "Recv failure for user:secret-pw";
+    LogInetError(log, 56, last, {"secret-pw"});
+    EXPECT_EQ(Log(), "Error code: 56\r\nHTTP/1.1 200 OK\r\nReason: Recv failure for user:***\r\n");
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST_F(ProxyRouteTest, FtpThroughTheProxyChecksItsStatus)
         {"proxy login: its 400 page", TestServers::kProxyUser, TestServers::kProxyPassword, "Error code: 400"},
     };
     for (const auto& c : cases) {
-        std::filesystem::remove(std::filesystem::path(Settings().logPath));
+        std::filesystem::remove(LogPath());
         UseProxy(Servers().ProxyPort());
         UseFtpLogin();
         Settings().proxyUserName = c.proxyUser;

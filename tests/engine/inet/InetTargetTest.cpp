@@ -10,7 +10,7 @@ namespace fs = std::filesystem;
 
 class InetTargetTest : public InetTest {
 protected:
-    void ClearLog() { fs::remove(fs::path(Settings().logPath)); }
+    void ClearLog() { fs::remove(LogPath()); }
 };
 
 TEST_F(InetTargetTest, AFileOfAnotherSizeThanExpectedFails)
@@ -95,11 +95,11 @@ TEST_F(InetTargetTest, AFailedTransferLeavesNoTargetFile)
     // An error raised while writing: the partial file goes with it.
     Servers().PutFile("large-for-a-full-disk.bin", PatternBytes(200000));
     Settings().port = Servers().HttpPort();
-    EXPECT_THROW(InetDownloadFile(Servers().HttpUrl() + "/large-for-a-full-disk.bin", Target(),
-                                  [](std::uint64_t done, std::uint64_t, std::uint64_t) {
-                                      if (done > 20000)
-                                          throw IoError("disk full");
-                                  }),
+    EXPECT_THROW(Download(Servers().HttpUrl() + "/large-for-a-full-disk.bin", Target(),
+                          [](std::uint64_t done, std::uint64_t) {
+                              if (done > 20000)
+                                  throw IoError("disk full");
+                          }),
                  IoError);
     EXPECT_FALSE(TargetExists());
 }

@@ -47,6 +47,7 @@ TEST_F(InetTlsTest, RejectedCertificateFailsAtOnceWithoutRetryOrDialog)
     EXPECT_TRUE(user.asked.empty());
     EXPECT_TRUE(Servers().HttpLog("/rejected.inf").empty());
     EXPECT_EQ(LogLines(), (std::vector<std::string>{"INet download terminated due to error.", "Error code: 60", ""}));
+    EXPECT_EQ(Reasons(), std::vector<std::string>{"Reason: SSL certificate problem: self-signed certificate"});
 }
 
 }  // namespace

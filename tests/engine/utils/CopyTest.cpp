@@ -20,18 +20,20 @@ struct Call {
     std::uint64_t done, total;
 };
 
+const std::string kQuestion = "The update is not complete. Are you sure you want to cancel?";
+
 // Records each progress call; optionally presses Cancel after block `cancelAt`.
-struct Recorder {
+struct Recorder : CopyObserver {
+    explicit Recorder(CancelToken& token) : CopyObserver("Product", kQuestion), cancel(token) {}
+    void Progress(std::uint64_t done, std::uint64_t total, std::uint64_t) override
+    {
+        calls.push_back({done, total});
+        if (calls.size() == cancelAt)
+            cancel.Request();
+    }
+    CancelToken& cancel;
     std::vector<Call> calls;
     std::size_t cancelAt = 0;
-    CopyProgress callback()
-    {
-        return [this](std::uint64_t done, std::uint64_t total, std::uint64_t) {
-            calls.push_back({done, total});
-            if (calls.size() == cancelAt)
-                g_cancelRequested = true;
-        };
-    }
 };
 
 std::string Pattern(std::size_t size)
@@ -44,14 +46,14 @@ std::string Pattern(std::size_t size)
 
 class Copy : public ::testing::Test {
 protected:
-    void SetUp() override
+    // A copy that nobody watches.
+    void CopyQuietly(const std::string& source, const std::string& destination)
     {
-        g_cancelRequested = false;
-        g_cancelCaption = "Product";
-        g_cancelQuestion = "The update is not complete. Are you sure you want to cancel?";
+        CopyObserver quiet;
+        CopyFileWithProgress(source, destination, quiet, cancel, false);
     }
-    void TearDown() override { g_cancelRequested = false; }
     test::TempFolder dir;
+    CancelToken cancel;
 };
 
 }  // namespace
@@ -73,8 +75,8 @@ TEST_F(Copy, BlocksAndProgress)
         std::string content = Pattern(c.size);
         test::WriteFile(dir.file("src"), content);
         test::WriteFile(dir.file("dst"), std::string(5 * B, 'x'));  // longer: truncated
-        Recorder rec;
-        CopyFileWithProgress(dir.file("src"), dir.file("dst"), rec.callback(), false);
+        Recorder rec(cancel);
+        CopyFileWithProgress(dir.file("src"), dir.file("dst"), rec, cancel, false);
         EXPECT_EQ(test::ReadFile(dir.file("dst")), content) << c.size;
         std::vector<std::uint64_t> done;
         for (const Call& call : rec.calls) {
@@ -92,7 +94,7 @@ TEST_F(Copy, DestinationGetsTheSourceTimeAndFolders)
     auto when = fs::file_time_type::clock::now() - std::chrono::hours(50);
     fs::last_write_time(dir.file("src"), when);
     const std::string dst = dir.file("new/deeper/dst");
-    CopyFileWithProgress(dir.file("src"), dst, nullptr, false);
+    CopyQuietly(dir.file("src"), dst);
     EXPECT_EQ(test::ReadFile(dst), "abc");
     EXPECT_EQ(fs::last_write_time(dst), when);
     EXPECT_EQ(fs::status(dst).permissions(), fs::perms(0750)) << "a new copy keeps the execute bits";
@@ -105,7 +107,7 @@ TEST_F(Copy, ALinkAtTheDestinationIsReplacedNotFollowed)
     test::WriteFile(victim, "mine");
     test::WriteFile(dir.file("src"), "copied");
     fs::create_symlink(victim, dir.file("dst"));
-    CopyFileWithProgress(dir.file("src"), dir.file("dst"), nullptr, false);
+    CopyQuietly(dir.file("src"), dir.file("dst"));
     EXPECT_EQ(test::ReadFile(victim), "mine");
     EXPECT_FALSE(fs::is_symlink(dir.file("dst")));
     EXPECT_EQ(test::ReadFile(dir.file("dst")), "copied");
@@ -117,7 +119,7 @@ TEST_F(Copy, AReplacedDestinationKeepsItsMode)
     ::chmod(dir.file("src").c_str(), 0755);
     test::WriteFile(dir.file("dst"), "old");
     ::chmod(dir.file("dst").c_str(), 0600);
-    CopyFileWithProgress(dir.file("src"), dir.file("dst"), nullptr, false);
+    CopyQuietly(dir.file("src"), dir.file("dst"));
     EXPECT_EQ(test::ReadFile(dir.file("dst")), "new");
     EXPECT_EQ(fs::status(dir.file("dst")).permissions(), fs::perms(0600));
 }
@@ -125,8 +127,8 @@ TEST_F(Copy, AReplacedDestinationKeepsItsMode)
 TEST_F(Copy, SamePathDoesNothing)
 {
     test::WriteFile(dir.file("f"), "keep");
-    Recorder rec;
-    CopyFileWithProgress(dir.file("f"), dir.file("f"), rec.callback(), false);
+    Recorder rec(cancel);
+    CopyFileWithProgress(dir.file("f"), dir.file("f"), rec, cancel, false);
     EXPECT_EQ(test::ReadFile(dir.file("f")), "keep");
     EXPECT_TRUE(rec.calls.empty());
 }
@@ -145,7 +147,7 @@ TEST_F(Copy, FailuresRaiseIoErrors)
     };
     for (const Case& c : cases) {
         try {
-            CopyFileWithProgress(c.source, c.destination, nullptr, false);
+            CopyQuietly(c.source, c.destination);
             ADD_FAILURE() << "no error for " << c.source << " -> " << c.destination;
         } catch (const IoError& e) {
             EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
@@ -157,14 +159,14 @@ TEST_F(Copy, CancelWithoutWarningEndsAfterTheBlock)
 {
     test::WriteFile(dir.file("src"), Pattern(4 * kCopyBlockSize));
     platform::ScriptedPrompter script;
-    Recorder rec;
+    Recorder rec(cancel);
     rec.cancelAt = 1;
-    CopyFileWithProgress(dir.file("src"), dir.file("dst"), rec.callback(), false);
+    CopyFileWithProgress(dir.file("src"), dir.file("dst"), rec, cancel, false);
     EXPECT_TRUE(script.asked.empty()) << "no question without the warning";
     // Pressed during the first block's progress: the check after the second block ends it.
     EXPECT_EQ(rec.calls.size(), 2u);
     EXPECT_EQ(fs::file_size(dir.file("dst")), 2 * kCopyBlockSize);
-    EXPECT_TRUE(g_cancelRequested);
+    EXPECT_TRUE(cancel.Requested());
 }
 
 TEST_F(Copy, CancelWithWarningAsksTheUser)
@@ -181,16 +183,16 @@ TEST_F(Copy, CancelWithWarningAsksTheUser)
         test::WriteFile(dir.file("src"), Pattern(4 * kCopyBlockSize));
         platform::ScriptedPrompter script;
         script.messageAnswers = {c.answer};
-        Recorder rec;
+        Recorder rec(cancel);
         rec.cancelAt = 1;
-        CopyFileWithProgress(dir.file("src"), dir.file("dst"), rec.callback(), true);
+        CopyFileWithProgress(dir.file("src"), dir.file("dst"), rec, cancel, true);
         EXPECT_EQ(fs::file_size(dir.file("dst")), c.size);
-        EXPECT_EQ(g_cancelRequested, c.stillRequested);
+        EXPECT_EQ(cancel.Requested(), c.stillRequested);
         ASSERT_EQ(script.asked.size(), 1u);
         EXPECT_EQ(script.asked[0].title, "Product");
-        EXPECT_EQ(script.asked[0].text, g_cancelQuestion);
+        EXPECT_EQ(script.asked[0].text, kQuestion);
         EXPECT_EQ(script.asked[0].buttons, platform::MsgButtons::YesNo);
-        g_cancelRequested = false;
+        cancel.Clear();
     }
 }
 
