@@ -1,8 +1,6 @@
 # manager_startup_bench: the manager's start-up to its first shown window, against a bare Qt window.
-if(TARGET vellum_manager_lib AND TARGET vellum_platform_gui)
+if(VELLUM_BUILD_GUI)
   add_executable(manager_startup_bench ${CMAKE_CURRENT_LIST_DIR}/manager/StartupBench.cpp)
   target_link_libraries(manager_startup_bench PRIVATE vellum_manager_lib vellum_platform_gui)
-  if(TARGET vellum-agent)
-    vellum_embed_payload(manager_startup_bench NAME VL TYPE EXE FILE "${VELLUM_AGENT_FILE}" DEPENDS vellum-agent)
-  endif()
+  vellum_embed_payload(manager_startup_bench NAME VL TYPE EXE FILE "${VELLUM_AGENT_FILE}" DEPENDS vellum-agent)
 endif()

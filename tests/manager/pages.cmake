@@ -2,10 +2,6 @@
 if(NOT VELLUM_BUILD_GUI)
   return()
 endif()
-# The manager folder adds the pages library; until it does, the tests add it themselves.
-if(NOT TARGET vellum_pages)
-  add_subdirectory(${PROJECT_SOURCE_DIR}/manager/pages ${PROJECT_BINARY_DIR}/manager/pages)
-endif()
 find_package(Qt6 REQUIRED COMPONENTS Test)
 vellum_add_test(pages_tests
   SOURCES

@@ -1,5 +1,5 @@
 # The main window, its navigation and the project files, driven offscreen.
-if(NOT VELLUM_BUILD_GUI OR NOT TARGET vellum_manager_lib)
+if(NOT VELLUM_BUILD_GUI)
   return()
 endif()
 find_package(Qt6 REQUIRED COMPONENTS Test)
@@ -12,10 +12,6 @@ vellum_add_test(manager_window_test
   TIMEOUT 60
 )
 target_include_directories(manager_window_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/window)
-if(TARGET vellum-agent)
-  vellum_embed_payload(manager_window_test NAME VL TYPE EXE FILE "${VELLUM_AGENT_FILE}" DEPENDS vellum-agent)
-endif()
+vellum_embed_payload(manager_window_test NAME VL TYPE EXE FILE "${VELLUM_AGENT_FILE}" DEPENDS vellum-agent)
 # The new-user test reads what it saved back with the stream tool.
-if(TARGET vlstream)
-  add_dependencies(manager_window_test vlstream)
-endif()
+add_dependencies(manager_window_test vlstream)
