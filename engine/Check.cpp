@@ -1,8 +1,6 @@
-// One update check: preparing the transfer settings, fetching the server information file and
+// One update check of the job: preparing the transfer settings, fetching the server information file and
 // deciding whether its version is newer.
-#include <QCoreApplication>
 #include <QLocale>
-#include <QPushButton>
 
 #include <filesystem>
 
@@ -10,8 +8,8 @@
 #include "engine/Format.h"
 #include "engine/InstallPlan.h"
 #include "engine/TtqVellum.h"
+#include "engine/UpdateJob.h"
 #include "engine/Utils.h"
-#include "engine/Wizard.h"
 #include "engine/WizardBridge.h"
 #include "platform/Process.h"
 #include "platform/Prompter.h"
@@ -77,93 +75,99 @@ private:
 
 }  // namespace
 
-void TfmWizard::RunCheck()
+void UpdateJob::RunCheck()
 {
-    if (checkInProgress_ || !component_->Active())
+    if (checkInProgress_ || !component_.Active())
         return;
-    if (component_->OnCheck)
-        component_->OnCheck(this);
+    if (component_.OnCheck)
+        component_.OnCheck(ExistingView());
     FlagGuard inProgress(checkInProgress_);
     try {
         PrepareCheck();
         LoadTransferSettings();
         bridge::Log(FormatText("Update check started at: %s", {Arg(CheckTimeText())}));
-        bridge::Log("Thread priority set to " + std::to_string(static_cast<int>(component_->ThreadPriority())));
+        bridge::Log("Thread priority set to " + std::to_string(static_cast<int>(component_.ThreadPriority())));
         bridge::Log(FormatText("Check for update at: %s", {Arg(CheckTimeText())}));
 
         if (!HasTempDir())
             return;
-        const std::string& urlFile = component_->URLFile();
-        const std::string target = TrimText(GetTempDir() + urlFile);
+        const std::string target = TrimText(GetTempDir() + component_.URLFile());
         const RemoveOnExit serverCopy(target);  // the copy goes, however the check ends
-        if (component_->URLProtocol() == TvlProtocol::pFILE) {
-            const std::string source = TrimText(component_->URLPath() + urlFile);
-            if (!std::filesystem::is_regular_file(source)) {
-                bridge::Log(FormatText("Error: cannot read file for downloading.\r\n%s", {Arg(source)}));
-                return;
-            }
-            std::error_code copyError;
-            std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, copyError);
-            if (copyError || !std::filesystem::exists(target)) {
-                bridge::Log(FormatText("Update file not found: %s. Error copying file.", {Arg(urlFile)}));
-                return;
-            }
-        } else {
-            if (!bridge::IsConnected()) {
-                bridge::Log("Error: no Internet connection.");
-                return;
-            }
-            const std::string url = TrimText(component_->ProtocolPrefix() + component_->URLPath() + urlFile);
-            bridge::SetPragmaNoCache(true);
-            if (!bridge::Download(url, target, *this))
-                return;
-            if (!std::filesystem::exists(target)) {
-                bridge::Log(FormatText("Update file not found: %s. Error downloading file.", {Arg(urlFile)}));
-                return;
-            }
-        }
+        if (!FetchServerInformation(target))
+            return;
         server_->LoadFromFile(target);
-        bridge::Log(FormatText("Update file downloaded successfully: %s", {Arg(urlFile)}));
+        bridge::Log(FormatText("Update file downloaded successfully: %s", {Arg(component_.URLFile())}));
         DecideUpdate();
     } catch (const std::exception& error) {
-        HideWizard();
+        HideJob();
         ReportError(error);
     }
 }
 
-void TfmWizard::PrepareCheck()
+// The server information file into `target`: copied for the file protocol, downloaded otherwise.
+bool UpdateJob::FetchServerInformation(const std::string& target)
 {
-    bridge::PrepareTransfer(*component_, appDir_);
-    if (component_->RunMode() != TvlRunMode::rmHide) {
-        const bool onTop = component_->StayOnTop();
-        if (onTop != windowFlags().testFlag(Qt::WindowStaysOnTopHint))
-            setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-        CancelBtn->setEnabled(component_->RunMode() != TvlRunMode::rmSilent);
+    const std::string& urlFile = component_.URLFile();
+    if (component_.URLProtocol() == TvlProtocol::pFILE) {
+        const std::string source = TrimText(component_.URLPath() + urlFile);
+        if (!std::filesystem::is_regular_file(source)) {
+            bridge::Log(FormatText("Error: cannot read file for downloading.\r\n%s", {Arg(source)}));
+            return false;
+        }
+        std::error_code copyError;
+        std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, copyError);
+        if (copyError || !std::filesystem::exists(target)) {
+            bridge::Log(FormatText("Update file not found: %s. Error copying file.", {Arg(urlFile)}));
+            return false;
+        }
+        return true;
     }
-    CancelBtn->setText(QString::fromStdString(component_->Msg(msgCancelButton)));
-    if (!hostPriority_)
-        hostPriority_ = platform::ThreadPriority();
-    platform::SetThreadPriority(NiceValueOf(component_->ThreadPriority()));
+    if (!bridge::IsConnected()) {
+        bridge::Log("Error: no Internet connection.");
+        return false;
+    }
+    const std::string url = TrimText(component_.ProtocolPrefix() + component_.URLPath() + urlFile);
+    bridge::SetPragmaNoCache(true);
+    if (!bridge::Download(url, target, [this](std::uint64_t done, std::uint64_t total, std::uint64_t start) {
+            ShowProgress(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total), start);
+        }))
+        return false;
+    if (!std::filesystem::exists(target)) {
+        bridge::Log(FormatText("Update file not found: %s. Error downloading file.", {Arg(urlFile)}));
+        return false;
+    }
+    return true;
 }
 
-void TfmWizard::LoadTransferSettings() { bridge::LoadTransferSettings(*component_); }
-
-void TfmWizard::DecideUpdate()
+void UpdateJob::PrepareCheck()
 {
-    const bool byVersion = component_->VersionControl() == TvlVersionControl::byVersion;
-    const int result = byVersion ? CompareVersions(server_->VersionNumber, component_->VersionNumber())
-                                 : CompareVersions(server_->VersionDate, component_->VersionDate());
+    bridge::PrepareTransfer(component_, appDir_);
+    // Hidden mode shows nothing and makes no view.
+    UpdateView* view = component_.RunMode() != TvlRunMode::rmHide ? View() : nullptr;
+    if (view)
+        view->ApplyCheckSettings(component_.StayOnTop(), component_.RunMode() != TvlRunMode::rmSilent);
+    if (view_)
+        view_->SetCancelCaption(component_.Msg(msgCancelButton));
+    if (!hostPriority_)
+        hostPriority_ = platform::ThreadPriority();
+    platform::SetThreadPriority(NiceValueOf(component_.ThreadPriority()));
+}
+
+void UpdateJob::LoadTransferSettings() { bridge::LoadTransferSettings(component_); }
+
+void UpdateJob::DecideUpdate()
+{
+    const bool byVersion = component_.VersionControl() == TvlVersionControl::byVersion;
+    const int result = byVersion ? CompareVersions(server_->VersionNumber, component_.VersionNumber())
+                                 : CompareVersions(server_->VersionDate, component_.VersionDate());
     if (result == 1) {
-        if (IsFileProtocol(server_->Protocol))
-            CopyUpdate();
-        else
-            DownloadUpdate();
+        InstallUpdate();
         ReadInstallInfo();
         return;
     }
-    if (component_->Shows(TvlShowMessage::mNoUpdateAvailable))
-        platform::CurrentPrompter().Message(platform::MsgKind::Plain, component_->Msg(msgCaption),
-                                            component_->Msg(msgNoNewerVersion), platform::MsgButtons::Ok);
+    if (component_.Shows(TvlShowMessage::mNoUpdateAvailable))
+        platform::CurrentPrompter().Message(platform::MsgKind::Plain, component_.Msg(msgCaption),
+                                            component_.Msg(msgNoNewerVersion), platform::MsgButtons::Ok);
 }
 
 }  // namespace vellum

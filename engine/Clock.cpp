@@ -19,4 +19,9 @@ QDateTime Now()
 
 void SetClock(std::function<QDateTime()> clock) { ClockSource() = std::move(clock); }
 
+std::string FormatDateStamp(const QDateTime& when)
+{
+    return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+}
+
 }  // namespace vellum

@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include <functional>
+#include <string>
 
 namespace vellum {
 
@@ -11,5 +12,8 @@ QDateTime Now();
 
 // Replaces the clock; an empty function goes back to the system clock.
 void SetClock(std::function<QDateTime()> clock);
+
+// The component's date stamp of a moment: "yyyy-mm-dd hh:nn:ss".
+std::string FormatDateStamp(const QDateTime& when);
 
 }  // namespace vellum

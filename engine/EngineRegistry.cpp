@@ -56,7 +56,7 @@ void ReadRegistryState(TtqVellum& component)
         component.SetVersionNumber(number);
 }
 
-void WriteRegistryState(TtqVellum& component, TfmWizard* sender, std::string date, std::string number)
+void WriteRegistryState(TtqVellum& component, UpdateView* sender, std::string date, std::string number)
 {
     if (component.OnSetRegistry)
         component.OnSetRegistry(sender, date, number);

@@ -6,7 +6,7 @@
 namespace vellum {
 
 class TtqVellum;
-class TfmWizard;
+class UpdateView;
 
 // "HKEY_LOCAL_MACHINE\SOFTWARE\<title>\Vellum\<base>": title is the host title before its first
 // "-" (trimmed) when it has one, base is the URL file name before its first ".". In both, "%",
@@ -19,6 +19,6 @@ void ReadRegistryState(TtqVellum& component);
 
 // Fires OnSetRegistry with the update's date and number, then (when UseRegistry is set) stores
 // the running build and the update's version. Store failures are ignored.
-void WriteRegistryState(TtqVellum& component, TfmWizard* sender, std::string date, std::string number);
+void WriteRegistryState(TtqVellum& component, UpdateView* sender, std::string date, std::string number);
 
 }  // namespace vellum

@@ -2,8 +2,6 @@
 // file into the temporary folder, the installation information file and the hand-over to the
 // updater (or the redirection to a web page).
 #include <QCoreApplication>
-#include <QDesktopServices>
-#include <QProgressBar>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -13,8 +11,8 @@
 #include "engine/Format.h"
 #include "engine/InstallPlan.h"
 #include "engine/TtqVellum.h"
+#include "engine/UpdateJob.h"
 #include "engine/Utils.h"
-#include "engine/Wizard.h"
 #include "engine/WizardBridge.h"
 #include "platform/AtomicFile.h"
 #include "platform/Folders.h"
@@ -40,19 +38,19 @@ bool Exists(const std::string& path)
 // ---- Paths -------------------------------------------------------------------------------------
 
 // Empty when there is no private temporary folder: never a path relative to the current folder.
-std::string TfmWizard::InstallInfoPath() const
+std::string UpdateJob::InstallInfoPath() const
 {
     const std::string temp = GetTempDir();
-    return temp.empty() ? std::string() : temp + InstallInfoFileName(component_->URLFile());
+    return temp.empty() ? std::string() : temp + InstallInfoFileName(component_.URLFile());
 }
 
-std::string TfmWizard::UpdaterPath()
+std::string UpdateJob::UpdaterPath()
 {
     const std::string temp = GetTempDir();
     return temp.empty() ? std::string() : temp + "updater.exe";
 }
 
-bool TfmWizard::HasTempDir()
+bool UpdateJob::HasTempDir()
 {
     if (!GetTempDir().empty())
         return true;
@@ -60,31 +58,31 @@ bool TfmWizard::HasTempDir()
     return false;
 }
 
-std::string TfmWizard::DownloadTarget(const TServerFile& file) const
+std::string UpdateJob::DownloadTarget(const TServerFile& file) const
 {
     return ToNativeSeparators(GetTempDir() + file.FileName);
 }
 
-std::string TfmWizard::DestinationOf(const TServerFile& file) const
+std::string UpdateJob::DestinationOf(const TServerFile& file) const
 {
     return ToNativeSeparators(ResolveTargetDir(file.TargetDir) + AddTrailingSeparator(file.SubDir) + file.FileName);
 }
 
-std::string TfmWizard::BackupOf(const TServerFile& file) const
+std::string UpdateJob::BackupOf(const TServerFile& file) const
 {
     return ToNativeSeparators(appDir_ + "backup/" + AddTrailingSeparator(file.SubDir) + file.FileName);
 }
 
-std::string TfmWizard::SetupProgramPath() const { return ToNativeSeparators(GetTempDir() + server_->ExeFile); }
+std::string UpdateJob::SetupProgramPath() const { return ToNativeSeparators(GetTempDir() + server_->ExeFile); }
 
-std::string TfmWizard::SourceUrl(const TServerFile& file) const
+std::string UpdateJob::SourceUrl(const TServerFile& file) const
 {
     return TrimText(NormalizeProtocol(server_->Protocol) + server_->FilePath + file.FileName);
 }
 
 // The texts of the server information that become paths or lines of the installation
 // information file, with the names the server file setup dialog gives them.
-bool TfmWizard::ServerTextsArePlain()
+bool UpdateJob::ServerTextsArePlain()
 {
     std::vector<std::pair<const char*, const std::string*>> texts = {
         {"FilePath", &server_->FilePath},
@@ -107,7 +105,7 @@ bool TfmWizard::ServerTextsArePlain()
     return true;
 }
 
-bool TfmWizard::ServerFilesAreSafe()
+bool UpdateJob::ServerFilesAreSafe()
 {
     if (!ServerTextsArePlain())
         return false;
@@ -133,27 +131,27 @@ bool TfmWizard::ServerFilesAreSafe()
 
 // ---- The question ------------------------------------------------------------------------------
 
-bool TfmWizard::ConfirmUpdate()
+bool UpdateJob::ConfirmUpdate()
 {
     bridge::Log("New version found.");
-    if (component_->RunMode() != TvlRunMode::rmNormal || !component_->Shows(TvlShowMessage::mAskUpgrade))
+    if (component_.RunMode() != TvlRunMode::rmNormal || !component_.Shows(TvlShowMessage::mAskUpgrade))
         return true;
-    const std::string text = FormatText(component_->Msg(msgNewerVersion), {Arg(component_->HostTitle())}) + "\r" +
-                             server_->UpgradeMsg + "\r" + component_->Msg(msgAskUpdate);
-    if (platform::CurrentPrompter().Message(MsgKind::Information, component_->Msg(msgCaption), text,
+    const std::string text = FormatText(component_.Msg(msgNewerVersion), {Arg(component_.HostTitle())}) + "\r" +
+                             server_->UpgradeMsg + "\r" + component_.Msg(msgAskUpdate);
+    if (platform::CurrentPrompter().Message(MsgKind::Information, component_.Msg(msgCaption), text,
                                             MsgButtons::YesNo) == MsgResult::Yes)
         return true;
-    bridge::Log(FormatText("Update %s cancelled by user.", {Arg(component_->URLFile())}));
+    bridge::Log(FormatText("Update %s cancelled by user.", {Arg(component_.URLFile())}));
     return false;
 }
 
-bool TfmWizard::AskRestart()
+bool UpdateJob::AskRestart()
 {
     // Silent and hidden runs ask nothing, this question included.
-    if (!component_->CloseEXE() || !component_->WarnOnRestart() || component_->RunMode() != TvlRunMode::rmNormal)
+    if (!component_.CloseEXE() || !component_.WarnOnRestart() || component_.RunMode() != TvlRunMode::rmNormal)
         return true;
-    if (platform::CurrentPrompter().Message(MsgKind::Information, component_->Msg(msgCaption),
-                                            component_->Msg(msgRestart), MsgButtons::OkCancel) == MsgResult::Ok)
+    if (platform::CurrentPrompter().Message(MsgKind::Information, component_.Msg(msgCaption),
+                                            component_.Msg(msgRestart), MsgButtons::OkCancel) == MsgResult::Ok)
         return true;
     bridge::Log("Restart of application cancelled by user. Update cancelled.");
     DeleteDownloads();
@@ -162,86 +160,44 @@ bool TfmWizard::AskRestart()
 
 // ---- Fetching ----------------------------------------------------------------------------------
 
-bool TfmWizard::DownloadUpdate()
+bool UpdateJob::InstallUpdate()
 {
-    const TvlUpgradeMethod method = server_->UpgradeMethod;
-    if (method != TvlUpgradeMethod::umRedirectToURL && !ServerFilesAreSafe())
+    const bool local = IsFileProtocol(server_->Protocol);
+    // Only a download can send the user to a web page; from a folder, the files are fetched all
+    // the same and nothing is installed.
+    const bool redirect = !local && server_->UpgradeMethod == TvlUpgradeMethod::umRedirectToURL;
+    if (!redirect && !ServerFilesAreSafe())
         return false;
     if (!ConfirmUpdate())
         return false;
-    if (method != TvlUpgradeMethod::umRedirectToURL && !HasTempDir())
-        return false;
-    if (method == TvlUpgradeMethod::umRedirectToURL) {
+    if (redirect) {
         bridge::Log(FormatText("Redirecting to URL: %s.", {Arg(NormalizeProtocol(server_->Protocol) + server_->FilePath)}));
         const bool redirected = RedirectToUrl();
         bridge::Log(redirected ? "Redirection to URL successful." : "Redirection to URL failed.");
         return redirected;
     }
+    if (!HasTempDir())
+        return false;
     bridge::ClearCopyCancel();
-    if (component_->RunMode() != TvlRunMode::rmHide)
-        show();
+    ShowJob();
     ProcessEvents();
-    LoadServerTransferSettings();
-    InstallingFlag() = false;
+    if (!local)
+        bridge::LoadServerTransferSettings(*server_);
+    if (view_)
+        view_->ResetProgress();
+    installing_ = false;
     for (int i = 0; i < server_->ServerFiles.Count(); ++i) {
         const TServerFile& file = server_->ServerFiles.Item(i);
-        const std::string source = SourceUrl(file);
+        const std::string source = local ? TrimText(server_->FilePath + file.FileName) : SourceUrl(file);
         const std::string target = DownloadTarget(file);
         bridge::Log(FormatText("Downloading: %s to %s", {Arg(source), Arg(target)}));
         currentFileName_ = file.FileName;
         currentFileNumber_ = i + 1;
         ShowFileStart(source);
-        bridge::SetExpectedSize(file.FileSize);
-        bridge::SetPragmaNoCache(Contains(component_->CacheOptions(), TvlCacheOption::coPragmaNoCache));
-        if (!bridge::Download(source, target, *this)) {
-            bridge::Log("Update did not complete. Stopped at file:\r\n" + target);
-            if (bridge::TransferCancelled())
-                bridge::Log("Update cancelled by user.");
-            DeleteDownloads();
+        if (!(local ? CopyFile(source, target) : TransferFile(file, source, target)))
             return false;
-        }
     }
-    HideWizard();
-    if (!VerifyDownloads() || !AskRestart())
-        return false;
-    return method == TvlUpgradeMethod::umSelfUpgrade ? InstallSelfUpgrade() : InstallExternalSetup();
-}
-
-bool TfmWizard::CopyUpdate()
-{
-    if (!ServerFilesAreSafe())
-        return false;
-    if (!ConfirmUpdate() || !HasTempDir())
-        return false;
-    bridge::ClearCopyCancel();
-    if (component_->RunMode() != TvlRunMode::rmHide)
-        show();
-    for (int i = 0; i < server_->ServerFiles.Count(); ++i) {
-        const TServerFile& file = server_->ServerFiles.Item(i);
-        const std::string source = TrimText(server_->FilePath + file.FileName);
-        const std::string target = DownloadTarget(file);
-        bridge::Log(FormatText("Downloading: %s to %s", {Arg(source), Arg(target)}));
-        currentFileName_ = file.FileName;
-        currentFileNumber_ = i + 1;
-        ShowFileStart(source);
-        if (Exists(source)) {
-            bridge::Copy(source, target, *this, component_->WarnOnCancel());
-        } else {
-            const std::string text = FormatText(component_->Msg(msgSourceMissing), {Arg(source)});
-            bridge::Log(text);
-            if (component_->RunMode() == TvlRunMode::rmNormal && component_->Shows(TvlShowMessage::mNoFile)) {
-                platform::CurrentPrompter().Message(MsgKind::Plain, component_->Msg(msgCaption), text, MsgButtons::Ok);
-                DeleteDownloads();
-                return false;
-            }
-        }
-        if (bridge::CopyCancelled()) {
-            bridge::Log("Update cancelled by user.");
-            DeleteDownloads();
-            return false;
-        }
-    }
-    HideWizard();
+    HideJob();
     if (!VerifyDownloads() || !AskRestart())
         return false;
     switch (server_->UpgradeMethod) {
@@ -255,13 +211,51 @@ bool TfmWizard::CopyUpdate()
     return false;
 }
 
-void TfmWizard::LoadServerTransferSettings()
+bool UpdateJob::TransferFile(const TServerFile& file, const std::string& source, const std::string& target)
 {
-    bridge::LoadServerTransferSettings(*server_);
-    ProgressCurrentFile->setValue(0);
+    bridge::SetExpectedSize(file.FileSize);
+    bridge::SetPragmaNoCache(Contains(component_.CacheOptions(), TvlCacheOption::coPragmaNoCache));
+    const bool ok = bridge::Download(source, target, [this](std::uint64_t done, std::uint64_t total, std::uint64_t start) {
+        ShowProgress(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total), start);
+    });
+    if (ok)
+        return true;
+    bridge::Log("Update did not complete. Stopped at file:\r\n" + target);
+    if (bridge::TransferCancelled())
+        bridge::Log("Update cancelled by user.");
+    DeleteDownloads();
+    return false;
 }
 
-bool TfmWizard::VerifyDownloads()
+// A missing source is told (message 28) and, unless the user is to see it, skipped: the
+// verification after the loop stops the update then. Input/output errors propagate.
+bool UpdateJob::CopyFile(const std::string& source, const std::string& target)
+{
+    if (Exists(source)) {
+        bridge::Copy(
+            source, target,
+            [this](std::uint64_t done, std::uint64_t total, std::uint64_t start) {
+                ShowProgress(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total), start);
+            },
+            component_.WarnOnCancel());
+    } else {
+        const std::string text = FormatText(component_.Msg(msgSourceMissing), {Arg(source)});
+        bridge::Log(text);
+        if (component_.RunMode() == TvlRunMode::rmNormal && component_.Shows(TvlShowMessage::mNoFile)) {
+            platform::CurrentPrompter().Message(MsgKind::Plain, component_.Msg(msgCaption), text, MsgButtons::Ok);
+            DeleteDownloads();
+            return false;
+        }
+    }
+    if (bridge::CopyCancelled()) {
+        bridge::Log("Update cancelled by user.");
+        DeleteDownloads();
+        return false;
+    }
+    return true;
+}
+
+bool UpdateJob::VerifyDownloads()
 {
     for (int i = 0; i < server_->ServerFiles.Count(); ++i) {
         if (!Exists(DownloadTarget(server_->ServerFiles.Item(i)))) {
@@ -274,9 +268,9 @@ bool TfmWizard::VerifyDownloads()
     return true;
 }
 
-void TfmWizard::DeleteDownloads()
+void UpdateJob::DeleteDownloads()
 {
-    HideWizard();
+    HideJob();
     const std::string temp = GetTempDir();
     for (int i = 0; i < server_->ServerFiles.Count(); ++i) {
         const std::string target = DownloadTarget(server_->ServerFiles.Item(i));
@@ -289,7 +283,7 @@ void TfmWizard::DeleteDownloads()
 
 // ---- Installation ------------------------------------------------------------------------------
 
-bool TfmWizard::WriteInstallInfo(const std::vector<std::string>& paths)
+bool UpdateJob::WriteInstallInfo(const std::vector<std::string>& paths)
 {
     const auto text = InstallInfoText(server_->VersionNumber, server_->VersionDate, paths);
     if (!text) {
@@ -301,31 +295,31 @@ bool TfmWizard::WriteInstallInfo(const std::vector<std::string>& paths)
 
 // Writes the installation information file, starts the updater in `mode` and, when the host is
 // to be closed, ends its message loop.
-bool TfmWizard::HandOver(const std::vector<std::string>& lines, const char* launchLine, const char* mode)
+bool UpdateJob::HandOver(const std::vector<std::string>& lines, const char* launchLine, const char* mode)
 {
     if (!WriteInstallInfo(lines))
         return false;
     bridge::Log("Installation information file created successfully.");
     bridge::Log(launchLine);
-    if (component_->CloseEXE())
+    if (component_.CloseEXE())
         bridge::Log("Closing application.");
     if (!LaunchUpdater(platform::ExecutablePath(), InstallInfoPath(), mode))
         return false;
-    if (component_->CloseEXE())
+    if (component_.CloseEXE())
         QCoreApplication::quit();
     return true;
 }
 
-bool TfmWizard::InstallSelfUpgrade()
+bool UpdateJob::InstallSelfUpgrade()
 {
-    InstallingFlag() = true;
+    installing_ = true;
     bridge::Log("Creating installation information file: " + InstallInfoPath());
     std::vector<std::string> paths;
     try {
         for (int i = 0; i < server_->ServerFiles.Count(); ++i) {
             const TServerFile& file = server_->ServerFiles.Item(i);
             const std::string destination = DestinationOf(file);
-            if (component_->CreateBackup() && Exists(destination)) {
+            if (component_.CreateBackup() && Exists(destination)) {
                 const std::string backup = BackupOf(file);
                 CreateDirectoryPath(fs::path(backup).parent_path().string());
                 bridge::Log("Backing up file: " + destination);
@@ -341,14 +335,14 @@ bool TfmWizard::InstallSelfUpgrade()
     return HandOver(paths, "Launching updater.", "0");
 }
 
-bool TfmWizard::InstallExternalSetup()
+bool UpdateJob::InstallExternalSetup()
 {
     const std::string setup = SetupProgramPath();
     if (!Exists(setup)) {
-        const std::string text = FormatText(component_->Msg(msgSetupMissing), {Arg(setup)});
+        const std::string text = FormatText(component_.Msg(msgSetupMissing), {Arg(setup)});
         bridge::Log(text);
-        if (component_->RunMode() == TvlRunMode::rmNormal && component_->Shows(TvlShowMessage::mNoFile))
-            platform::CurrentPrompter().Message(MsgKind::Plain, component_->Msg(msgCaption), text, MsgButtons::Ok);
+        if (component_.RunMode() == TvlRunMode::rmNormal && component_.Shows(TvlShowMessage::mNoFile))
+            platform::CurrentPrompter().Message(MsgKind::Plain, component_.Msg(msgCaption), text, MsgButtons::Ok);
         DeleteDownloads();
         return false;
     }
@@ -357,17 +351,18 @@ bool TfmWizard::InstallExternalSetup()
     return HandOver({setup}, "Launching setup file / updater.", "1");
 }
 
-bool TfmWizard::RedirectToUrl()
+bool UpdateJob::RedirectToUrl()
 {
     const QUrl address(QString::fromStdString(NormalizeProtocol(server_->Protocol) + server_->FilePath));
     if (!address.isValid())
         return false;
     // Qt's desktop services start this same opener, but from this thread, whose priority the
     // check may have lowered for good; started here it runs at the host's priority, like the
-    // updater. Without it, the desktop services find their own way.
+    // updater. Without it, a view may know another way (the desktop services of a program with
+    // widgets); without a view, the redirection fails.
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty())
-        return QDesktopServices::openUrl(address);
+        return view_ && view_->OpenAddress(address.toEncoded().toStdString());
     std::string error;
     if (platform::StartDetached({opener.toStdString(), address.toEncoded().toStdString()}, &error, hostPriority_))
         return true;
@@ -375,11 +370,11 @@ bool TfmWizard::RedirectToUrl()
     return false;
 }
 
-bool TfmWizard::LaunchUpdater(const std::string& exePath, const std::string& infoPath, const std::string& mode)
+bool UpdateJob::LaunchUpdater(const std::string& exePath, const std::string& infoPath, const std::string& mode)
 {
     bool launch = true;
-    if (component_->OnLaunchUpdater)
-        component_->OnLaunchUpdater(this, launch);
+    if (component_.OnLaunchUpdater)
+        component_.OnLaunchUpdater(ExistingView(), launch);
     if (!launch)
         return true;
     // The updater goes through a temporary file and a rename into the private temporary folder:
@@ -395,8 +390,8 @@ bool TfmWizard::LaunchUpdater(const std::string& exePath, const std::string& inf
         bridge::Log("Updater not started: " + error);
         return false;
     }
-    const auto args = UpdaterArguments(updater, exePath, infoPath, mode, component_->LaunchApp(),
-                                       component_->CloseEXE(), component_->LaunchParams(), server_->ExtractParams);
+    const auto args = UpdaterArguments(updater, exePath, infoPath, mode, component_.LaunchApp(),
+                                       component_.CloseEXE(), component_.LaunchParams(), server_->ExtractParams);
     // The updater, and the host it starts again, run at the priority the host had before the
     // check lowered its own.
     if (!platform::StartDetached(args, &error, hostPriority_)) {

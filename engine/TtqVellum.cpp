@@ -1,27 +1,19 @@
 #include "engine/TtqVellum.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QLocale>
-#include <QWidget>
 
 #include "engine/Clock.h"
 #include "engine/Schedule.h"
-#include "engine/Wizard.h"
+#include "engine/UpdateJob.h"
 
 namespace vellum {
 namespace {
-
-TtqVellum* g_current = nullptr;
 
 // Where the update information lies until the host says otherwise.
 constexpr const char* kDefaultURLPath = "updates.example.com/vellum/";
 
 }  // namespace
-
-std::string FormatVersionDate(const QDateTime& when)
-{
-    return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
-}
 
 TtqVellum::TtqVellum(QObject* owner) : QObject(owner)
 {
@@ -30,43 +22,32 @@ TtqVellum::TtqVellum(QObject* owner) : QObject(owner)
     SetURLProtocol(TvlProtocol::pHTTP);
     SetVersionDate("");
     SetURLPath(kDefaultURLPath);
-    g_current = this;
-    wizard_ = std::make_unique<TfmWizard>(this);
+    job_ = std::make_unique<UpdateJob>(*this);
 }
 
-TtqVellum::~TtqVellum()
-{
-    msgStrs_.clear();
-    if (g_current == this)
-        g_current = nullptr;
-    wizard_.reset();
-}
-
-TtqVellum* TtqVellum::Current() { return g_current; }
+TtqVellum::~TtqVellum() = default;
 
 void TtqVellum::CheckForUpdate(bool announceNoUpdate)
 {
     const auto bit = static_cast<TvlShowMessages>(Bit(TvlShowMessage::mNoUpdateAvailable));
     showMessages_ = static_cast<TvlShowMessages>(announceNoUpdate ? (showMessages_ | bit) : (showMessages_ & ~bit));
-    wizard_->RunCheck();
+    job_->RunCheck();
 }
 
 std::string TtqVellum::HostTitle() const
 {
-    if (auto* widget = qobject_cast<QWidget*>(parent()))
-        return widget->window()->windowTitle().toStdString();
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top != wizard_.get() && !top->windowTitle().isEmpty() && top->isVisible())
-            return top->windowTitle().toStdString();
-    }
-    return QApplication::applicationDisplayName().toStdString();
+    if (hostTitleSource_)
+        return hostTitleSource_();
+    if (!hostTitle_.empty())
+        return hostTitle_;
+    return QCoreApplication::applicationName().toStdString();
 }
 
 void TtqVellum::SetActive(bool value)
 {
     active_ = value;
-    if (value && wizard_)
-        wizard_->OnCheckTimer();
+    if (value && job_)
+        job_->OnCheckTimer();
 }
 
 void TtqVellum::SetAutoCheckDelay(int milliseconds) { autoCheckDelay_ = milliseconds < 1000 ? 1000 : milliseconds; }
@@ -112,7 +93,7 @@ void TtqVellum::SetURLProtocol(TvlProtocol value)
 
 void TtqVellum::SetVersionDate(const std::string& value)
 {
-    versionDate_ = value.empty() ? FormatVersionDate(Now()) : value;
+    versionDate_ = value.empty() ? FormatDateStamp(Now()) : value;
 }
 
 }  // namespace vellum

@@ -1,10 +1,8 @@
 #pragma once
 // TtqVellum: the update component a host application places on its main window to keep itself up
 // to date. Its properties say where the host's server information file lies, how to connect, when
-// to check and how visible the engine is; its wizard (TfmWizard) does the work.
-//
-// One instance per process: the constructor registers it as the current component, which the
-// wizard and the progress display read their settings from.
+// to check and how visible the engine is; its job (UpdateJob) does the work. It needs no widget:
+// a program with widgets gives it a view (the wizard, engine/Wizard.h) through SetViewFactory.
 #include <QObject>
 #include <QTime>
 
@@ -13,48 +11,54 @@
 #include <string>
 
 #include "engine/Messages.h"
+#include "engine/UpdateView.h"
 #include "model/Enums.h"
 
 namespace vellum {
 
-class TfmWizard;
+class UpdateJob;
 
-// Event types. Sender is always the component's wizard.
-using TNotifyEvent = std::function<void(TfmWizard* sender)>;
+// Event types. Sender is the job's view; nullptr when there is none (hidden mode, no widgets).
+using TNotifyEvent = std::function<void(UpdateView* sender)>;
 // Launch arrives true; setting it to false cancels the hand-over to the updater.
-using TtqLaunchUpdater = std::function<void(TfmWizard* sender, bool& launch)>;
+using TtqLaunchUpdater = std::function<void(UpdateView* sender, bool& launch)>;
 // May change the version date and number about to be stored as CheckedDate and CheckedVersion.
 using TtqSetRegistryValues =
-    std::function<void(TfmWizard* sender, std::string& newVerDate, std::string& newVerNum)>;
+    std::function<void(UpdateView* sender, std::string& newVerDate, std::string& newVerNum)>;
 
 class TtqVellum : public QObject {
     Q_OBJECT
 public:
-    // `owner` is normally the host's main window; its title names the registry key and the
-    // update question.
+    // `owner` is normally the host's main window (see UseWizard in engine/Wizard.h).
     explicit TtqVellum(QObject* owner = nullptr);
     ~TtqVellum() override;
     TtqVellum(const TtqVellum&) = delete;
     TtqVellum& operator=(const TtqVellum&) = delete;
 
-    // The component registered by the last constructor; nullptr when none lives.
-    static TtqVellum* Current();
-
     // Adds (true) or removes (false) mNoUpdateAvailable in ShowMessages, then checks at once,
     // whatever the schedule says.
     void CheckForUpdate(bool announceNoUpdate);
 
-    TfmWizard* Wizard() const { return wizard_.get(); }
+    UpdateJob& Job() const { return *job_; }
 
-    // The title of the host's main window.
+    // The host's title: it names the registry key and appears in the update question. The
+    // source set by the host answers (a program with widgets: its main window's title); without
+    // one, the title set here; without that, the application's name.
     std::string HostTitle() const;
+    void SetHostTitle(const std::string& title) { hostTitle_ = title; }
+    void SetHostTitleSource(std::function<std::string()> source) { hostTitleSource_ = std::move(source); }
+
+    // How the job makes its view when it first shows something (never in hidden mode). Without
+    // a factory the job shows nothing.
+    const UpdateViewFactory& ViewFactory() const { return viewFactory_; }
+    void SetViewFactory(UpdateViewFactory factory) { viewFactory_ = std::move(factory); }
 
     // ---- Properties ----------------------------------------------------------------------------
     TvlAccessType AccessType() const { return accessType_; }
     void SetAccessType(TvlAccessType value) { accessType_ = value; }
 
     bool Active() const { return active_; }
-    // Storing true runs the wizard's timer handler once, as if the timer had fired.
+    // Storing true runs the job's timer handler once, as if the timer had fired.
     void SetActive(bool value);
 
     int AutoCheckDelay() const { return autoCheckDelay_; }
@@ -232,10 +236,10 @@ private:
     std::string versionDate_;
     std::string versionNumber_ = "1.00.00";
 
-    std::unique_ptr<TfmWizard> wizard_;
+    std::string hostTitle_;
+    std::function<std::string()> hostTitleSource_;
+    UpdateViewFactory viewFactory_;
+    std::unique_ptr<UpdateJob> job_;
 };
-
-// The date stamp form of the component: "yyyy-mm-dd hh:nn:ss".
-std::string FormatVersionDate(const QDateTime& when);
 
 }  // namespace vellum

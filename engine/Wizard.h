@@ -1,77 +1,43 @@
 #pragma once
-// TfmWizard: the update wizard owned by TtqVellum. Hidden while it checks; shown with the progress
-// of each file while an update is fetched. Its check timer runs the schedule.
-//
-// Everything runs on the GUI thread: transfers and copies call ShowProgress after every block,
-// which processes pending events, so Cancel works; flags refuse re-entry.
+// TfmWizard: the view of an update job in a program with widgets. Hidden while the job checks;
+// shown with the progress of each file while an update is fetched; its Cancel button stops the
+// transfer or copy under way. It lives in the library vellum_wizard, on top of the engine.
 #include <QDialog>
 
 #include <cstdint>
-#include <exception>
-#include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
-#include "model/TvlServer.h"
+#include "engine/UpdateView.h"
 
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QFrame;
-class QTimer;
 
 namespace vellum {
 
 class TellLabel;
 class TtqVellum;
 
-class TfmWizard : public QDialog {
+class TfmWizard : public QDialog, public UpdateView {
     Q_OBJECT
 public:
-    explicit TfmWizard(TtqVellum* component);
+    explicit TfmWizard(UpdateJob& job);
     ~TfmWizard() override;
 
-    // ---- The check (timer, schedule, one check, the version decision) -------------------------
-    void OnCheckTimer();
-    void SetTimerInterval();
-    void RunCheck();
-    void PrepareCheck();
-    void LoadTransferSettings();
-    void DecideUpdate();
-    bool ReadInstallInfo();
-    void ApplyInstalledVersion(bool completed, const std::string& date, const std::string& number);
+    // ---- UpdateView ----------------------------------------------------------------------------
+    void ShowView() override { show(); }
+    void HideView() override { hide(); }
+    bool ViewVisible() const override { return isVisible(); }
+    void ApplyCheckSettings(bool stayOnTop, bool cancelEnabled) override;
+    void SetCancelCaption(const std::string& caption) override;
+    void ShowFileStart(const std::string& source) override;
+    void ShowProgress(std::int64_t done, std::int64_t total, std::uint64_t start) override;
+    void ResetProgress() override;
+    bool OpenAddress(const std::string& address) override;
 
-    // ---- Download and installation -----------------------------------------------------------
-    bool ConfirmUpdate();
-    bool DownloadUpdate();
-    bool CopyUpdate();
-    void LoadServerTransferSettings();
-    bool VerifyDownloads();
-    void DeleteDownloads();
-    bool InstallSelfUpgrade();
-    bool InstallExternalSetup();
-    bool RedirectToUrl();
-    // False when the updater could not be written or started (a veto by OnLaunchUpdater is not
-    // a failure: the hand-over simply does not happen).
-    bool LaunchUpdater(const std::string& exePath, const std::string& infoPath, const std::string& mode);
-
-    // ---- Progress display --------------------------------------------------------------------
-    // The progress callback of every download and copy; `start` is the tick of the first block.
-    void ShowProgress(std::int64_t done, std::int64_t total, std::uint64_t start);
-    void ShowFileStart(const std::string& source);
     void CancelBtnClick();
-
-    // ---- Paths --------------------------------------------------------------------------------
-    // Temporary folder + URLFile with its extension replaced by ".vli"; empty without one.
-    std::string InstallInfoPath() const;
-    // Temporary folder + "updater.exe"; empty without a temporary folder.
-    static std::string UpdaterPath();
-
-    // The server information read by the last check.
-    TvlServer& Server() { return *server_; }
-    bool CheckInProgress() const { return checkInProgress_; }
 
     // Controls, named as the form names them.
     QLabel* Image1 = nullptr;
@@ -82,7 +48,6 @@ public:
     QLineEdit* lblFileStatus = nullptr;
     QFrame* Bevel1 = nullptr;
     QPushButton* CancelBtn = nullptr;
-    QTimer* CheckTimer = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -90,43 +55,17 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void FormCreate();
-    void ProcessEvents();
-    // An error that ends a check or the start-up housekeeping, shown as the application shows
-    // its errors.
-    void ReportError(const std::exception& error);
-    void HideWizard();
-    // Every file name, sub-folder and setup program of the server information stays inside the
-    // folders it is meant for; an update that names anything else is refused with a log line.
-    // No text of the server information that goes into a path or into the installation
-    // information file holds a control character; refused with a log line otherwise.
-    bool ServerTextsArePlain();
-    bool ServerFilesAreSafe();
-    // There is a private temporary folder to work in; a log line otherwise.
-    static bool HasTempDir();
-    std::string DownloadTarget(const TServerFile& file) const;
-    std::string DestinationOf(const TServerFile& file) const;
-    std::string BackupOf(const TServerFile& file) const;
-    std::string SetupProgramPath() const;
-    std::string SourceUrl(const TServerFile& file) const;
-    bool AskRestart();
-    bool WriteInstallInfo(const std::vector<std::string>& paths);
-    bool HandOver(const std::vector<std::string>& lines, const char* launchLine, const char* mode);
-    int FileCount() const;
-
-    TtqVellum* component_;
-    std::unique_ptr<TvlServer> server_;
-    std::string appDir_;
-    // The priority of the host's thread before its first check changed it: the programs the
-    // engine starts run at it.
-    std::optional<int> hostPriority_;
-    bool tickBusy_ = false;
-    bool checkInProgress_ = false;
-    std::string currentFileName_;
-    int currentFileNumber_ = 0;
+    UpdateJob& job_;
 };
 
-// The process-wide installing flag: ShowProgress says "Installing" instead of "Downloading".
-bool& InstallingFlag();
+// Gives `component` the wizard as its view, and the title of the host's window (the component's
+// owner when it is a widget, else the first visible titled window, else the application's
+// display name) as its host title.
+void UseWizard(TtqVellum& component);
+
+// The wizard of `component`, made now if there is none yet; nullptr in hidden mode.
+TfmWizard* WizardOf(TtqVellum& component);
+// The wizard of `component` if one has been made.
+TfmWizard* ExistingWizardOf(const TtqVellum& component);
 
 }  // namespace vellum

@@ -1,13 +1,13 @@
 #pragma once
-// The wizard's side of the transfer layer and the local copy: filling the process-wide transfer
+// The wizard's side of the transfer layer and the local copy: filling the transfer request
 // settings from the component or the server information, the two cancel flags, and the transfers
-// themselves with the wizard's progress display as their callback.
+// themselves with the job's progress display as their callback.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace vellum {
 
-class TfmWizard;
 class TtqVellum;
 class TvlServer;
 
@@ -29,10 +29,12 @@ void SetPragmaNoCache(bool on);
 void SetExpectedSize(std::int32_t bytes);
 
 bool IsConnected();
-// One internet transfer with the wizard's progress display.
-bool Download(const std::string& url, const std::string& target, TfmWizard& wizard);
-// One local copy with the wizard's progress display; input/output errors propagate.
-void Copy(const std::string& source, const std::string& target, TfmWizard& wizard, bool warnOnCancel);
+using Progress = std::function<void(std::uint64_t done, std::uint64_t total, std::uint64_t startTick)>;
+
+// One internet transfer, reporting its progress.
+bool Download(const std::string& url, const std::string& target, const Progress& progress);
+// One local copy, reporting its progress; input/output errors propagate.
+void Copy(const std::string& source, const std::string& target, const Progress& progress, bool warnOnCancel);
 
 // Cancel button: the transfer's own flag while a transfer runs, the copy's request otherwise.
 bool TransferRunning();

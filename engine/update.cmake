@@ -1,4 +1,6 @@
-# The update component TtqVellum, its wizard, the update check, download and installation.
+# The update component TtqVellum and its job (the check, download and installation): Qt Core only,
+# so that a program without a display can update itself. The wizard, the job's view with widgets,
+# is a library of its own on top.
 if(NOT VELLUM_BUILD_GUI)
   return()
 endif()
@@ -11,11 +13,17 @@ add_library(vellum_engine STATIC
   ${CMAKE_CURRENT_LIST_DIR}/InstallPlan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Messages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Schedule.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TellLabel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TtqVellum.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Wizard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UpdateJob.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WizardBridge.cpp
 )
 target_include_directories(vellum_engine PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(vellum_engine PUBLIC vellum_inet vellum_utils vellum_model vellum_platform vellum_updater_core
-                                           Qt6::Widgets)
+                                           Qt6::Core)
+vellum_forbid_widgets(vellum_engine)
+
+add_library(vellum_wizard STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/TellLabel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Wizard.cpp
+)
+target_link_libraries(vellum_wizard PUBLIC vellum_engine Qt6::Widgets)

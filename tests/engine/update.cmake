@@ -1,4 +1,4 @@
-# Tests of the update component, its wizard and the installation.
+# Tests of the update component, its job, the wizard and the installation.
 if(NOT VELLUM_BUILD_GUI)
   return()
 endif()
@@ -16,22 +16,33 @@ vellum_add_test(engine_update_tests
     ${update_test_dir}/ScheduleTest.cpp
     ${update_test_dir}/TellLabelTest.cpp
     ${update_test_dir}/TimerTest.cpp
-  LIBS vellum_engine)
+  LIBS vellum_wizard)
 vellum_embed_payload(engine_update_tests NAME VLEXE TYPE EXE FILE "${update_test_dir}/data/fake-updater.sh")
 
-# The host program of the end-to-end tests: TtqVellum in a small window, carrying the updater.
-if(TARGET vellum-updater)
-  add_executable(vellum-test-host ${update_test_dir}/host/HostMain.cpp)
-  target_link_libraries(vellum-test-host PRIVATE vellum_engine)
-  # The updater's path is spelled out: this CMake does not expand generator expressions in the
-  # payload's object dependencies.
-  vellum_embed_payload(vellum-test-host NAME VLEXE TYPE EXE
-                       FILE "${PROJECT_BINARY_DIR}/updater/vellum-updater" DEPENDS vellum-updater)
+# The host programs of the end-to-end tests, both carrying the updater: TtqVellum with the wizard
+# in a small window, and TtqVellum in hidden mode in a program that links the engine's core only.
+# The updater's path is spelled out: this CMake does not expand generator expressions in the
+# payload's object dependencies.
+add_executable(vellum-test-host ${update_test_dir}/host/HostMain.cpp ${update_test_dir}/host/HostSupport.cpp)
+target_link_libraries(vellum-test-host PRIVATE vellum_wizard)
+vellum_embed_payload(vellum-test-host NAME VLEXE TYPE EXE
+                     FILE "${PROJECT_BINARY_DIR}/updater/vellum-updater" DEPENDS vellum-updater)
 
-  vellum_add_test(engine_selfupdate_tests
-    SOURCES ${update_test_dir}/SelfUpdateTest.cpp ${update_test_dir}/EngineFixture.cpp
-    LIBS vellum_engine vellum_test_servers
-    TIMEOUT 120)
-  target_compile_definitions(engine_selfupdate_tests PRIVATE VELLUM_TEST_HOST="$<TARGET_FILE:vellum-test-host>")
-  add_dependencies(engine_selfupdate_tests vellum-test-host)
-endif()
+add_executable(vellum-test-hidden-host ${update_test_dir}/host/HiddenHostMain.cpp ${update_test_dir}/host/HostSupport.cpp)
+target_link_libraries(vellum-test-hidden-host PRIVATE vellum_engine)
+vellum_embed_payload(vellum-test-hidden-host NAME VLEXE TYPE EXE
+                     FILE "${PROJECT_BINARY_DIR}/updater/vellum-updater" DEPENDS vellum-updater)
+
+vellum_add_test(engine_selfupdate_tests
+  SOURCES ${update_test_dir}/SelfUpdateTest.cpp ${update_test_dir}/EngineFixture.cpp
+  LIBS vellum_wizard vellum_test_servers
+  TIMEOUT 120)
+target_compile_definitions(engine_selfupdate_tests PRIVATE VELLUM_TEST_HOST="$<TARGET_FILE:vellum-test-host>"
+                                                           VELLUM_TEST_HIDDEN_HOST="$<TARGET_FILE:vellum-test-hidden-host>")
+add_dependencies(engine_selfupdate_tests vellum-test-host vellum-test-hidden-host)
+
+# The engine's core links no widgets: the check of engine/links.cmake passes for a core like it
+# and stops a configuration whose core links Qt Widgets, directly or through another library.
+add_test(NAME engine_core_links_no_widgets
+         COMMAND ${CMAKE_COMMAND} -DLINKS_MODULE=${PROJECT_SOURCE_DIR}/engine/links.cmake
+                 -DPROBE_DIR=${update_test_dir}/layering -P ${update_test_dir}/layering/RunProbes.cmake)

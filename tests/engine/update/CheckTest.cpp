@@ -272,7 +272,7 @@ TEST_F(CheckTest, UnreadableServerInformationIsReportedAndTheCheckEnds)
     engine->CheckForUpdate(true);
     ASSERT_EQ(prompter.asked.size(), 1u);
     EXPECT_EQ(prompter.asked[0].kind, MsgKind::Error);
-    EXPECT_FALSE(Wizard().CheckInProgress());
+    EXPECT_FALSE(Job().CheckInProgress());
     engine->CheckForUpdate(true);  // the next check runs again
     EXPECT_EQ(prompter.asked.size(), 2u);
 }
@@ -306,7 +306,7 @@ TEST_F(CheckTest, CopyThatCannotWriteItsTargetIsReportedAndHidesTheWizard)
     ASSERT_EQ(prompter.asked.size(), 2u);
     EXPECT_EQ(prompter.asked[1].kind, MsgKind::Error);
     EXPECT_FALSE(Wizard().isVisible());
-    EXPECT_FALSE(Wizard().CheckInProgress());
+    EXPECT_FALSE(Job().CheckInProgress());
     EXPECT_FALSE(fs::exists(InfoPath()));
 }
 
@@ -370,8 +370,8 @@ TEST_F(ReadInstallInfoTest, CompletedInstallationIsAdopted)
 {
     WriteFile(InfoPath(), "1.02.00\r\n2006-11-01 10:00:00\r\n/t/a\r\n/d/a\r\nCompleted\r\n");
     int completed = 0;
-    engine->OnCompleted = [&](TfmWizard*) { ++completed; };
-    EXPECT_TRUE(Wizard().ReadInstallInfo());
+    engine->OnCompleted = [&](UpdateView*) { ++completed; };
+    EXPECT_TRUE(Job().ReadInstallInfo());
     EXPECT_EQ(completed, 1);
     EXPECT_EQ(engine->VersionNumber(), "1.02.00");
     EXPECT_EQ(engine->VersionDate(), "2006-11-01 10:00:00");
@@ -383,7 +383,7 @@ TEST_F(ReadInstallInfoTest, UnfinishedInstallationIsOfferedAgainOnlyWithPromptCa
         engine->SetVersionNumber("1.01.00");
         engine->SetShowMessages(static_cast<TvlShowMessages>(showMessages));
         WriteFile(InfoPath(), "1.02.00\r\n2006-11-01 10:00:00\r\n/t/a\r\n/d/a\r\nCompletedX\r\n");
-        EXPECT_TRUE(Wizard().ReadInstallInfo());
+        EXPECT_TRUE(Job().ReadInstallInfo());
         EXPECT_EQ(engine->VersionNumber(), adopted ? "1.02.00" : "1.01.00") << showMessages;
     }
 }
@@ -391,7 +391,7 @@ TEST_F(ReadInstallInfoTest, UnfinishedInstallationIsOfferedAgainOnlyWithPromptCa
 TEST_F(ReadInstallInfoTest, FileWithAnEmptyDateIsIgnored)
 {
     WriteFile(InfoPath(), "1.02.00\r\n\r\nCompleted\r\n");
-    EXPECT_FALSE(Wizard().ReadInstallInfo());
+    EXPECT_FALSE(Job().ReadInstallInfo());
     EXPECT_EQ(engine->VersionNumber(), "1.01.00");
 }
 
@@ -401,7 +401,7 @@ TEST_F(ReadInstallInfoTest, FirstTickAdoptsTheInstallationAndClearsTheLeftovers)
     const std::string infoPath = InfoPath();
     engine.reset();
     WriteFile(infoPath, "1.02.00\r\n2006-11-01 10:00:00\r\nCompleted\r\n");
-    WriteFile(TfmWizard::UpdaterPath(), "old updater");
+    WriteFile(UpdateJob::UpdaterPath(), "old updater");
     WriteFile(app + "vl.log", "old log\r\n");
     engine = std::make_unique<TtqVellum>();
     raw = engine.get();
@@ -409,14 +409,14 @@ TEST_F(ReadInstallInfoTest, FirstTickAdoptsTheInstallationAndClearsTheLeftovers)
     raw->SetVersionNumber("1.01.00");
     raw->SetSchedule(TvlSchedule::schNone);
     int checkCompleted = 0;
-    raw->OnCheckCompleted = [&](TfmWizard*) { ++checkCompleted; };
-    raw->Wizard()->OnCheckTimer();
+    raw->OnCheckCompleted = [&](UpdateView*) { ++checkCompleted; };
+    raw->Job().OnCheckTimer();
     EXPECT_EQ(checkCompleted, 1);
     EXPECT_EQ(raw->VersionNumber(), "1.02.00");
     EXPECT_FALSE(fs::exists(InfoPath()));
-    EXPECT_FALSE(fs::exists(TfmWizard::UpdaterPath()));
+    EXPECT_FALSE(fs::exists(UpdateJob::UpdaterPath()));
     EXPECT_FALSE(fs::exists(app + "vl.log"));
-    EXPECT_FALSE(raw->Wizard()->CheckTimer->isActive());  // schNone: no timer after the first tick
+    EXPECT_FALSE(raw->Job().CheckTimer->isActive());  // schNone: no timer after the first tick
 }
 
 TEST_F(ReadInstallInfoTest, FirstTickRemovesTheEmptyFoldersOfTheDownloads)
@@ -428,8 +428,8 @@ TEST_F(ReadInstallInfoTest, FirstTickRemovesTheEmptyFoldersOfTheDownloads)
     WriteFile(tmp + "kept/other", "someone else's");
     WriteFile(InfoPath(), "1.02.00\r\n2006-11-01 10:00:00\r\n" + tmp + "sub/deeper/a.bin\r\n" + app +
                               "sub/deeper/a.bin\r\n" + tmp + "kept/b.bin\r\n" + app + "b.bin\r\nCompleted\r\n");
-    Wizard().CheckTimer->setInterval(250);  // the first tick again
-    Wizard().OnCheckTimer();
+    Job().CheckTimer->setInterval(250);  // the first tick again
+    Job().OnCheckTimer();
     EXPECT_EQ(engine->VersionNumber(), "1.02.00");
     EXPECT_FALSE(fs::exists(tmp + "sub"));
     EXPECT_EQ(ReadFile(tmp + "kept/other"), "someone else's");
@@ -442,15 +442,15 @@ TEST_F(CheckTest, ProgressLineAfterOneMinute)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     WriteServer("1.02.00", {{"a.bin", "a"}, {"b.bin", "b"}, {"c.bin", "c"}});
-    Wizard().Server().LoadFromFile(serverDir.path() / "update_01.inf");
-    InstallingFlag() = false;
+    Job().Server().LoadFromFile(serverDir.path() / "update_01.inf");
+    Job().SetInstalling(false);
     Wizard().ShowProgress(1536000, 3072000, platform::TickCount() - 59999);
     EXPECT_EQ(Wizard().lblFileStatus->text().toStdString(),
               "Elapsed: 1.00 min, remaining: 1.00 min  (1,500.00 of 3,000.00 Kb)");
     EXPECT_EQ(Wizard().lblDownloadFile->text().toStdString(), "Downloading file 0 of 3");
     EXPECT_EQ(Wizard().ProgressCurrentFile->maximum(), 3072000);
     EXPECT_EQ(Wizard().ProgressCurrentFile->value(), 1536000);
-    InstallingFlag() = true;
+    Job().SetInstalling(true);
     Wizard().ShowProgress(1536000, 3072000, platform::TickCount());
     EXPECT_EQ(Wizard().lblDownloadFile->text().toStdString(), "Installing file 0 of 3");
 
@@ -505,16 +505,16 @@ TEST_F(LaunchUpdaterTest, WritesTheUpdaterAndStartsItWithOneArgumentPerPiece)
     EXPECT_EQ(LogAfterCheckStart().back(), "Closing application.");
     const Lines expected = {platform::ExecutablePath(), InfoPath(), "0", "1", "1", "+--again now", "+/quiet"};
     EXPECT_EQ(Arguments(), expected);
-    const auto perms = fs::status(TfmWizard::UpdaterPath()).permissions();
+    const auto perms = fs::status(UpdateJob::UpdaterPath()).permissions();
     EXPECT_EQ(perms & fs::perms::all, fs::perms::owner_all);
 }
 
 TEST_F(LaunchUpdaterTest, VetoWritesAndStartsNothing)
 {
-    engine->OnLaunchUpdater = [](TfmWizard*, bool& launch) { launch = false; };
+    engine->OnLaunchUpdater = [](UpdateView*, bool& launch) { launch = false; };
     engine->CheckForUpdate(false);
     EXPECT_EQ(LogAfterCheckStart().back(), "Closing application.");
-    EXPECT_FALSE(fs::exists(TfmWizard::UpdaterPath()));
+    EXPECT_FALSE(fs::exists(UpdateJob::UpdaterPath()));
     QThread::msleep(100);
     EXPECT_FALSE(fs::exists(InfoPath() + ".args"));
 }
@@ -522,15 +522,15 @@ TEST_F(LaunchUpdaterTest, VetoWritesAndStartsNothing)
 TEST_F(LaunchUpdaterTest, UpdaterThatCannotBeWrittenIsNotStarted)
 {
     // Something that is not our updater occupies its path and cannot be replaced.
-    fs::create_directories(TfmWizard::UpdaterPath());
-    WriteFile(TfmWizard::UpdaterPath() + "/planted", "x");
+    fs::create_directories(UpdateJob::UpdaterPath());
+    WriteFile(UpdateJob::UpdaterPath() + "/planted", "x");
     engine->CheckForUpdate(false);
     const Lines log = LogAfterCheckStart();
     EXPECT_EQ(log[log.size() - 2], "Closing application.");
     EXPECT_EQ(log.back().rfind("Updater not started: ", 0), 0u) << log.back();
     QThread::msleep(100);
     EXPECT_FALSE(fs::exists(InfoPath() + ".args"));
-    fs::remove_all(TfmWizard::UpdaterPath());
+    fs::remove_all(UpdateJob::UpdaterPath());
 }
 
 }  // namespace

@@ -30,15 +30,6 @@ TEST_F(ComponentTest, InitialValues)
     EXPECT_EQ(fresh.MsgStrs().size(), 35u);
     EXPECT_FALSE(fresh.URLPath().empty());
     EXPECT_EQ(fresh.URLPath().back(), '/');
-    EXPECT_EQ(TtqVellum::Current(), &fresh);
-}
-
-TEST_F(ComponentTest, CurrentComponentIsClearedByTheDestructor)
-{
-    auto other = std::make_unique<TtqVellum>();
-    EXPECT_EQ(TtqVellum::Current(), other.get());
-    other.reset();
-    EXPECT_EQ(TtqVellum::Current(), nullptr);
 }
 
 TEST_F(ComponentTest, AutoCheckDelayHasAFloorOfOneSecond)
@@ -122,7 +113,7 @@ TEST_F(ComponentTest, CheckForUpdateSetsOrClearsTheNoUpdateMessageOnly)
 TEST_F(ComponentTest, InactiveComponentDoesNotCheck)
 {
     int checks = 0;
-    engine->OnCheck = [&](TfmWizard*) { ++checks; };
+    engine->OnCheck = [&](UpdateView*) { ++checks; };
     engine->SetActive(false);
     engine->CheckForUpdate(true);
     EXPECT_EQ(checks, 0);
@@ -192,8 +183,8 @@ TEST_F(RegistryStateTest, NothingIsReadWithoutUseRegistry)
 
 TEST_F(RegistryStateTest, HandlerChangesWhatIsStoredButNotWhatIsAdopted)
 {
-    engine->OnSetRegistry = [](TfmWizard*, std::string&, std::string& number) { number = "9.9"; };
-    Wizard().ApplyInstalledVersion(true, "2006-11-01 10:00:00", "1.02.00");
+    engine->OnSetRegistry = [](UpdateView*, std::string&, std::string& number) { number = "9.9"; };
+    Job().ApplyInstalledVersion(true, "2006-11-01 10:00:00", "1.02.00");
     EXPECT_EQ(platform::ReadSetting(Key(), "InstallDate"), "2006-10-01 21:08:42");
     EXPECT_EQ(platform::ReadSetting(Key(), "InstallVersion"), "1.01.00");
     EXPECT_EQ(platform::ReadSetting(Key(), "CheckedDate"), "2006-11-01 10:00:00");
@@ -206,8 +197,8 @@ TEST_F(RegistryStateTest, HandlerRunsEvenWithoutUseRegistry)
 {
     int calls = 0;
     engine->SetUseRegistry(false);
-    engine->OnSetRegistry = [&](TfmWizard*, std::string&, std::string&) { ++calls; };
-    Wizard().ApplyInstalledVersion(true, "2006-11-01 10:00:00", "1.02.00");
+    engine->OnSetRegistry = [&](UpdateView*, std::string&, std::string&) { ++calls; };
+    Job().ApplyInstalledVersion(true, "2006-11-01 10:00:00", "1.02.00");
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(platform::ReadSetting(Key(), "CheckedVersion"), "");
     EXPECT_EQ(engine->VersionNumber(), "1.02.00");

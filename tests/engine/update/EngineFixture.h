@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/TtqVellum.h"
+#include "engine/UpdateJob.h"
 #include "engine/Wizard.h"
 #include "model/TvlServer.h"
 #include "platform/ScriptedPrompter.h"
@@ -41,7 +42,7 @@ struct ServerFileSpec {
     TvlTargetDir targetDir = TvlTargetDir::tdApp;
 };
 
-// A component as a host sets it up, with its start-up tick done (schedule schNone, so the
+// A component as a host with widgets sets it up (the wizard as its view), with its start-up tick done (schedule schNone, so the
 // check timer stays off) and the updater hand-over vetoed unless a test allows it.
 class EngineTest : public ::testing::Test {
 protected:
@@ -57,8 +58,9 @@ protected:
     // The component looks for update_01.inf in serverDir through the file protocol.
     void UseFileProtocol();
 
-    TfmWizard& Wizard() { return *engine->Wizard(); }
-    std::string InfoPath() { return Wizard().InstallInfoPath(); }
+    TfmWizard& Wizard() { return *WizardOf(*engine); }
+    UpdateJob& Job() { return engine->Job(); }
+    std::string InfoPath() { return Job().InstallInfoPath(); }
 
     TempFolder serverDir;
     TempFolder filesDir;

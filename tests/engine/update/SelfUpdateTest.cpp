@@ -280,6 +280,34 @@ TEST_F(NetworkUpdateTest, OverHttp)
     ExpectInstalledAndRecorded();
 }
 
+TEST_F(NetworkUpdateTest, HiddenModeInAProgramWithoutWidgets)
+{
+    // This host links the engine's core only and runs under QCoreApplication, in hidden mode: it
+    // cannot make a widget, and records whether a widget library is loaded into it at all.
+    fs::copy_file(VELLUM_TEST_HIDDEN_HOST, host, fs::copy_options::overwrite_existing);
+    TvlServer server;
+    MakeServer(server, "http:", "127.0.0.1/upd/files/", servers.HttpPort());
+    PutFiles({"one.dat", "lib/two.dat"});
+    PublishHttp(server);
+
+    RunHost(true);
+    EXPECT_EQ(RunLog(1), HandOverLog("http://127.0.0.1/upd/files/"));
+    EXPECT_EQ(ReadFile(appDir + "one.dat"), Content("one.dat"));
+    EXPECT_EQ(ReadFile(appDir + "lib/two.dat"), Content("lib/two.dat"));
+    EXPECT_TRUE(Has("completed-read: yes"));
+    EXPECT_TRUE(Has("version-at-exit: 1.02.00")) << ReadFile(record);
+    EXPECT_EQ(platform::ReadSetting(EngineRegistryKey("Vellum Hidden Host", "update_01.inf"), "CheckedVersion"),
+              "1.02.00");
+    Lines seen;
+    for (const auto& line : FileLines(record))
+        if (line.rfind("widget-libraries: ", 0) == 0 || line.rfind("view-made: ", 0) == 0 || line.rfind("ask: ", 0) == 0)
+            seen.push_back(line);
+    const Lines expected = {"widget-libraries: none", "view-made: no", "widget-libraries: none", "view-made: no"};
+    EXPECT_EQ(seen, expected) << "first run, relaunched run; hidden mode asks nothing";
+    EXPECT_FALSE(fs::exists(tmp + "update_01.vli"));
+    EXPECT_FALSE(fs::exists(tmp + "lib")) << "the download's empty sub-folder";
+}
+
 TEST_F(NetworkUpdateTest, OverFtpWithALogin)
 {
     TvlServer server;

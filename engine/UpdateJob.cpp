@@ -1,0 +1,252 @@
+// The job's timer and schedule, the read-back of a handed-over installation, its view and the
+// texts the view shows.
+#include "engine/UpdateJob.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/Clock.h"
+#include "engine/EngineRegistry.h"
+#include "engine/Format.h"
+#include "engine/Schedule.h"
+#include "engine/TtqVellum.h"
+#include "engine/Utils.h"
+#include "engine/WizardBridge.h"
+#include "platform/Environment.h"
+#include "platform/Folders.h"
+#include "platform/Prompter.h"
+#include "updater/Recovery.h"
+
+namespace vellum {
+namespace {
+
+constexpr int kFirstTickInterval = 250;
+constexpr int kScheduleTickInterval = 60000;
+
+void RemoveIfPresent(const std::string& path)
+{
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+// A line of the installation information file without its line end.
+bool ReadLine(std::istream& in, std::string& line)
+{
+    if (!std::getline(in, line))
+        return false;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return true;
+}
+
+// Once the updater has taken the downloads of a handed-over update away, the sub-folders of the
+// temporary folder they were put in go too (those that are empty).
+void RemoveEmptyDownloadFolders(const std::string& infoPath)
+{
+    const std::string temp = GetTempDir();
+    std::ifstream in(infoPath, std::ios::binary);
+    for (std::string line; ReadLine(in, line);)
+        RemoveEmptyFoldersBelow(temp, line);
+}
+
+}  // namespace
+
+UpdateJob::UpdateJob(TtqVellum& component)
+    : component_(component),
+      timer_(std::make_unique<QTimer>()),
+      server_(std::make_unique<TvlServer>()),
+      appDir_(platform::AppDir())
+{
+    CheckTimer = timer_.get();
+    CheckTimer->setInterval(kFirstTickInterval);
+    QObject::connect(CheckTimer, &QTimer::timeout, CheckTimer, [this] { OnCheckTimer(); });
+    CheckTimer->start();
+}
+
+UpdateJob::~UpdateJob() = default;
+
+// ---- Timer and schedule ------------------------------------------------------------------------
+
+void UpdateJob::OnCheckTimer()
+{
+    if (tickBusy_ || !component_.Active())
+        return;
+    tickBusy_ = true;
+    const TvlSchedule schedule = component_.Schedule();
+    if (CheckTimer->interval() == kFirstTickInterval) {
+        CheckTimer->stop();
+        try {
+            if (!ReadInstallInfo())
+                ReadRegistryState(component_);
+        } catch (const std::exception& error) {
+            ReportError(error);  // the rest of this tick's housekeeping stops
+            tickBusy_ = false;
+            return;
+        }
+        SetTimerInterval();
+        RemoveEmptyDownloadFolders(InstallInfoPath());
+        RemoveIfPresent(UpdaterPath());
+        RemoveIfPresent(appDir_ + "vl.log");
+        RemoveIfPresent(InstallInfoPath());
+        if (schedule != TvlSchedule::schNone)
+            CheckTimer->start();
+        tickBusy_ = false;
+        return;
+    }
+    if (schedule != TvlSchedule::schStart) {
+        const QDateTime now = Now();
+        if (!IsCheckMinute(component_.CheckTimeValue(), now) ||
+            (schedule == TvlSchedule::schWeek && !IsCheckDay(static_cast<int>(component_.CheckDay()), now))) {
+            tickBusy_ = false;
+            return;
+        }
+    }
+    CheckTimer->stop();
+    if (schedule != TvlSchedule::schNone)
+        RunCheck();
+    if (schedule != TvlSchedule::schStart)
+        CheckTimer->start();
+    tickBusy_ = false;
+}
+
+void UpdateJob::SetTimerInterval()
+{
+    CheckTimer->setInterval(component_.Schedule() != TvlSchedule::schStart ? kScheduleTickInterval
+                                                                            : component_.AutoCheckDelay());
+}
+
+// ---- Read-back of a handed-over installation ---------------------------------------------------
+
+bool UpdateJob::ReadInstallInfo()
+{
+    if (component_.OnCheckCompleted)
+        component_.OnCheckCompleted(ExistingView());
+    const std::string path = InstallInfoPath();
+    // An updater stopped half-way through leaves its replacement to be finished or undone first.
+    updater::RecoverInterruptedInstall(path);
+    if (!std::filesystem::exists(path))
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("Cannot open file \"" + path + "\"");
+    std::string number;
+    std::string date;
+    ReadLine(in, number);
+    ReadLine(in, date);
+    bool completed = false;
+    for (std::string line; ReadLine(in, line);)
+        completed = completed || line == "Completed";
+    if (in.bad())
+        throw std::runtime_error("Error reading file \"" + path + "\"");
+    in.close();
+    if (component_.OnCompleted)
+        component_.OnCompleted(ExistingView());
+    if (number.empty() || date.empty())
+        return false;
+    ApplyInstalledVersion(completed, date, number);
+    return true;
+}
+
+void UpdateJob::ApplyInstalledVersion(bool completed, const std::string& date, const std::string& number)
+{
+    if (!completed && component_.Shows(TvlShowMessage::mPromptCancel))
+        return;
+    WriteRegistryState(component_, ExistingView(), date, number);
+    component_.SetVersionNumber(number);
+    component_.SetVersionDate(date);
+}
+
+// ---- What the view shows -----------------------------------------------------------------------
+
+std::string UpdateJob::ProgressHeading() const
+{
+    const int index = installing_ ? msgInstallingFile : msgDownloadingFile;
+    return FormatText(component_.Msg(index), {Arg(currentFileNumber_), Arg(FileCount())});
+}
+
+std::string UpdateJob::ProgressStatus(std::int64_t done, std::int64_t total, std::uint64_t start) const
+{
+    const double elapsed = static_cast<double>(platform::TickCount() - start + 1);
+    const auto elapsedMin = static_cast<std::int64_t>(elapsed / 60000);
+    const auto elapsedSec = static_cast<std::int64_t>((elapsed / 60000 - static_cast<double>(elapsedMin)) * 60);
+    // Before the first byte there is no rate, and an unknown total has no remaining time.
+    const double rate = static_cast<double>(done) / elapsed;
+    const double remaining = (rate > 0 && total > done) ? static_cast<double>(total - done) / rate : 0;
+    const auto remainingMin = static_cast<std::int64_t>(remaining / 60000);
+    const auto remainingSec =
+        static_cast<std::int64_t>((remaining / 60000 - static_cast<double>(remainingMin)) * 60);
+    return FormatText(component_.Msg(msgFileStatus),
+                      {Arg(static_cast<long long>(elapsedMin)), Arg(static_cast<long long>(elapsedSec)),
+                       Arg(static_cast<long long>(remainingMin)), Arg(static_cast<long long>(remainingSec)),
+                       Arg(static_cast<double>(done) / 1024), Arg(static_cast<double>(total) / 1024)});
+}
+
+std::string UpdateJob::RetrievingText() const { return component_.Msg(msgRetrieving); }
+
+std::string UpdateJob::FileNameText() const { return FormatText(component_.Msg(msgFileName), {Arg(currentFileName_)}); }
+
+std::string UpdateJob::SourceText(const std::string& source) const
+{
+    return component_.HideFileLocation() ? std::string() : FormatText(component_.Msg(msgSource), {Arg(source)});
+}
+
+int UpdateJob::FileCount() const { return static_cast<int>(server_->ServerFiles.Count()); }
+
+// ---- The view ----------------------------------------------------------------------------------
+
+UpdateView* UpdateJob::View()
+{
+    if (!view_ && component_.RunMode() != TvlRunMode::rmHide && component_.ViewFactory())
+        view_ = component_.ViewFactory()(*this);
+    return view_.get();
+}
+
+void UpdateJob::ShowJob()
+{
+    if (component_.RunMode() == TvlRunMode::rmHide)
+        return;
+    if (UpdateView* view = View())
+        view->ShowView();
+}
+
+void UpdateJob::HideJob()
+{
+    if (view_ && view_->ViewVisible())
+        view_->HideView();
+}
+
+void UpdateJob::ShowProgress(std::int64_t done, std::int64_t total, std::uint64_t start)
+{
+    if (view_)
+        view_->ShowProgress(done, total, start);
+    ProcessEvents();
+}
+
+void UpdateJob::ShowFileStart(const std::string& source)
+{
+    if (view_)
+        view_->ShowFileStart(source);
+    ProcessEvents();
+}
+
+void UpdateJob::ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void UpdateJob::RequestCancel()
+{
+    if (bridge::TransferRunning())
+        bridge::RequestTransferCancel();
+    else
+        bridge::RequestCopyCancel();
+}
+
+void UpdateJob::ReportError(const std::exception& error)
+{
+    platform::CurrentPrompter().Message(platform::MsgKind::Error, component_.Msg(msgCaption), error.what(),
+                                        platform::MsgButtons::Ok);
+}
+
+}  // namespace vellum

@@ -1,0 +1,141 @@
+#pragma once
+// UpdateJob: the work of the update component TtqVellum, without a widget. Its check timer runs
+// the schedule; a check fetches the server information file and decides; a newer version is
+// fetched file by file into the temporary folder, verified, written into the installation
+// information file and handed over to the updater (or the user is sent to a web page).
+//
+// Everything runs on the thread of the component: transfers and copies report after every block,
+// the job shows it on its view (when there is one) and processes pending events, so a Cancel
+// button works; flags refuse re-entry. Questions go through the prompter (platform/Prompter.h).
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/UpdateView.h"
+#include "model/TvlServer.h"
+
+class QTimer;
+
+namespace vellum {
+
+class TtqVellum;
+
+class UpdateJob {
+public:
+    explicit UpdateJob(TtqVellum& component);
+    ~UpdateJob();
+    UpdateJob(const UpdateJob&) = delete;
+    UpdateJob& operator=(const UpdateJob&) = delete;
+
+    TtqVellum& Component() const { return component_; }
+
+    // ---- The check (timer, schedule, one check, the version decision) -------------------------
+    void OnCheckTimer();
+    void SetTimerInterval();
+    void RunCheck();
+    void DecideUpdate();
+    bool ReadInstallInfo();
+    void ApplyInstalledVersion(bool completed, const std::string& date, const std::string& number);
+
+    // ---- Fetching and installation -----------------------------------------------------------
+    bool ConfirmUpdate();
+    // Fetches every file of the update (downloaded, or copied for the file protocol), verifies
+    // them and hands over; or sends the user to the update's web page.
+    bool InstallUpdate();
+    bool VerifyDownloads();
+    void DeleteDownloads();
+    bool InstallSelfUpgrade();
+    bool InstallExternalSetup();
+    bool RedirectToUrl();
+    // False when the updater could not be written or started (a veto by OnLaunchUpdater is not
+    // a failure: the hand-over simply does not happen).
+    bool LaunchUpdater(const std::string& exePath, const std::string& infoPath, const std::string& mode);
+
+    // The Cancel button: stops the transfer or copy under way (after the cancel question).
+    void RequestCancel();
+
+    // ---- What the view shows -----------------------------------------------------------------
+    // "Downloading file 1 of 3" ("Installing" once the installation has begun).
+    std::string ProgressHeading() const;
+    // Elapsed and remaining time, and the kilobytes so far of the total.
+    std::string ProgressStatus(std::int64_t done, std::int64_t total, std::uint64_t start) const;
+    std::string RetrievingText() const;
+    std::string FileNameText() const;
+    // Empty when the component hides file locations.
+    std::string SourceText(const std::string& source) const;
+    bool Installing() const { return installing_; }
+    void SetInstalling(bool installing) { installing_ = installing; }
+
+    // ---- The view ----------------------------------------------------------------------------
+    // The view made by the component's factory, made now if there is none yet; nullptr in hidden
+    // mode and without a factory.
+    UpdateView* View();
+    // The view, if one has been made; the sender of the component's events.
+    UpdateView* ExistingView() const { return view_.get(); }
+
+    // ---- Paths --------------------------------------------------------------------------------
+    // Temporary folder + URLFile with its extension replaced by ".vli"; empty without one.
+    std::string InstallInfoPath() const;
+    // Temporary folder + "updater.exe"; empty without a temporary folder.
+    static std::string UpdaterPath();
+
+    // The server information read by the last check.
+    TvlServer& Server() { return *server_; }
+    bool CheckInProgress() const { return checkInProgress_; }
+
+    // The schedule's timer: the first tick after 250 ms does the start-up housekeeping.
+    QTimer* CheckTimer = nullptr;
+
+private:
+    void PrepareCheck();
+    void LoadTransferSettings();
+    bool FetchServerInformation(const std::string& target);
+    // One file of the update into `target`; false when the update stops there (logged, and the
+    // downloads deleted). The step is chosen by the protocol: a transfer, or a copy for file:.
+    bool TransferFile(const TServerFile& file, const std::string& source, const std::string& target);
+    bool CopyFile(const std::string& source, const std::string& target);
+    void ShowProgress(std::int64_t done, std::int64_t total, std::uint64_t start);
+    void ShowFileStart(const std::string& source);
+    void ShowJob();
+    void HideJob();
+    void ProcessEvents();
+    // An error that ends a check or the start-up housekeeping, shown as the application shows
+    // its errors.
+    void ReportError(const std::exception& error);
+    // Every file name, sub-folder and setup program of the server information stays inside the
+    // folders it is meant for; an update that names anything else is refused with a log line.
+    // No text of the server information that goes into a path or into the installation
+    // information file holds a control character; refused with a log line otherwise.
+    bool ServerTextsArePlain();
+    bool ServerFilesAreSafe();
+    // There is a private temporary folder to work in; a log line otherwise.
+    static bool HasTempDir();
+    std::string DownloadTarget(const TServerFile& file) const;
+    std::string DestinationOf(const TServerFile& file) const;
+    std::string BackupOf(const TServerFile& file) const;
+    std::string SetupProgramPath() const;
+    std::string SourceUrl(const TServerFile& file) const;
+    bool AskRestart();
+    bool WriteInstallInfo(const std::vector<std::string>& paths);
+    bool HandOver(const std::vector<std::string>& lines, const char* launchLine, const char* mode);
+    int FileCount() const;
+
+    TtqVellum& component_;
+    std::unique_ptr<QTimer> timer_;
+    std::unique_ptr<UpdateView> view_;
+    std::unique_ptr<TvlServer> server_;
+    std::string appDir_;
+    // The priority of the host's thread before its first check changed it: the programs the
+    // engine starts run at it.
+    std::optional<int> hostPriority_;
+    bool tickBusy_ = false;
+    bool checkInProgress_ = false;
+    bool installing_ = false;
+    std::string currentFileName_;
+    int currentFileNumber_ = 0;
+};
+
+}  // namespace vellum

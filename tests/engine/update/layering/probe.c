@@ -1,0 +1,1 @@
+/* The probe project is configured only; this file is never compiled. */
