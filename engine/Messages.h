@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "model/DefaultMessages.h"
+
 namespace vellum {
 
 using MessageTable = std::vector<std::string>;
@@ -29,8 +31,6 @@ enum MessageIndex : int {
     msgFileNotFound = 33,
     msgConnectionLost = 34,
 };
-
-inline constexpr int kMessageCount = 35;
 
 // Fills an empty table with the 35 default texts (a filled table gets them appended).
 void SetDefaultMessages(MessageTable& table);

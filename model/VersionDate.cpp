@@ -8,7 +8,7 @@ namespace vellum {
 // date "MM/DD/YY" (%x) and its long time "HH:MM:SS" (%X), formatted here by hand because the
 // program's locale may have been switched to the user's. Stamps are compared by other programs,
 // so they must not change with the user's settings.
-std::string FormatVersionDate(const std::tm& moment)
+std::string VersionDateFromLocalTime(const std::tm& moment)
 {
     char buffer[64];
     const int year = ((moment.tm_year + 1900) % 100 + 100) % 100;
@@ -26,7 +26,7 @@ std::string CurrentVersionDate()
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    return FormatVersionDate(local);
+    return VersionDateFromLocalTime(local);
 }
 
 }  // namespace vellum

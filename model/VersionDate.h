@@ -6,7 +6,7 @@
 namespace vellum {
 
 // "MM/DD/YY HH:MM:SS" for `moment` (local broken-down time); at exactly midnight only the date.
-std::string FormatVersionDate(const std::tm& moment);
+std::string VersionDateFromLocalTime(const std::tm& moment);
 // The current local date and time, formatted as above.
 std::string CurrentVersionDate();
 

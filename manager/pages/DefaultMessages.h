@@ -1,11 +1,12 @@
 #pragma once
-// The manager's default texts of the agent's 35 messages.
+// The manager's default texts of the agent's 35 messages: the shared defaults, but for the two
+// texts the manager words its own way.
 #include <array>
 #include <string>
 
-namespace vellum::manager {
+#include "model/DefaultMessages.h"
 
-constexpr int kMessageCount = 35;
+namespace vellum::manager {
 
 const std::array<std::string, kMessageCount>& DefaultMessages();
 

@@ -69,7 +69,7 @@ TEST(VersionDate, ShortDateBlankLongTimeAndNoTimeAtMidnight)
         moment.tm_hour = c.hour;
         moment.tm_min = c.minute;
         moment.tm_sec = c.second;
-        EXPECT_EQ(FormatVersionDate(moment), c.expected);
+        EXPECT_EQ(VersionDateFromLocalTime(moment), c.expected);
     }
 }
 
