@@ -49,8 +49,14 @@ public:
         if (inKernel_) {
             for (;;) {
                 ssize_t n = ::copy_file_range(in_, nullptr, out_, nullptr, size, 0);
-                if (n >= 0)
+                if (n > 0)
                     return static_cast<std::size_t>(n);
+                if (n == 0) {
+                    // The end, or a file system whose files read as empty to the kernel (those
+                    // under /proc): a read tells which.
+                    inKernel_ = false;
+                    break;
+                }
                 if (errno == EINTR)
                     continue;
                 if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)

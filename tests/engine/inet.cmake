@@ -10,4 +10,5 @@ vellum_add_test(engine_inet_tests
     ${inet_test_dir}/InetTlsTest.cpp
     ${inet_test_dir}/InetProxyTest.cpp
     ${inet_test_dir}/InetTargetTest.cpp
+    ${inet_test_dir}/InetSeamTest.cpp
   LIBS vellum_inet vellum_test_servers)

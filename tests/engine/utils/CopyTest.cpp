@@ -87,6 +87,41 @@ TEST_F(Copy, BlocksAndProgress)
     }
 }
 
+TEST_F(Copy, LargeFileComesWholeWithOneCallPerBlock)
+{
+    // More than one chunk the kernel moves at once, and not a whole number of blocks.
+    const std::size_t size = 40 * kCopyBlockSize + 123;
+    const std::string content = Pattern(size);
+    test::WriteFile(dir.file("src"), content);
+    Recorder rec(cancel);
+    CopyFileWithProgress(dir.file("src"), dir.file("dst"), rec, cancel, false);
+    EXPECT_TRUE(test::ReadFile(dir.file("dst")) == content);
+    ASSERT_EQ(rec.calls.size(), 41u);
+    for (std::size_t i = 0; i < 40; ++i)
+        ASSERT_EQ(rec.calls[i].done, (i + 1) * kCopyBlockSize) << i;
+    EXPECT_EQ(rec.calls.back().done, size);
+}
+
+TEST_F(Copy, CancelLateInALargeFileCutsTheCopyAtTheNextBlock)
+{
+    test::WriteFile(dir.file("src"), Pattern(40 * kCopyBlockSize));
+    Recorder rec(cancel);
+    rec.cancelAt = 21;
+    CopyFileWithProgress(dir.file("src"), dir.file("dst"), rec, cancel, false);
+    EXPECT_EQ(rec.calls.size(), 22u);
+    EXPECT_EQ(fs::file_size(dir.file("dst")), 22 * kCopyBlockSize);
+    EXPECT_TRUE(test::ReadFile(dir.file("dst")) == Pattern(22 * kCopyBlockSize));
+}
+
+TEST_F(Copy, AFileTheKernelCannotMoveIsReadInstead)
+{
+    // Files under /proc claim to be empty and give nothing to copy_file_range.
+    const std::string expected = test::ReadFile("/proc/self/environ");
+    ASSERT_FALSE(expected.empty());
+    CopyQuietly("/proc/self/environ", dir.file("dst"));
+    EXPECT_EQ(test::ReadFile(dir.file("dst")), expected);
+}
+
 TEST_F(Copy, DestinationGetsTheSourceTimeAndFolders)
 {
     test::WriteFile(dir.file("src"), "abc");
