@@ -10,6 +10,7 @@
 #include "dialogs/TfmCFiles.h"
 #include "dialogs/TfmSFiles.h"
 #include "dialogs/TfmSFilesWidgets.h"
+#include "model/Text.h"
 #include "platform/Folders.h"
 
 namespace vellum::dialogs {
@@ -142,11 +143,12 @@ void TfmSFiles::BrowseServerFolder()
         tEdit3_->setText(gui::Q(platform::AddTrailingSeparator(folder)));
 }
 
-// Entering the update files page: the path ends with "/", whatever the protocol; a "\" typed by the user reads as "/", as everywhere in the system.
+// Entering the update files page: the path, trimmed, ends with "/", whatever the protocol; a "\"
+// typed by the user reads as "/", as everywhere in the system.
 void TfmSFiles::EnterFilesPage()
 {
     const std::string typed = tEdit3_->text().toStdString();
-    std::string path = platform::ToNativeSeparators(typed);
+    std::string path = platform::ToNativeSeparators(TrimText(typed));
     if (path.empty() || path.back() != '/')
         path += '/';
     if (path != typed)

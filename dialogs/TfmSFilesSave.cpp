@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
+#include <climits>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -26,13 +28,13 @@ void ShowError(const std::string& text)
     platform::CurrentPrompter().Message(platform::MsgKind::Error, "Vellum", text, platform::MsgButtons::Ok);
 }
 
-// A whole decimal number within the signed 32-bit range, or the message that refuses the text.
-std::optional<std::int32_t> ToInteger(const QString& field)
+// A whole decimal number from `lowest` to `highest`, or the message that refuses the text.
+std::optional<long long> ToInteger(const QString& field, long long lowest, long long highest)
 {
     const QString text = field.trimmed();
     bool number = false;
-    const int value = text.toInt(&number, 10);
-    if (!number) {
+    const long long value = text.toLongLong(&number, 10);
+    if (!number || value < lowest || value > highest) {
         ShowError("'" + text.toStdString() + "' is not a valid integer value");
         return std::nullopt;
     }
@@ -53,17 +55,19 @@ bool TfmSFiles::Finish()
                   ": a server information file name cannot name a folder.");
         return false;
     }
-    const std::optional<std::int32_t> port = ToInteger(nEdit1_->text());
+    const std::optional<long long> port = ToInteger(nEdit1_->text(), INT32_MIN, INT32_MAX);
     if (!port)
         return false;
-    const std::optional<std::int32_t> exitCode = ToInteger(eOptions5_->text());
+    // The exit code is stored unsigned and shown so when loaded: the whole unsigned range is
+    // taken, so that a loaded file is saved again as it was.
+    const std::optional<long long> exitCode = ToInteger(eOptions5_->text(), INT32_MIN, UINT32_MAX);
     if (!exitCode)
         return false;
 
     TvlServer& server = *server_;
     server.Protocol = Trimmed(cbLocation1_->currentText());
     server.FilePath = Trimmed(tEdit3_->text());
-    server.Port = *port;
+    server.Port = static_cast<std::int32_t>(*port);
     server.Login = cbLogin_->isChecked();
     server.UserID = Trimmed(tEdit4_->text());
     server.Password = ScrambleText(Trimmed(tEdit5_->text()));
