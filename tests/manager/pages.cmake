@@ -1,4 +1,4 @@
-# Tests of the manager's pages 1-6 and their help bubbles.
+# Tests of the manager's pages and their help bubbles.
 if(NOT VELLUM_BUILD_GUI)
   return()
 endif()
@@ -7,8 +7,10 @@ vellum_add_test(pages_tests
   SOURCES
     pages/AgentPageTest.cpp
     pages/HelpTextsTest.cpp
+    pages/InstructionsTest.cpp
     pages/MessagesPageTest.cpp
     pages/OptionsPagesTest.cpp
     pages/ProductPageTest.cpp
     pages/SchedulePageTest.cpp
+    pages/ServerFilesPageTest.cpp
   LIBS vellum_pages vellum_dialogs vellum_model Qt6::Test)

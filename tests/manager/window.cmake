@@ -8,6 +8,7 @@ vellum_add_test(manager_window_test
     window/FreshUserTest.cpp
     window/NavigationTest.cpp
     window/ProjectTest.cpp
+    window/ServerPagesTest.cpp
   LIBS vellum_manager_lib Qt6::Test
   TIMEOUT 60
 )

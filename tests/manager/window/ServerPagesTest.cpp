@@ -1,0 +1,209 @@
+// The Server Files and Finish pages in the real window: the instructions as the Finish page
+// holds them, the Finish rule, and the Server Files page fed by the Agent page's entries.
+#include <QLabel>
+#include <QTableWidget>
+#include <QTextBlock>
+#include <QTextEdit>
+
+#include "manager/pages/AgentPage.h"
+#include "model/TvlClient.h"
+#include "model/TvlServer.h"
+#include "platform/ModelFile.h"
+#include "support/TempFolder.h"
+#include "WindowFixture.h"
+
+namespace vellum::test {
+namespace {
+
+class ServerPagesTest : public WindowTest {
+protected:
+    void AddEntry(const std::string& name, const std::string& prefix, const std::string& url)
+    {
+        TInfoFile& entry = window->Client().InfoFiles.Add();
+        entry.FileName = name;
+        entry.URLPrefix = prefix;
+        entry.URL = url;
+        window->agentPage().AppendRow(name);
+    }
+
+    // The server update of entry `name`, written where the manager keeps it for `exe`.
+    void WriteUpdate(const std::string& exe, const std::string& name, const std::string& protocol,
+                     const std::string& path, const std::vector<std::string>& files)
+    {
+        TvlServer update;
+        update.Protocol = protocol;
+        update.FilePath = path;
+        for (const std::string& file : files)
+            update.ServerFiles.Add().FileName = file;
+        std::filesystem::create_directories(OutputFolder(exe));
+        platform::SaveModelFile(OutputFolder(exe) / name, update);
+    }
+
+    static std::filesystem::path OutputFolder(const std::string& exe)
+    {
+        return ManagerDir() / std::filesystem::path(exe).stem();
+    }
+
+    // The design's example: My Tool, one entry served from a folder.
+    void Example()
+    {
+        ClickLink(1);
+        EnterProduct("My Tool", "mytool.exe", "1.0", "2026-12-15 10:00:00");
+        AddEntry("mytool_01.inf", "file:", "x:\\upd\\");
+        WriteUpdate("mytool.exe", "mytool_01.inf", "file:", "x:\\upd\\files\\", {"a.dll", "b.dat"});
+    }
+
+    QTextEdit* Instructions() const { return Find<QTextEdit>("RichEdit1"); }
+
+    std::vector<std::string> InstructionLines() const
+    {
+        std::vector<std::string> lines;
+        for (const QString& line : Instructions()->toPlainText().split('\n'))
+            lines.push_back(line.toStdString());
+        return lines;
+    }
+
+    // The bold runs of line `number` (1-based), in order.
+    std::vector<std::string> BoldRuns(int number) const
+    {
+        std::vector<std::string> runs;
+        const QTextBlock block = Instructions()->document()->findBlockByNumber(number - 1);
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().fontWeight() >= QFont::Bold)
+                runs.push_back(it.fragment().text().toStdString());
+        return runs;
+    }
+};
+
+TEST_F(ServerPagesTest, TheFinishPageHoldsTheTwentyLinesOfTheExample)
+{
+    Example();
+    ClickLink(8);
+
+    const std::string folder = OutputFolder("mytool.exe").string();
+    const std::vector<std::string> expected = {
+        "Vellum Instructions",
+        "",
+        "Application: My Tool",
+        "",
+        "Place the following files in the same directory as mytool.exe on the client computer:",
+        "   - vl.exe",
+        "   - vl.inf",
+        "",
+        "Place mytool_01.inf in the following directory on your server: ",
+        "   - file:x:\\upd\\",
+        "",
+        "Place the following update files in x:\\upd\\files\\ on your server:",
+        "   - a.dll",
+        "   - b.dat",
+        "",
+        "All files can be found in this directory:",
+        "   - " + folder,
+        "",
+        "To check for updates and to launch mytool.exe simply call vl.exe.",
+        "",
+    };
+    EXPECT_EQ(InstructionLines(), expected);
+
+    const struct {
+        int line;
+        std::vector<std::string> bold;
+    } boldRuns[] = {
+        {1, {"Vellum Instructions"}}, {3, {"My Tool"}},           {5, {"mytool.exe"}},
+        {9, {"mytool_01.inf"}},       {12, {"x:\\upd\\files\\"}}, {19, {"mytool.exe", "vl.exe."}},
+        {6, {}},                      {17, {}},
+    };
+    for (const auto& c : boldRuns) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(BoldRuns(c.line), c.bold);
+    }
+
+    EXPECT_TRUE(Instructions()->isReadOnly());
+    EXPECT_EQ(Instructions()->focusPolicy(), Qt::NoFocus);
+    EXPECT_TRUE(Find<QPushButton>("btnNext")->isEnabled());
+}
+
+TEST_F(ServerPagesTest, WithLaunchOffTheLastLineOnlyChecks)
+{
+    Example();
+    ClickLink(4);
+    Find<QCheckBox>("cbLaunchApp")->setChecked(false);
+    ClickLink(8);
+    const std::vector<std::string> lines = InstructionLines();
+    ASSERT_EQ(lines.size(), 20u);
+    EXPECT_EQ(lines[18], "To check for updates to mytool.exe simply call vl.exe.");
+}
+
+TEST_F(ServerPagesTest, FinishNeedsEveryProductFieldButTheInstructionsAreWhole)
+{
+    struct Case {
+        const char* field;
+        const char* value;
+        bool finish;
+        std::size_t lines;
+    };
+    const Case cases[] = {
+        {"eProduct4", "", false, 20},  // no date stamp: the instructions are whole all the same
+        {"eProduct3", "", false, 20},
+        {"eProduct2", "", false, 3},  // no executable: only the head
+        {"eProduct4", " ", true, 20},  // a blank is a character
+        {"eProduct1", "", true, 20},   // the title is not needed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + "='" + c.value + "'");
+        ClickLink(0);
+        Example();
+        SetText(c.field, c.value);
+        ClickLink(8);
+        EXPECT_EQ(Find<QPushButton>("btnNext")->isEnabled(), c.finish);
+        EXPECT_EQ(InstructionLines().size(), c.lines);
+    }
+}
+
+TEST_F(ServerPagesTest, EntriesWithoutOrWithABadFileAreToldApart)
+{
+    ClickLink(1);
+    EnterProduct("T", "t.exe", "1", "d");
+    AddEntry("none.inf", "http:", "a/");
+    AddEntry("bad.inf", "http:", "b/");
+    std::filesystem::create_directories(OutputFolder("t.exe"));
+    WriteFile(OutputFolder("t.exe") / "bad.inf", "garbage");
+
+    ClickLink(8);
+    const std::vector<std::string> lines = InstructionLines();
+    ASSERT_EQ(lines.size(), 8u + 6u + 2u + 5u);
+    EXPECT_EQ(lines[14].rfind("The server information file bad.inf could not be read: ", 0), 0u) << lines[14];
+    EXPECT_GT(lines[14].size(), std::string("The server information file bad.inf could not be read: ").size());
+    EXPECT_EQ(lines[16], "All files can be found in this directory:");
+    // The Finish page says it in the text; it shows no error box.
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(ServerPagesTest, TheServerFilesPageListsTheAgentPagesEntries)
+{
+    ClickLink(1);
+    EnterProduct("T", "t.exe", "1", "d");
+    AddEntry("t_01.inf", "http:", "a/");
+    AddEntry("t_02.inf", "http:", "b/");
+    WriteUpdate("t.exe", "t_01.inf", "ftp:", "ftp.example.com/t/", {"t.exe"});
+    ClickLink(7);
+
+    auto* list = Find<QTableWidget>("GridView2");
+    ASSERT_EQ(list->rowCount(), 2);
+    EXPECT_EQ(list->item(1, 0)->text(), "t_02.inf");
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(window->focusWidget(), list);
+    EXPECT_TRUE(Find<QPushButton>("btnServerFileSetup")->isEnabled());
+    EXPECT_EQ(Find<QLabel>("elFileDir")->text(), "ftp://ftp.example.com/t/");
+
+    // A new project empties the page.
+    ClickLink(0);
+    ClickLink(1);
+    ClickLink(7);
+    EXPECT_EQ(list->rowCount(), 0);
+    EXPECT_FALSE(Find<QPushButton>("btnServerFileSetup")->isEnabled());
+    EXPECT_EQ(Find<QLabel>("elFileDir")->text(), "");
+}
+
+}  // namespace
+}  // namespace vellum::test
