@@ -6,11 +6,11 @@
 
 #include "engine/Clock.h"
 #include "engine/Format.h"
+#include "engine/InetTransfer.h"
 #include "engine/InstallPlan.h"
 #include "engine/TtqVellum.h"
 #include "engine/UpdateJob.h"
 #include "engine/Utils.h"
-#include "engine/WizardBridge.h"
 #include "platform/Process.h"
 #include "platform/Prompter.h"
 
@@ -84,10 +84,9 @@ void UpdateJob::RunCheck()
     FlagGuard inProgress(checkInProgress_);
     try {
         PrepareCheck();
-        LoadTransferSettings();
-        bridge::Log(FormatText("Update check started at: %s", {Arg(CheckTimeText())}));
-        bridge::Log("Thread priority set to " + std::to_string(static_cast<int>(component_.ThreadPriority())));
-        bridge::Log(FormatText("Check for update at: %s", {Arg(CheckTimeText())}));
+        Log(FormatText("Update check started at: %s", {Arg(CheckTimeText())}));
+        Log("Thread priority set to " + std::to_string(static_cast<int>(component_.ThreadPriority())));
+        Log(FormatText("Check for update at: %s", {Arg(CheckTimeText())}));
 
         if (!HasTempDir())
             return;
@@ -96,7 +95,7 @@ void UpdateJob::RunCheck()
         if (!FetchServerInformation(target))
             return;
         server_->LoadFromFile(target);
-        bridge::Log(FormatText("Update file downloaded successfully: %s", {Arg(component_.URLFile())}));
+        Log(FormatText("Update file downloaded successfully: %s", {Arg(component_.URLFile())}));
         DecideUpdate();
     } catch (const std::exception& error) {
         HideJob();
@@ -111,29 +110,26 @@ bool UpdateJob::FetchServerInformation(const std::string& target)
     if (component_.URLProtocol() == TvlProtocol::pFILE) {
         const std::string source = TrimText(component_.URLPath() + urlFile);
         if (!std::filesystem::is_regular_file(source)) {
-            bridge::Log(FormatText("Error: cannot read file for downloading.\r\n%s", {Arg(source)}));
+            Log(FormatText("Error: cannot read file for downloading.\r\n%s", {Arg(source)}));
             return false;
         }
         std::error_code copyError;
         std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, copyError);
         if (copyError || !std::filesystem::exists(target)) {
-            bridge::Log(FormatText("Update file not found: %s. Error copying file.", {Arg(urlFile)}));
+            Log(FormatText("Update file not found: %s. Error copying file.", {Arg(urlFile)}));
             return false;
         }
         return true;
     }
-    if (!bridge::IsConnected()) {
-        bridge::Log("Error: no Internet connection.");
+    const std::string url = TrimText(component_.ProtocolPrefix() + component_.URLPath() + urlFile);
+    if (!InetIsConnected(url)) {
+        Log("Error: no Internet connection.");
         return false;
     }
-    const std::string url = TrimText(component_.ProtocolPrefix() + component_.URLPath() + urlFile);
-    bridge::SetPragmaNoCache(true);
-    if (!bridge::Download(url, target, [this](std::uint64_t done, std::uint64_t total, std::uint64_t start) {
-            ShowProgress(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total), start);
-        }))
+    if (!Download(ServerInfoRequest(url), target))
         return false;
     if (!std::filesystem::exists(target)) {
-        bridge::Log(FormatText("Update file not found: %s. Error downloading file.", {Arg(urlFile)}));
+        Log(FormatText("Update file not found: %s. Error downloading file.", {Arg(urlFile)}));
         return false;
     }
     return true;
@@ -141,7 +137,11 @@ bool UpdateJob::FetchServerInformation(const std::string& target)
 
 void UpdateJob::PrepareCheck()
 {
-    bridge::PrepareTransfer(component_, appDir_);
+    log_ = EngineLog(appDir_ + "vl.log", component_.LogFile());
+    // A new check: logins typed during an earlier update are forgotten.
+    typedLogins_.Clear();
+    transferCancel_.Clear();
+    transferRunning_ = false;
     // Hidden mode shows nothing and makes no view.
     UpdateView* view = component_.RunMode() != TvlRunMode::rmHide ? View() : nullptr;
     if (view)
@@ -152,8 +152,6 @@ void UpdateJob::PrepareCheck()
         hostPriority_ = platform::ThreadPriority();
     platform::SetThreadPriority(NiceValueOf(component_.ThreadPriority()));
 }
-
-void UpdateJob::LoadTransferSettings() { bridge::LoadTransferSettings(component_); }
 
 void UpdateJob::DecideUpdate()
 {

@@ -13,7 +13,6 @@
 #include "engine/TtqVellum.h"
 #include "engine/UpdateJob.h"
 #include "engine/Utils.h"
-#include "engine/WizardBridge.h"
 #include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 #include "platform/Process.h"
@@ -50,11 +49,11 @@ std::string UpdateJob::UpdaterPath()
     return temp.empty() ? std::string() : temp + "updater.exe";
 }
 
-bool UpdateJob::HasTempDir()
+bool UpdateJob::HasTempDir() const
 {
     if (!GetTempDir().empty())
         return true;
-    bridge::Log("Error: no private temporary folder for the update. Nothing was fetched.");
+    Log("Error: no private temporary folder for the update. Nothing was fetched.");
     return false;
 }
 
@@ -97,7 +96,7 @@ bool UpdateJob::ServerTextsArePlain()
     }
     for (const auto& [name, text] : texts) {
         if (HasControlCharacter(*text)) {
-            bridge::Log(std::string("Update refused. The server information holds a control character in ") + name +
+            Log(std::string("Update refused. The server information holds a control character in ") + name +
                         ": " + ShowControlCharacters(*text));
             return false;
         }
@@ -112,17 +111,17 @@ bool UpdateJob::ServerFilesAreSafe()
     for (int i = 0; i < server_->ServerFiles.Count(); ++i) {
         const TServerFile& file = server_->ServerFiles.Item(i);
         if (!IsContainedPath(file.FileName) || !IsContainedPath(file.SubDir)) {
-            bridge::Log("Update refused. The server information names a file outside its folder: " +
+            Log("Update refused. The server information names a file outside its folder: " +
                         file.SubDir + (file.SubDir.empty() ? "" : " ") + file.FileName);
             return false;
         }
         if (!IsAbsolutePath(ResolveTargetDir(file.TargetDir))) {
-            bridge::Log("Update refused. No target folder for file: " + file.FileName);
+            Log("Update refused. No target folder for file: " + file.FileName);
             return false;
         }
     }
     if (!IsContainedPath(server_->ExeFile)) {
-        bridge::Log("Update refused. The server information names a setup program outside its folder: " +
+        Log("Update refused. The server information names a setup program outside its folder: " +
                     server_->ExeFile);
         return false;
     }
@@ -133,7 +132,7 @@ bool UpdateJob::ServerFilesAreSafe()
 
 bool UpdateJob::ConfirmUpdate()
 {
-    bridge::Log("New version found.");
+    Log("New version found.");
     if (component_.RunMode() != TvlRunMode::rmNormal || !component_.Shows(TvlShowMessage::mAskUpgrade))
         return true;
     const std::string text = FormatText(component_.Msg(msgNewerVersion), {Arg(component_.HostTitle())}) + "\r" +
@@ -141,7 +140,7 @@ bool UpdateJob::ConfirmUpdate()
     if (platform::CurrentPrompter().Message(MsgKind::Information, component_.Msg(msgCaption), text,
                                             MsgButtons::YesNo) == MsgResult::Yes)
         return true;
-    bridge::Log(FormatText("Update %s cancelled by user.", {Arg(component_.URLFile())}));
+    Log(FormatText("Update %s cancelled by user.", {Arg(component_.URLFile())}));
     return false;
 }
 
@@ -153,7 +152,7 @@ bool UpdateJob::AskRestart()
     if (platform::CurrentPrompter().Message(MsgKind::Information, component_.Msg(msgCaption),
                                             component_.Msg(msgRestart), MsgButtons::OkCancel) == MsgResult::Ok)
         return true;
-    bridge::Log("Restart of application cancelled by user. Update cancelled.");
+    Log("Restart of application cancelled by user. Update cancelled.");
     DeleteDownloads();
     return false;
 }
@@ -171,18 +170,17 @@ bool UpdateJob::InstallUpdate()
     if (!ConfirmUpdate())
         return false;
     if (redirect) {
-        bridge::Log(FormatText("Redirecting to URL: %s.", {Arg(NormalizeProtocol(server_->Protocol) + server_->FilePath)}));
+        Log(FormatText("Redirecting to URL: %s.", {Arg(NormalizeProtocol(server_->Protocol) + server_->FilePath)}));
         const bool redirected = RedirectToUrl();
-        bridge::Log(redirected ? "Redirection to URL successful." : "Redirection to URL failed.");
+        Log(redirected ? "Redirection to URL successful." : "Redirection to URL failed.");
         return redirected;
     }
     if (!HasTempDir())
         return false;
-    bridge::ClearCopyCancel();
+    copyCancel_.Clear();
+    transferCancel_.Clear();
     ShowJob();
     ProcessEvents();
-    if (!local)
-        bridge::LoadServerTransferSettings(*server_);
     if (view_)
         view_->ResetProgress();
     installing_ = false;
@@ -190,7 +188,7 @@ bool UpdateJob::InstallUpdate()
         const TServerFile& file = server_->ServerFiles.Item(i);
         const std::string source = local ? TrimText(server_->FilePath + file.FileName) : SourceUrl(file);
         const std::string target = DownloadTarget(file);
-        bridge::Log(FormatText("Downloading: %s to %s", {Arg(source), Arg(target)}));
+        Log(FormatText("Downloading: %s to %s", {Arg(source), Arg(target)}));
         currentFileName_ = file.FileName;
         currentFileNumber_ = i + 1;
         ShowFileStart(source);
@@ -213,16 +211,12 @@ bool UpdateJob::InstallUpdate()
 
 bool UpdateJob::TransferFile(const TServerFile& file, const std::string& source, const std::string& target)
 {
-    bridge::SetExpectedSize(file.FileSize);
-    bridge::SetPragmaNoCache(Contains(component_.CacheOptions(), TvlCacheOption::coPragmaNoCache));
-    const bool ok = bridge::Download(source, target, [this](std::uint64_t done, std::uint64_t total, std::uint64_t start) {
-        ShowProgress(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total), start);
-    });
-    if (ok)
+    bool cancelled = false;
+    if (Download(UpdateFileRequest(file, source), target, &cancelled))
         return true;
-    bridge::Log("Update did not complete. Stopped at file:\r\n" + target);
-    if (bridge::TransferCancelled())
-        bridge::Log("Update cancelled by user.");
+    Log("Update did not complete. Stopped at file:\r\n" + target);
+    if (cancelled)
+        Log("Update cancelled by user.");
     DeleteDownloads();
     return false;
 }
@@ -232,23 +226,18 @@ bool UpdateJob::TransferFile(const TServerFile& file, const std::string& source,
 bool UpdateJob::CopyFile(const std::string& source, const std::string& target)
 {
     if (Exists(source)) {
-        bridge::Copy(
-            source, target,
-            [this](std::uint64_t done, std::uint64_t total, std::uint64_t start) {
-                ShowProgress(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total), start);
-            },
-            component_.WarnOnCancel());
+        Copy(source, target);
     } else {
         const std::string text = FormatText(component_.Msg(msgSourceMissing), {Arg(source)});
-        bridge::Log(text);
+        Log(text);
         if (component_.RunMode() == TvlRunMode::rmNormal && component_.Shows(TvlShowMessage::mNoFile)) {
             platform::CurrentPrompter().Message(MsgKind::Plain, component_.Msg(msgCaption), text, MsgButtons::Ok);
             DeleteDownloads();
             return false;
         }
     }
-    if (bridge::CopyCancelled()) {
-        bridge::Log("Update cancelled by user.");
+    if (copyCancel_.Requested()) {
+        Log("Update cancelled by user.");
         DeleteDownloads();
         return false;
     }
@@ -259,12 +248,12 @@ bool UpdateJob::VerifyDownloads()
 {
     for (int i = 0; i < server_->ServerFiles.Count(); ++i) {
         if (!Exists(DownloadTarget(server_->ServerFiles.Item(i)))) {
-            bridge::Log("Error downloading installation files.");
+            Log("Error downloading installation files.");
             DeleteDownloads();
             return false;
         }
     }
-    bridge::Log("Download of installation files completed successfully");
+    Log("Download of installation files completed successfully");
     return true;
 }
 
@@ -274,7 +263,7 @@ void UpdateJob::DeleteDownloads()
     const std::string temp = GetTempDir();
     for (int i = 0; i < server_->ServerFiles.Count(); ++i) {
         const std::string target = DownloadTarget(server_->ServerFiles.Item(i));
-        bridge::Log(FormatText("Deleting: %s", {Arg(target)}));
+        Log(FormatText("Deleting: %s", {Arg(target)}));
         std::error_code ignored;
         fs::remove(target, ignored);
         RemoveEmptyFoldersBelow(temp, target);  // the sub-folders the downloads made
@@ -287,7 +276,7 @@ bool UpdateJob::WriteInstallInfo(const std::vector<std::string>& paths)
 {
     const auto text = InstallInfoText(server_->VersionNumber, server_->VersionDate, paths);
     if (!text) {
-        bridge::Log("Installation information file not written: a line of it holds a line break.");
+        Log("Installation information file not written: a line of it holds a line break.");
         return false;
     }
     return platform::WriteFileAtomically(InstallInfoPath(), *text);
@@ -299,10 +288,10 @@ bool UpdateJob::HandOver(const std::vector<std::string>& lines, const char* laun
 {
     if (!WriteInstallInfo(lines))
         return false;
-    bridge::Log("Installation information file created successfully.");
-    bridge::Log(launchLine);
+    Log("Installation information file created successfully.");
+    Log(launchLine);
     if (component_.CloseEXE())
-        bridge::Log("Closing application.");
+        Log("Closing application.");
     if (!LaunchUpdater(platform::ExecutablePath(), InstallInfoPath(), mode))
         return false;
     if (component_.CloseEXE())
@@ -313,7 +302,7 @@ bool UpdateJob::HandOver(const std::vector<std::string>& lines, const char* laun
 bool UpdateJob::InstallSelfUpgrade()
 {
     installing_ = true;
-    bridge::Log("Creating installation information file: " + InstallInfoPath());
+    Log("Creating installation information file: " + InstallInfoPath());
     std::vector<std::string> paths;
     try {
         for (int i = 0; i < server_->ServerFiles.Count(); ++i) {
@@ -322,7 +311,7 @@ bool UpdateJob::InstallSelfUpgrade()
             if (component_.CreateBackup() && Exists(destination)) {
                 const std::string backup = BackupOf(file);
                 CreateDirectoryPath(fs::path(backup).parent_path().string());
-                bridge::Log("Backing up file: " + destination);
+                Log("Backing up file: " + destination);
                 fs::copy_file(destination, backup, fs::copy_options::overwrite_existing);
             }
             CreateDirectoryPath(fs::path(destination).parent_path().string());
@@ -340,14 +329,14 @@ bool UpdateJob::InstallExternalSetup()
     const std::string setup = SetupProgramPath();
     if (!Exists(setup)) {
         const std::string text = FormatText(component_.Msg(msgSetupMissing), {Arg(setup)});
-        bridge::Log(text);
+        Log(text);
         if (component_.RunMode() == TvlRunMode::rmNormal && component_.Shows(TvlShowMessage::mNoFile))
             platform::CurrentPrompter().Message(MsgKind::Plain, component_.Msg(msgCaption), text, MsgButtons::Ok);
         DeleteDownloads();
         return false;
     }
-    bridge::Log("External setup file downloaded successfully.");
-    bridge::Log("Creating installation information file: " + InstallInfoPath());
+    Log("External setup file downloaded successfully.");
+    Log("Creating installation information file: " + InstallInfoPath());
     return HandOver({setup}, "Launching setup file / updater.", "1");
 }
 
@@ -366,7 +355,7 @@ bool UpdateJob::RedirectToUrl()
     std::string error;
     if (platform::StartDetached({opener.toStdString(), address.toEncoded().toStdString()}, &error, hostPriority_))
         return true;
-    bridge::Log(error);
+    Log(error);
     return false;
 }
 
@@ -383,11 +372,11 @@ bool UpdateJob::LaunchUpdater(const std::string& exePath, const std::string& inf
     std::ostringstream payload;
     std::string error;
     if (!ResourceToStream("VLEXE", "EXE", &payload)) {
-        bridge::Log("Updater not started: this program carries no updater.");
+        Log("Updater not started: this program carries no updater.");
         return false;
     }
     if (!platform::WriteFileAtomically(updater, payload.str(), &error, 0700)) {
-        bridge::Log("Updater not started: " + error);
+        Log("Updater not started: " + error);
         return false;
     }
     const auto args = UpdaterArguments(updater, exePath, infoPath, mode, component_.LaunchApp(),
@@ -395,7 +384,7 @@ bool UpdateJob::LaunchUpdater(const std::string& exePath, const std::string& inf
     // The updater, and the host it starts again, run at the priority the host had before the
     // check lowered its own.
     if (!platform::StartDetached(args, &error, hostPriority_)) {
-        bridge::Log("Updater not started: " + error);
+        Log("Updater not started: " + error);
         return false;
     }
     return true;

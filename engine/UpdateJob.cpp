@@ -15,7 +15,6 @@
 #include "engine/Schedule.h"
 #include "engine/TtqVellum.h"
 #include "engine/Utils.h"
-#include "engine/WizardBridge.h"
 #include "platform/Environment.h"
 #include "platform/Folders.h"
 #include "platform/Prompter.h"
@@ -234,14 +233,6 @@ void UpdateJob::ShowFileStart(const std::string& source)
 }
 
 void UpdateJob::ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
-
-void UpdateJob::RequestCancel()
-{
-    if (bridge::TransferRunning())
-        bridge::RequestTransferCancel();
-    else
-        bridge::RequestCopyCancel();
-}
 
 void UpdateJob::ReportError(const std::exception& error)
 {

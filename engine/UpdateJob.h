@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/Transfer.h"
 #include "engine/UpdateView.h"
+#include "engine/UtilsCopy.h"
 #include "model/TvlServer.h"
 
 class QTimer;
@@ -90,9 +92,18 @@ public:
     QTimer* CheckTimer = nullptr;
 
 private:
+    class TransferWatch;
+    class CopyWatch;
+
     void PrepareCheck();
-    void LoadTransferSettings();
     bool FetchServerInformation(const std::string& target);
+    TransferRequest ServerInfoRequest(const std::string& url) const;
+    TransferRequest UpdateFileRequest(const TServerFile& file, const std::string& url) const;
+    // One transfer watched by the job; `cancelled`: the user stopped it.
+    bool Download(const TransferRequest& request, const std::string& target, bool* cancelled = nullptr);
+    // One copy watched by the job; input/output errors propagate.
+    void Copy(const std::string& source, const std::string& target);
+    void Log(const std::string& line) const { log_.WriteLogLine(line); }
     // One file of the update into `target`; false when the update stops there (logged, and the
     // downloads deleted). The step is chosen by the protocol: a transfer, or a copy for file:.
     bool TransferFile(const TServerFile& file, const std::string& source, const std::string& target);
@@ -112,7 +123,7 @@ private:
     bool ServerTextsArePlain();
     bool ServerFilesAreSafe();
     // There is a private temporary folder to work in; a log line otherwise.
-    static bool HasTempDir();
+    bool HasTempDir() const;
     std::string DownloadTarget(const TServerFile& file) const;
     std::string DestinationOf(const TServerFile& file) const;
     std::string BackupOf(const TServerFile& file) const;
@@ -136,6 +147,14 @@ private:
     bool installing_ = false;
     std::string currentFileName_;
     int currentFileNumber_ = 0;
+
+    EngineLog log_;  // application folder + "vl.log", as the component's LogFile says
+    // Logins typed into the login dialog during this update, for its other files.
+    TypedLogins typedLogins_;
+    // The Cancel button's requests: the transfer's while one runs, the copy's otherwise.
+    CancelToken transferCancel_;
+    CancelToken copyCancel_;
+    bool transferRunning_ = false;
 };
 
 }  // namespace vellum

@@ -1,0 +1,120 @@
+// The job's transfers and copies: the requests it builds from the component (the server
+// information file) and from the server information (the update's files), what it watches them
+// with (its view's progress, its Cancel requests, the logins typed during this update, its log),
+// and the Cancel button.
+#include <filesystem>
+
+#include "engine/Format.h"
+#include "engine/InetTransfer.h"
+#include "engine/TtqVellum.h"
+#include "engine/UpdateJob.h"
+#include "model/Scramble.h"
+
+namespace vellum {
+namespace {
+
+TvlCacheOptions WithPragmaNoCache(TvlCacheOptions options, bool on)
+{
+    const auto bit = static_cast<TvlCacheOptions>(Bit(TvlCacheOption::coPragmaNoCache));
+    return static_cast<TvlCacheOptions>(on ? (options | bit) : (options & ~bit));
+}
+
+}  // namespace
+
+class UpdateJob::TransferWatch : public RememberingObserver {
+public:
+    explicit TransferWatch(UpdateJob& job) : RememberingObserver(job.typedLogins_), job_(job) {}
+    void Running(bool running) override { job_.transferRunning_ = running; }
+    void Progress(std::uint64_t done, std::uint64_t total, std::uint64_t start) override
+    {
+        job_.ShowProgress(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total), start);
+    }
+    bool CancelRequested() override { return job_.transferCancel_.Requested(); }
+    void CancelWithdrawn() override { job_.transferCancel_.Clear(); }
+    const EngineLog& Log() const override { return job_.log_; }
+
+private:
+    UpdateJob& job_;
+};
+
+class UpdateJob::CopyWatch : public CopyObserver {
+public:
+    explicit CopyWatch(UpdateJob& job)
+        : CopyObserver(job.component_.Msg(msgCaption), job.component_.Msg(msgCancelQuestion)), job_(job)
+    {
+    }
+    void Progress(std::uint64_t done, std::uint64_t total, std::uint64_t start) override
+    {
+        job_.ShowProgress(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total), start);
+    }
+
+private:
+    UpdateJob& job_;
+};
+
+TransferRequest UpdateJob::ServerInfoRequest(const std::string& url) const
+{
+    TransferRequest request;
+    request.url = url;
+    request.accessType = component_.AccessType();
+    request.runMode = component_.RunMode();
+    request.warnOnCancel = component_.WarnOnCancel();
+    request.port = component_.Port();
+    request.proxyServer = component_.ProxyServer();
+    request.proxyPort = std::to_string(component_.ProxyPort());
+    request.proxyBypass = component_.ProxyBypass();
+    request.proxyUserName = component_.ProxyUsername();
+    request.proxyPassword = ScrambleText(component_.ProxyPassword());
+    request.userName = component_.UserName();
+    request.password = ScrambleText(component_.Password());
+    request.cacheOptions = WithPragmaNoCache(component_.CacheOptions(), true);  // always the server's newest
+    request.internetOptions = component_.InternetOptions();
+    request.showMessages = component_.ShowMessages();
+    request.texts.caption = component_.Msg(msgCaption);
+    request.texts.hostUnreachable = component_.Msg(msgHostUnreachable);
+    request.texts.fileNotFound = component_.Msg(msgFileNotFound);
+    request.texts.connectionLost = component_.Msg(msgConnectionLost);
+    request.texts.cancelQuestion = component_.Msg(msgCancelQuestion);
+    request.expectedSize = 0;
+    request.sizeLimit = kServerInfoSizeLimit;
+    return request;
+}
+
+// The connection settings stay the component's; the login and port are the server's, and the
+// file is held to its FileSize when it has one.
+TransferRequest UpdateJob::UpdateFileRequest(const TServerFile& file, const std::string& url) const
+{
+    TransferRequest request = ServerInfoRequest(url);
+    request.cacheOptions = component_.CacheOptions();
+    request.userName = server_->UserID;
+    request.password = ScrambleText(server_->Password);
+    request.port = server_->Port;
+    request.expectedSize = file.FileSize;
+    request.sizeLimit = 0;
+    return request;
+}
+
+bool UpdateJob::Download(const TransferRequest& request, const std::string& target, bool* cancelled)
+{
+    TransferWatch watch(*this);
+    const TransferResult result = InetDownloadFile(request, target, watch);
+    if (cancelled)
+        *cancelled = transferCancel_.Requested();
+    return result.ok;
+}
+
+void UpdateJob::Copy(const std::string& source, const std::string& target)
+{
+    CopyWatch watch(*this);
+    CopyFileWithProgress(source, target, watch, copyCancel_, component_.WarnOnCancel());
+}
+
+void UpdateJob::RequestCancel()
+{
+    if (transferRunning_)
+        transferCancel_.Request();
+    else
+        copyCancel_.Request();
+}
+
+}  // namespace vellum
