@@ -65,7 +65,6 @@ void TForm1::WriteProjectFiles(const std::string& projectFile)
 {
     TvlClient& client = *client_;
     product_->SaveTo(client);
-    agent_->SaveTo(client);
     schedule_->SaveTo(client);
     wizard_->SaveTo(client);
     internet_->SaveTo(client);

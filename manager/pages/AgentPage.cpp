@@ -158,8 +158,6 @@ void AgentPage::Reset()
     ClearDetails();
 }
 
-void AgentPage::SaveTo(vellum::TvlClient&) const {}
-
 void AgentPage::LoadFrom(const vellum::TvlClient& client)
 {
     GridView1_->setRowCount(0);

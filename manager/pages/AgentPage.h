@@ -31,9 +31,7 @@ public:
 
     // Empties the list, the entries of the client and the details.
     void Reset();
-    // The entries already live in the client; nothing to copy.
-    void SaveTo(vellum::TvlClient& client) const;
-    // One row per entry of `client`, in order.
+    // (Nothing to save: the entries live in the client.) One row per entry of `client`, in order.
     void LoadFrom(const vellum::TvlClient& client);
 
     // Entering the page: Add only with executable name, version and date stamp all non-empty;
