@@ -33,6 +33,9 @@ struct Fd {
 // Bytes the kernel is asked to move at once: large enough that the calls cost nothing next to
 // the data, small enough that progress reaches the user several times a second on a slow disk.
 constexpr std::size_t kChunkSize = 16 * kCopyBlockSize;
+// Every this many bytes copied, the disk is asked to start writing them (sync_file_range), so
+// that the fsync at the end, which the copy needs to be durable, waits for the last few only.
+constexpr std::uint64_t kWriteBehind = 8 * 1024 * 1024;
 
 // Moves up to `size` bytes from the current offset of `in` to that of `out` inside the kernel
 // (copy_file_range: no copy through user space, and a clone where the file system offers one);
@@ -160,11 +163,17 @@ void CopyFileWithProgress(const std::string& source, const std::string& destinat
         return cancelled;
     };
     ChunkMover mover(in.fd, out.fd, source, destination);
-    std::uint64_t copied = 0, reported = 0;
+    std::uint64_t copied = 0, reported = 0, written = 0;
     bool stopped = false;
     while (!stopped) {
         const std::size_t n = mover.Move(kChunkSize);
         copied += n;
+        if (copied - written >= kWriteBehind) {
+            // Only a hint: a file system that cannot start early still writes at the fsync.
+            ::sync_file_range(out.fd, static_cast<off_t>(written), static_cast<off_t>(copied - written),
+                              SYNC_FILE_RANGE_WRITE);
+            written = copied;
+        }
         while (!stopped && copied - reported >= kCopyBlockSize) {
             reported += kCopyBlockSize;
             stopped = pass(reported);

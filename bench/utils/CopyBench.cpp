@@ -1,5 +1,11 @@
-// CopyFileWithProgress against cp on the same 512 MiB file (warm cache, median of five runs each).
-// Usage: copy_bench [MiB]. Files go under $TMPDIR and are deleted at the end.
+// CopyFileWithProgress against cp on the same file (512 MiB unless told, warm cache), measured in
+// pairs: ours, then cp, then ours again... Each pair gives a throughput ratio (cp's time over
+// ours: 1.0 is as fast as cp, more is faster); the median of those ratios, with the smallest and
+// the largest, is the figure, so that a machine that slows down or speeds up between runs moves
+// both halves of a pair alike. Every run starts with nothing left to write (an untimed sync), so
+// that no run pays for the previous one's writing. Our copy is on disk when it returns, cp's is
+// not: each pair is also measured against cp followed by "sync <copy>", which is.
+// Usage: copy_bench [MiB] [pairs]. Files go under $TMPDIR and are deleted at the end.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,7 +26,8 @@ namespace {
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 template <class F>
@@ -31,11 +38,26 @@ double Seconds(F&& f)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+struct Counter : vellum::CopyObserver {
+    std::uint64_t calls = 0;
+    void Progress(std::uint64_t, std::uint64_t, std::uint64_t) override { ++calls; }
+};
+
+// One copy by CopyFileWithProgress; the number of progress calls it made.
+std::uint64_t CopyOurs(const std::string& src, const std::string& dst)
+{
+    Counter counter;
+    vellum::CancelToken cancel;
+    vellum::CopyFileWithProgress(src, dst, counter, cancel, false);
+    return counter.calls;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const std::size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 512;
+    const int pairs = argc > 2 ? std::atoi(argv[2]) : 9;
     const char* tmp = std::getenv("TMPDIR");
     fs::path dir = fs::path(tmp && *tmp ? tmp : "/tmp") / ("vellum-copy-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -49,29 +71,45 @@ int main(int argc, char** argv)
             std::fwrite(block.data(), 1, block.size(), f);
         std::fclose(f);
     }
+    auto cp = [&] { vellum::platform::RunAndWait({"/bin/cp", src, dst}); };
+    auto cpSynced = [&] {
+        cp();
+        vellum::platform::RunAndWait({"/bin/sync", dst});
+    };
+    // Nothing left to write, and no copy: where each timed run starts.
+    auto clean = [&] {
+        fs::remove(dst);
+        ::sync();
+    };
 
-    std::vector<double> ours, cp;
+    // One of each first, so that both start with the source in the cache.
+    CopyOurs(src, dst);
+    fs::remove(dst);
+    cp();
+
+    std::printf("file: %zu MiB, %d pairs (seconds; ratio = their time / our time)\n", mib, pairs);
+    std::printf("%5s %8s %8s %7s %8s %7s\n", "pair", "ours", "cp", "ratio", "cp+sync", "ratio");
+    std::vector<double> ratios, syncedRatios;
     std::uint64_t calls = 0;
-    for (int run = 0; run < 5; ++run) {
-        fs::remove(dst);
-        ours.push_back(Seconds([&] {
-            struct Counter : vellum::CopyObserver {
-                std::uint64_t& calls;
-                explicit Counter(std::uint64_t& c) : calls(c) {}
-                void Progress(std::uint64_t, std::uint64_t, std::uint64_t) override { ++calls; }
-            } counter(calls);
-            vellum::CancelToken cancel;
-            vellum::CopyFileWithProgress(src, dst, counter, cancel, false);
-        }));
-        fs::remove(dst);
-        cp.push_back(Seconds([&] { vellum::platform::RunAndWait({"/bin/cp", src, dst}); }));
+    for (int pair = 1; pair <= pairs; ++pair) {
+        clean();
+        const double ours = Seconds([&] { calls = CopyOurs(src, dst); });
+        clean();
+        const double theirs = Seconds(cp);
+        clean();
+        const double synced = Seconds(cpSynced);
+        ratios.push_back(theirs / ours);
+        syncedRatios.push_back(synced / ours);
+        std::printf("%5d %8.3f %8.3f %7.3f %8.3f %7.3f\n", pair, ours, theirs, theirs / ours, synced, synced / ours);
     }
     fs::remove_all(dir);
 
-    const double a = Median(ours), b = Median(cp);
-    std::printf("file: %zu MiB, progress calls per copy: %llu\n", mib, static_cast<unsigned long long>(calls / 5));
-    std::printf("CopyFileWithProgress: %.3f s (%.0f MiB/s)\n", a, static_cast<double>(mib) / a);
-    std::printf("cp:                   %.3f s (%.0f MiB/s)\n", b, static_cast<double>(mib) / b);
-    std::printf("time ratio CopyFileWithProgress / cp: %.2f\n", a / b);
+    auto report = [](const char* what, const std::vector<double>& r) {
+        std::printf("throughput ratio CopyFileWithProgress / %s: median %.3f, min %.3f, max %.3f\n", what, Median(r),
+                    *std::min_element(r.begin(), r.end()), *std::max_element(r.begin(), r.end()));
+    };
+    std::printf("progress calls per copy: %llu\n", static_cast<unsigned long long>(calls));
+    report("cp", ratios);
+    report("cp + sync", syncedRatios);
     return 0;
 }
