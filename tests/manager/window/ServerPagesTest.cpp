@@ -1,9 +1,13 @@
 // The Server Files and Finish pages in the real window: the instructions as the Finish page
 // holds them, the Finish rule, and the Server Files page fed by the Agent page's entries.
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTextBlock>
 #include <QTextEdit>
+
+#include <QDialog>
+#include <QTimer>
 
 #include "manager/pages/AgentPage.h"
 #include "model/TvlClient.h"
@@ -203,6 +207,64 @@ TEST_F(ServerPagesTest, TheServerFilesPageListsTheAgentPagesEntries)
     EXPECT_EQ(list->rowCount(), 0);
     EXPECT_FALSE(Find<QPushButton>("btnServerFileSetup")->isEnabled());
     EXPECT_EQ(Find<QLabel>("elFileDir")->text(), "");
+}
+
+TEST_F(ServerPagesTest, AnUpdateSetUpInTheDialogShowsOnBothPages)
+{
+    ClickLink(1);
+    EnterProduct("My App", "MyApp.exe", "1.01", "2026-12-15 10:00:00");
+    AddEntry("myapp_01.inf", "http:", "updates.example.com/myapp/");
+    AddEntry("myapp_02.inf", "http:", "updates.example.com/other/");
+    ClickLink(7);
+    Find<QTableWidget>("GridView2")->setCurrentCell(1, 0);
+    Find<QTableWidget>("GridView2")->setCurrentCell(0, 0);
+
+    // The user goes through the four pages of the dialog and finishes it.
+    std::string nameShown;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto edit = [dialog](const char* name) { return dialog->findChild<QLineEdit*>(name); };
+        auto next = [dialog] { QTest::mouseClick(dialog->findChild<QPushButton*>("btnNext"), Qt::LeftButton); };
+        nameShown = dialog->findChild<QLabel*>("lblFName1")->text().toStdString();
+        dialog->findChild<QComboBox*>("cbLocation1")->setCurrentText(" http:");
+        edit("tEdit3")->setText("updates.example.com/myapp/files");
+        next();
+        for (const char* file : {"MyApp.exe", "readme.txt"}) {
+            edit("eFiles1")->setText(file);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("btnFilesAdd"), Qt::LeftButton);
+        }
+        next();
+        edit("eVersion2")->setText("1.01");
+        next();
+        next();  // Finish
+    });
+    Click("btnServerFileSetup");
+
+    EXPECT_EQ(nameShown, "myapp_01.inf");
+    EXPECT_TRUE(std::filesystem::exists(OutputFolder("MyApp.exe") / "myapp_01.inf"));
+    EXPECT_EQ(Find<QTableWidget>("GridView2")->currentRow(), 0);
+    EXPECT_EQ(Find<QLabel>("lblUpdateMethod")->text(), "Self Upgrade");
+    EXPECT_EQ(Find<QLabel>("elFileDir")->text(), "http://updates.example.com/myapp/files/");
+    EXPECT_EQ(Find<QLabel>("lblVerNum")->text(), "1.01");
+    EXPECT_EQ(Find<QPlainTextEdit>("reFileList")->toPlainText(), "MyApp.exe\nreadme.txt");
+
+    // The other entry still has nothing, right after the one just written.
+    Find<QTableWidget>("GridView2")->setCurrentCell(1, 0);
+    EXPECT_EQ(Find<QLabel>("elFileDir")->text(), "");
+    EXPECT_EQ(Find<QPlainTextEdit>("reFileList")->toPlainText(), "");
+
+    ClickLink(8);
+    const std::vector<std::string> lines = InstructionLines();
+    const std::vector<std::string> block(lines.begin() + 14, lines.begin() + 18);
+    EXPECT_EQ(block, (std::vector<std::string>{
+                         "Place the following update files in http://updates.example.com/myapp/files/ on your server:",
+                         "   - MyApp.exe",
+                         "   - readme.txt",
+                         "",
+                     }));
+    EXPECT_EQ(lines[18], "All files can be found in this directory:");
+    EXPECT_TRUE(Messages().empty());
 }
 
 }  // namespace
