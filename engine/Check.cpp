@@ -80,7 +80,7 @@ void UpdateJob::RunCheck()
     if (checkInProgress_ || !component_.Active())
         return;
     if (component_.OnCheck)
-        component_.OnCheck(ExistingView());
+        component_.OnCheck(Sender());
     FlagGuard inProgress(checkInProgress_);
     try {
         PrepareCheck();

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cmath>
 
+#include "model/Text.h"
+
 namespace vellum {
 namespace {
 
@@ -59,7 +61,7 @@ bool ParsePlaceholder(const std::string& format, std::size_t& pos, Placeholder& 
     }
     if (pos >= format.size())
         return false;
-    char type = static_cast<char>(std::tolower(static_cast<unsigned char>(format[pos])));
+    const char type = LowerAscii(format[pos]);
     if (type != 's' && type != 'd' && type != 'n')
         return false;
     ph.type = type;

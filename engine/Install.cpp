@@ -363,7 +363,7 @@ bool UpdateJob::LaunchUpdater(const std::string& exePath, const std::string& inf
 {
     bool launch = true;
     if (component_.OnLaunchUpdater)
-        component_.OnLaunchUpdater(ExistingView(), launch);
+        component_.OnLaunchUpdater(Sender(), launch);
     if (!launch)
         return true;
     // The updater goes through a temporary file and a rename into the private temporary folder:

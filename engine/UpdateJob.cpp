@@ -123,7 +123,7 @@ void UpdateJob::SetTimerInterval()
 bool UpdateJob::ReadInstallInfo()
 {
     if (component_.OnCheckCompleted)
-        component_.OnCheckCompleted(ExistingView());
+        component_.OnCheckCompleted(Sender());
     const std::string path = InstallInfoPath();
     // An updater stopped half-way through leaves its replacement to be finished or undone first.
     updater::RecoverInterruptedInstall(path);
@@ -143,7 +143,7 @@ bool UpdateJob::ReadInstallInfo()
         throw std::runtime_error("Error reading file \"" + path + "\"");
     in.close();
     if (component_.OnCompleted)
-        component_.OnCompleted(ExistingView());
+        component_.OnCompleted(Sender());
     if (number.empty() || date.empty())
         return false;
     ApplyInstalledVersion(completed, date, number);
@@ -154,7 +154,7 @@ void UpdateJob::ApplyInstalledVersion(bool completed, const std::string& date, c
 {
     if (!completed && component_.Shows(TvlShowMessage::mPromptCancel))
         return;
-    WriteRegistryState(component_, ExistingView(), date, number);
+    WriteRegistryState(component_, Sender(), date, number);
     component_.SetVersionNumber(number);
     component_.SetVersionDate(date);
 }
@@ -203,6 +203,8 @@ UpdateView* UpdateJob::View()
         view_ = component_.ViewFactory()(*this);
     return view_.get();
 }
+
+UpdateView* UpdateJob::Sender() { return component_.RunMode() != TvlRunMode::rmHide ? View() : view_.get(); }
 
 void UpdateJob::ShowJob()
 {

@@ -75,8 +75,11 @@ public:
     // The view made by the component's factory, made now if there is none yet; nullptr in hidden
     // mode and without a factory.
     UpdateView* View();
-    // The view, if one has been made; the sender of the component's events.
+    // The view, if one has been made.
     UpdateView* ExistingView() const { return view_.get(); }
+    // The sender of the component's events: the view (made now outside hidden mode); nullptr
+    // when there is none.
+    UpdateView* Sender();
 
     // ---- Paths --------------------------------------------------------------------------------
     // Temporary folder + URLFile with its extension replaced by ".vli"; empty without one.

@@ -11,6 +11,7 @@ vellum_add_test(engine_update_tests
     ${update_test_dir}/EngineRegistryTest.cpp
     ${update_test_dir}/FormatTest.cpp
     ${update_test_dir}/InstallPlanTest.cpp
+    ${update_test_dir}/JobTest.cpp
     ${update_test_dir}/MessagesTest.cpp
     ${update_test_dir}/RefusedUpdateTest.cpp
     ${update_test_dir}/ScheduleTest.cpp
