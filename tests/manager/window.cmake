@@ -16,3 +16,14 @@ target_include_directories(manager_window_test PRIVATE ${CMAKE_CURRENT_SOURCE_DI
 vellum_embed_payload(manager_window_test NAME VL TYPE EXE FILE "${VELLUM_AGENT_FILE}" DEPENDS vellum-agent)
 # The new-user test reads what it saved back with the stream tool.
 add_dependencies(manager_window_test vlstream)
+
+# The publisher's whole path: what the manager writes, placed on nginx, updates a test host of
+# the engine (tests/engine/update) through the real updater.
+vellum_add_test(manager_publish_test
+  SOURCES window/PublishTest.cpp
+  LIBS vellum_manager_lib vellum_test_servers Qt6::Test
+  TIMEOUT 120
+)
+target_include_directories(manager_publish_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/window)
+target_compile_definitions(manager_publish_test PRIVATE VELLUM_TEST_HOST="$<TARGET_FILE:vellum-test-host>")
+add_dependencies(manager_publish_test vellum-test-host)
