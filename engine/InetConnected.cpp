@@ -91,6 +91,8 @@ bool IsLoopbackHost(std::string_view host)
     return ::inet_pton(AF_INET6, name.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
+// The kernel's routing tables as text: two small files answer what a netlink query would,
+// without a library or a socket protocol for it.
 bool HasOutsideRoute(std::string_view ipv4, std::string_view ipv6)
 {
     return HasIpv4Route(ipv4) || HasIpv6Route(ipv6);

@@ -104,6 +104,8 @@ std::string ExtractUrlDirectory(std::string_view path)
     return sep == std::string_view::npos ? std::string() : StripLeadingSlash(path.substr(0, sep + 1));
 }
 
+// Written by hand: it serves the URLs that libcurl's URL API (which UrlForLog uses to drop a
+// login) refuses to parse, and it keeps the rest of the URL exactly as written.
 std::string UrlWithoutLogin(std::string_view url)
 {
     size_t authority = url.find("://");

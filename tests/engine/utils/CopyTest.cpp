@@ -115,7 +115,7 @@ TEST_F(Copy, CancelLateInALargeFileCutsTheCopyAtTheNextBlock)
 
 TEST_F(Copy, AFileTheKernelCannotMoveIsReadInstead)
 {
-    // Files under /proc claim to be empty and give nothing to copy_file_range.
+    // Files under /proc claim to be empty, and the kernel moves nothing of them by copy_file_range.
     const std::string expected = test::ReadFile("/proc/self/environ");
     ASSERT_FALSE(expected.empty());
     CopyQuietly("/proc/self/environ", dir.file("dst"));
