@@ -27,3 +27,4 @@ vellum_add_test(manager_publish_test
 target_include_directories(manager_publish_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/window)
 target_compile_definitions(manager_publish_test PRIVATE VELLUM_TEST_HOST="$<TARGET_FILE:vellum-test-host>")
 add_dependencies(manager_publish_test vellum-test-host)
+add_dependencies(manager_publish_test vlstream)

@@ -4,6 +4,7 @@
 // page's instructions say, and a test host of version 1.00 updates itself from them through the
 // real engine and updater.
 #include <QDialog>
+#include <QProcess>
 #include <QTextEdit>
 #include <QTimer>
 #include <chrono>
@@ -152,6 +153,18 @@ TEST_F(PublishTest, AnUpdateWrittenByTheManagerUpdatesAnInstalledProgram)
     prompter.pathAnswers.push_back((ManagerDir() / "MyApp.dat").string());
     Click("btnNext");  // Finish
     ASSERT_EQ(Messages(), std::vector<std::string>{"Vellum files saved."});
+
+    // The stream tool shows what was entered in the dialog.
+    QProcess dump;
+    dump.start(VELLUM_BINARY_DIR "/tools/vlstream",
+               {"dump", QString::fromStdString((fs::path(outputFolder) / "update_01.inf").string())});
+    ASSERT_TRUE(dump.waitForFinished(20000));
+    const std::string dumped = dump.readAllStandardOutput().toStdString();
+    for (const std::string& shown : {std::string("umSelfUpgrade"), std::string("'http:'"),
+                                     std::string("'127.0.0.1/pub/myapp/files/'"), std::to_string(servers.HttpPort()),
+                                     std::string("'1.01'"), std::string("'readme.txt'"),
+                                     std::string("'data/tables.bin'")})
+        EXPECT_NE(dumped.find(shown), std::string::npos) << shown << " not in:\n" << dumped;
 
     // The publisher places the files as told: the web root is nginx's document root.
     const std::string infoPath = PathBelow(infoFolder, "http://127.0.0.1/");
