@@ -9,13 +9,15 @@ namespace vellum::manager {
 
 std::filesystem::path ServerInfoPath(const std::string& outputFolder, const std::string& entryName)
 {
+    if (entryName.empty() || entryName == "." || entryName == ".." || entryName.find('/') != std::string::npos)
+        return {};
     return std::filesystem::path(outputFolder) / entryName;
 }
 
 ServerInfoRead ReadServerInfo(const std::filesystem::path& path, vellum::TvlServer& server)
 {
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec))
+    if (path.empty() || !std::filesystem::exists(path, ec))
         return {};
     try {
         server.LoadFromFile(path);

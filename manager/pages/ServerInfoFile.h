@@ -22,10 +22,11 @@ struct ServerInfoRead {
     std::string error;
 };
 
-// The file of entry `entryName` in `outputFolder`.
+// The file of entry `entryName` in `outputFolder`; empty when the name is not that of a file
+// inside the folder ("", ".", ".." or a name with a "/"), as the server file dialog reads it.
 std::filesystem::path ServerInfoPath(const std::string& outputFolder, const std::string& entryName);
 
-// Reads the file at `path` into `server` when there is one. A read error is returned, not
+// Reads the file at `path` into `server` when there is one (never for an empty path). A read error is returned, not
 // thrown; `server` then holds whatever the reading left and must not be shown.
 ServerInfoRead ReadServerInfo(const std::filesystem::path& path, vellum::TvlServer& server);
 

@@ -190,8 +190,15 @@ TEST(ServerInfoFileTest, ReadingTellsMissingReadAndFailedApart)
     platform::SaveModelFile(ServerInfoPath(folder.path().string(), "good.inf"), written);
     test::WriteFile(folder.path() / "bad.inf", "not a server information file");
     std::filesystem::create_directory(folder.path() / "folder.inf");
+    std::filesystem::create_directory(folder.path() / "out");
 
     TvlServer server;
+    // A name that is not a file of the output folder has no file, whatever lies where it points.
+    for (const char* name : {"none.inf", "../good.inf", "out/../good.inf", "..", ""}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ReadServerInfo(ServerInfoPath((folder.path() / "out").string(), name), server).outcome,
+                  ServerInfoRead::Outcome::Missing);
+    }
     EXPECT_EQ(ReadServerInfo(ServerInfoPath(folder.path().string(), "none.inf"), server).outcome,
               ServerInfoRead::Outcome::Missing);
     EXPECT_EQ(ReadServerInfo(ServerInfoPath(folder.path().string(), "good.inf"), server).outcome,
