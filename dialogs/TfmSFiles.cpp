@@ -108,7 +108,7 @@ TfmSFiles::TfmSFiles(QWidget* parent) : QDialog(parent)
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
 
-    auto* buttons = new QHBoxLayout;
+    QHBoxLayout* buttons = sfiles::NewRow();
     buttons->setContentsMargins(16, 6, 16, 12);
     buttons->addStretch(1);
     buttons->addWidget(btnBack_);
@@ -138,7 +138,7 @@ TfmSFiles::TfmSFiles(QWidget* parent) : QDialog(parent)
     connect(btnBack_, &QPushButton::clicked, this, &TfmSFiles::BackClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    setMinimumWidth(540);
+    setMinimumWidth(640);
     ShowPage(kLocation);
     Initialise();
 }
@@ -286,7 +286,8 @@ void TfmSFiles::NextClicked()
     case kOptions:
         RebuildExecuteList();
         btnNext_->setText("Finish");
-        pageView_->currentWidget()->setFocus();
+        // The first control that takes input, so that the focus shows.
+        (eOptions2_->isEnabled() ? static_cast<QWidget*>(eOptions2_) : eOptions4_)->setFocus();
         break;
     default:
         break;

@@ -93,12 +93,11 @@ QWidget* TfmSFiles::BuildFilesPage()
     gridView1_->setColumnHidden(kTargetDirColumn, true);
     gridView1_->setColumnHidden(kSubDirColumn, true);
     QHeaderView* header = gridView1_->header();
+    // Columns as wide as their texts, so that no name or size is cut; the list scrolls sideways
+    // when they are wider than it, and the size column takes what room is left.
     header->setSectionsMovable(false);
-    header->setStretchLastSection(false);
-    header->setSectionResizeMode(kFileColumn, QHeaderView::Stretch);
-    header->setSectionResizeMode(kTargetColumn, QHeaderView::Fixed);
-    header->resizeSection(kTargetColumn, 150);
-    header->resizeSection(kSizeColumn, 80);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setStretchLastSection(true);
 
     btnFilesAdd_ = new QPushButton("Add", page);
     btnFilesAdd_->setObjectName("btnFilesAdd");
@@ -111,12 +110,12 @@ QWidget* TfmSFiles::BuildFilesPage()
     grid->addWidget(label3, 0, 0);
     grid->addWidget(fileNames_[1], 0, 1, 1, 4);
     grid->addWidget(label4, 1, 0);
-    auto* fileRow = new QHBoxLayout;
+    QHBoxLayout* fileRow = sfiles::NewRow();
     fileRow->addWidget(eFiles1_, 1);
     fileRow->addWidget(speedButton1_);
     grid->addLayout(fileRow, 1, 1, 1, 4);
     grid->addWidget(lFileSize, 2, 0);
-    auto* sizeRow = new QHBoxLayout;
+    QHBoxLayout* sizeRow = sfiles::NewRow();
     sizeRow->addWidget(eFileSize_);
     sizeRow->addWidget(label20);
     sizeRow->addSpacing(12);
@@ -124,12 +123,15 @@ QWidget* TfmSFiles::BuildFilesPage()
     sizeRow->addStretch(1);
     grid->addLayout(sizeRow, 2, 1, 1, 4);
     grid->addWidget(label5_, 3, 0);
-    grid->addWidget(cbFiles1_, 3, 1);
-    grid->addWidget(label9_, 3, 2);
-    grid->addWidget(eFiles2_, 3, 3, 1, 2);
+    QHBoxLayout* targetRow = sfiles::NewRow();
+    targetRow->addWidget(cbFiles1_);
+    targetRow->addWidget(label9_);
+    targetRow->addWidget(eFiles2_, 1);
+    grid->addLayout(targetRow, 3, 1, 1, 4);
     grid->addWidget(label17, 4, 0, Qt::AlignTop);
     grid->addWidget(gridView1_, 4, 1, 1, 3);
     auto* listButtons = new QVBoxLayout;
+    listButtons->setSpacing(6);
     listButtons->addWidget(btnFilesAdd_);
     listButtons->addWidget(btnFilesDelete_);
     listButtons->addStretch(1);

@@ -60,12 +60,12 @@ QWidget* TfmSFiles::BuildLocationPage()
     grid->addWidget(label18, 1, 0);
     grid->addWidget(cbUpdateMethod_, 1, 1, 1, 2);
     grid->addWidget(label8, 2, 0);
-    grid->addWidget(cbLocation1_, 2, 1);
-    grid->addWidget(label19, 2, 2);
-    auto* pathRow = new QHBoxLayout;
+    QHBoxLayout* pathRow = sfiles::NewRow();
+    pathRow->addWidget(cbLocation1_);
+    pathRow->addWidget(label19);
     pathRow->addWidget(tEdit3_, 1);
     pathRow->addWidget(speedButton2_);
-    grid->addLayout(pathRow, 2, 3, 1, 2);
+    grid->addLayout(pathRow, 2, 1, 1, 4);
     grid->addWidget(label10_, 3, 0);
     grid->addWidget(nEdit1_, 3, 1);
     grid->addWidget(label6, 4, 0);
@@ -75,7 +75,6 @@ QWidget* TfmSFiles::BuildLocationPage()
     grid->addWidget(label11_, 6, 0);
     grid->addWidget(tEdit5_, 6, 1, 1, 4);
     grid->setColumnStretch(4, 1);
-    grid->setColumnStretch(3, 1);
     grid->setRowStretch(7, 1);
 
     connect(cbUpdateMethod_, &QComboBox::currentIndexChanged, this, &TfmSFiles::ApplyUpdateMethodRule);
