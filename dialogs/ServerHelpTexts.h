@@ -77,7 +77,7 @@ inline constexpr const char* kVersionMessage =
     "mode\".\r\rFor example, if you think that local update is better done by a setup\rprogram, you just need "  \
     "to download the setup file and execute it with\r\"silent installation\" command line option. The setup "    \
     "will locally\rextract all required files, then run the main program upon completion.\r\rLet's suppose you " \
-    "are using Inno Setup available from this website:\r(https://jrsoftware.org/isinfo.php).\rThen just set the " \
+    "are using Inno Setup available from this website:\r(https://www.installer.example.org/).\rThen just set the " \
     "Restart Params property to \"/silent\" or \"/verysilent\"\rand select the setup file to execute. The "       \
     "update will complete\rautomatically."
 inline constexpr const char* kExecute =
