@@ -1,6 +1,7 @@
 // Download and installation of an update the check found newer: the question, fetching every
-// file into the temporary folder, the installation information file and the hand-over to the
-// updater (or the redirection to a web page).
+// file into the temporary folder (one loop; each file transferred, or copied for the file
+// protocol), the installation information file and the hand-over to the updater (or the
+// redirection to a web page).
 #include <QCoreApplication>
 #include <QStandardPaths>
 #include <QUrl>
@@ -211,11 +212,10 @@ bool UpdateJob::InstallUpdate()
 
 bool UpdateJob::TransferFile(const TServerFile& file, const std::string& source, const std::string& target)
 {
-    bool cancelled = false;
-    if (Download(UpdateFileRequest(file, source), target, &cancelled))
+    if (Download(UpdateFileRequest(file, source), target))
         return true;
     Log("Update did not complete. Stopped at file:\r\n" + target);
-    if (cancelled)
+    if (transferCancel_.Requested())
         Log("Update cancelled by user.");
     DeleteDownloads();
     return false;

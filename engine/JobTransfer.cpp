@@ -94,13 +94,10 @@ TransferRequest UpdateJob::UpdateFileRequest(const TServerFile& file, const std:
     return request;
 }
 
-bool UpdateJob::Download(const TransferRequest& request, const std::string& target, bool* cancelled)
+bool UpdateJob::Download(const TransferRequest& request, const std::string& target)
 {
     TransferWatch watch(*this);
-    const TransferResult result = InetDownloadFile(request, target, watch);
-    if (cancelled)
-        *cancelled = transferCancel_.Requested();
-    return result.ok;
+    return InetDownloadFile(request, target, watch).ok;
 }
 
 void UpdateJob::Copy(const std::string& source, const std::string& target)

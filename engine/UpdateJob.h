@@ -102,8 +102,8 @@ private:
     bool FetchServerInformation(const std::string& target);
     TransferRequest ServerInfoRequest(const std::string& url) const;
     TransferRequest UpdateFileRequest(const TServerFile& file, const std::string& url) const;
-    // One transfer watched by the job; `cancelled`: the user stopped it.
-    bool Download(const TransferRequest& request, const std::string& target, bool* cancelled = nullptr);
+    // One transfer watched by the job.
+    bool Download(const TransferRequest& request, const std::string& target);
     // One copy watched by the job; input/output errors propagate.
     void Copy(const std::string& source, const std::string& target);
     void Log(const std::string& line) const { log_.WriteLogLine(line); }
