@@ -299,9 +299,11 @@ TEST_F(NetworkUpdateTest, HiddenModeInAProgramWithoutWidgets)
     EXPECT_EQ(platform::ReadSetting(EngineRegistryKey("Vellum Hidden Host", "update_01.inf"), "CheckedVersion"),
               "1.02.00");
     Lines seen;
-    for (const auto& line : FileLines(record))
-        if (line.rfind("widget-libraries: ", 0) == 0 || line.rfind("view-made: ", 0) == 0 || line.rfind("ask: ", 0) == 0)
-            seen.push_back(line);
+    for (const auto& line : FileLines(record)) {
+        for (const char* key : {"widget-libraries: ", "view-made: ", "ask: "})
+            if (line.rfind(key, 0) == 0)
+                seen.push_back(line);
+    }
     const Lines expected = {"widget-libraries: none", "view-made: no", "widget-libraries: none", "view-made: no"};
     EXPECT_EQ(seen, expected) << "first run, relaunched run; hidden mode asks nothing";
     EXPECT_FALSE(fs::exists(tmp + "update_01.vli"));
