@@ -21,6 +21,7 @@
 #include "engine/InetProxy.h"
 #include "engine/UtilsCopy.h"
 #include "engine/UtilsPaths.h"
+#include "platform/AtomicFile.h"
 #include "platform/Environment.h"
 
 namespace vellum {
@@ -107,8 +108,9 @@ CURLcode UseDateTolerantCheck(CURL*, void* sslContext, void*)
     return CURLE_OK;
 }
 
-// The target file, closed however the transfer ends. It is always created fresh: a leftover is
-// removed first and a link planted at the path in between is not followed.
+// The target file, closed however the transfer ends. It is always created fresh: a leftover file
+// or link is removed first, a link planted at the path in between is not followed, and anything
+// else at the path (a device, a folder) is refused untouched.
 class TargetFile {
 public:
     explicit TargetFile(const std::string& path) : path_(path)
@@ -116,9 +118,7 @@ public:
         auto folder = std::filesystem::path(path).parent_path();
         if (!folder.empty())
             CreateDirectoryPath(folder.string());
-        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-            Fail("Cannot create");
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        fd_ = platform::CreateFreshFile(path, 0644);
         if (fd_ < 0)
             Fail("Cannot create");
     }
@@ -532,11 +532,11 @@ TransferResult InetDownloadFile(const TransferRequest& request, const std::strin
     try {
         ok = OpenFile(t) && Receive(t, target);
     } catch (...) {
-        ::unlink(target.c_str());
+        platform::RemoveFileOrLink(target);
         throw;
     }
     if (!ok) {
-        ::unlink(target.c_str());  // a failed transfer leaves no target, partial or old
+        platform::RemoveFileOrLink(target);  // a failed transfer leaves no target, partial or old
         if (!t.last.cancelled)
             t.LogFailure("INet download terminated due to error.");
     }

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/AtomicFile.h"
 #include "platform/Environment.h"
 #include "platform/Folders.h"
 #include "platform/Prompter.h"
@@ -144,9 +145,7 @@ void CopyFileWithProgress(const std::string& source, const std::string& destinat
     // executable).
     struct stat old {};
     const bool replaces = ::lstat(destination.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    if (::unlink(destination.c_str()) != 0 && errno != ENOENT)
-        Throw("Cannot create", destination, errno);
-    Fd out{::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)};
+    Fd out{platform::CreateFreshFile(destination, 0666)};
     if (out.fd < 0)
         Throw("Cannot create", destination, errno);
     ::fchmod(out.fd, (replaces ? old.st_mode : st.st_mode) & 0777);

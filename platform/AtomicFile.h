@@ -16,6 +16,15 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
 // current folder. False when it cannot be opened or flushed.
 bool SyncFolder(const std::string& folder);
 
+// Removes a regular file or a link at `path`; anything else there (a device, a FIFO, a folder)
+// stays. True when nothing but such a thing is left at the path (errno EEXIST then).
+bool RemoveFileOrLink(const std::string& path);
+
+// Creates `path` afresh for writing (O_EXCL, never through a link): a regular file or a link left
+// at the path is removed first; anything else there (a device, a FIFO, a folder) is refused and
+// stays untouched. Returns the open descriptor, or -1 with errno set.
+int CreateFreshFile(const std::string& path, int mode);
+
 // Reads a whole regular file. Returns false (and `error`) when it cannot be read or is something
 // else (a FIFO, a device, a folder), which is refused without blocking on it.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error = nullptr);

@@ -1,6 +1,6 @@
 // Throughput of InetDownloadFile against the curl command-line tool: both fetch the same 1 GiB
-// file from nginx over loopback, in turns, first into a file below $TMPDIR, then into /dev/null
-// (the transfer alone, without the disk); prints each run, the median ratio of throughputs and
+// file from nginx over loopback, in turns, first into a file below $TMPDIR, then into a file in
+// /dev/shm (memory: the transfer without the disk); prints each run, the median ratio of throughputs and
 // the CPU seconds each client spent (steadier than wall time on a busy machine).
 //   vellum_bench_inet [runs] [MiB]
 #include <algorithm>
@@ -101,7 +101,8 @@ int main(int argc, char** argv)
             void Progress(std::uint64_t, std::uint64_t, std::uint64_t) override { ++blocks; }
         };
 
-        for (const fs::path& output : {base / "out.bin", fs::path("/dev/null")}) {
+        const fs::path inMemory = fs::path("/dev/shm") / ("vellum-bench-" + std::to_string(::getpid()) + ".bin");
+        for (const fs::path& output : {base / "out.bin", inMemory}) {
             std::vector<double> ours, theirs, ratios, ourCpu, theirCpu;
             std::printf("%zu MiB from nginx over loopback into %s, %d runs (MB/s)\n", mib, output.c_str(), runs);
             std::printf("%6s %10s %10s %8s %10s %10s\n", "run", "curl", "Vellum", "ratio", "curl cpu", "ours cpu");
@@ -113,8 +114,7 @@ int main(int argc, char** argv)
                     return 1;
                 }
                 double curlRate = bytes / Seconds(start) / 1e6;
-                if (output != "/dev/null")
-                    fs::remove(output);
+                fs::remove(output);
 
                 Counter counter;
                 const double cpuBefore = OwnCpuSeconds();
@@ -127,8 +127,7 @@ int main(int argc, char** argv)
                     std::fprintf(stderr, "InetDownloadFile failed\n");
                     return 1;
                 }
-                if (output != "/dev/null")
-                    fs::remove(output);
+                fs::remove(output);
 
                 theirs.push_back(curlRate);
                 ours.push_back(ourRate);

@@ -3,6 +3,8 @@
 #include "InetFixture.h"
 #include "engine/UtilsCopy.h"
 
+#include <sys/stat.h>
+
 namespace vellum::test {
 namespace {
 
@@ -115,6 +117,19 @@ TEST_F(InetTargetTest, ALinkPlantedAtTheTargetIsReplacedNotFollowed)
     EXPECT_EQ(ReadFile(victim), "mine");
     EXPECT_FALSE(fs::is_symlink(Target()));
     EXPECT_EQ(TargetBytes(), "server bytes");
+}
+
+// A target path that holds something other than a file or a link (here a FIFO; a device such as
+// /dev/null alike) is refused and left as it is, whether the transfer gets as far as the body
+// or fails before it.
+TEST_F(InetTargetTest, WhatIsNeitherAFileNorALinkAtTheTargetIsRefusedAndKept)
+{
+    Servers().PutFile("fifo.inf", "server bytes");
+    ASSERT_EQ(::mkfifo(Target().c_str(), 0600), 0);
+    EXPECT_THROW(Fetch(Servers().HttpUrl() + "/fifo.inf", Servers().HttpPort()), IoError);
+    EXPECT_TRUE(fs::is_fifo(Target()));
+    EXPECT_FALSE(Fetch(Servers().HttpUrl() + "/missing.inf", Servers().HttpPort()));
+    EXPECT_TRUE(fs::is_fifo(Target()));
 }
 
 TEST_F(InetTargetTest, ABackslashInTheFileNameNamesASubFolder)

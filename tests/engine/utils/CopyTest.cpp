@@ -148,6 +148,14 @@ TEST_F(Copy, ALinkAtTheDestinationIsReplacedNotFollowed)
     EXPECT_EQ(test::ReadFile(dir.file("dst")), "copied");
 }
 
+TEST_F(Copy, WhatIsNeitherAFileNorALinkAtTheDestinationIsRefusedAndKept)
+{
+    test::WriteFile(dir.file("src"), "copied");
+    ASSERT_EQ(::mkfifo(dir.file("dst").c_str(), 0600), 0);
+    EXPECT_THROW(CopyQuietly(dir.file("src"), dir.file("dst")), IoError);
+    EXPECT_TRUE(fs::is_fifo(dir.file("dst")));
+}
+
 TEST_F(Copy, AReplacedDestinationKeepsItsMode)
 {
     test::WriteFile(dir.file("src"), "new");
