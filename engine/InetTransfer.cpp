@@ -23,6 +23,7 @@
 #include "engine/UtilsPaths.h"
 #include "platform/AtomicFile.h"
 #include "platform/Environment.h"
+#include "platform/WriteAll.h"
 
 namespace vellum {
 namespace {
@@ -128,14 +129,8 @@ public:
 
     void Write(std::span<const char> bytes)
     {
-        while (!bytes.empty()) {
-            ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                Fail("Cannot write");
-            bytes = bytes.subspan(static_cast<std::size_t>(n));
-        }
+        if (!platform::WriteAll(fd_, bytes.data(), bytes.size()))
+            Fail("Cannot write");
     }
 
     // Makes the whole file durable: the updater may take it over by a hard link without

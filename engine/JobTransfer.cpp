@@ -2,6 +2,8 @@
 // information file) and from the server information (the update's files), what it watches them
 // with (its view's progress, its Cancel requests, the logins typed during this update, its log),
 // and the Cancel button.
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/Format.h"
@@ -9,6 +11,7 @@
 #include "engine/TtqVellum.h"
 #include "engine/UpdateJob.h"
 #include "model/Scramble.h"
+#include "platform/AtomicFile.h"
 
 namespace vellum {
 namespace {
@@ -104,6 +107,9 @@ void UpdateJob::Copy(const std::string& source, const std::string& target)
 {
     CopyWatch watch(*this);
     CopyFileWithProgress(source, target, watch, copyCancel_, component_.WarnOnCancel());
+    // Durable before the hand-over, like every download: the updater takes it over by a hard link.
+    if (!copyCancel_.Requested() && !platform::SyncFile(target))
+        throw IoError("Cannot write \"" + target + "\": " + std::strerror(errno));
 }
 
 void UpdateJob::RequestCancel()

@@ -12,6 +12,7 @@
 #include "platform/Environment.h"
 #include "platform/Folders.h"
 #include "platform/Prompter.h"
+#include "platform/WriteAll.h"
 
 namespace vellum {
 namespace {
@@ -34,9 +35,6 @@ struct Fd {
 // Bytes the kernel is asked to move at once: large enough that the calls cost nothing next to
 // the data, small enough that progress reaches the user several times a second on a slow disk.
 constexpr std::size_t kChunkSize = 16 * kCopyBlockSize;
-// Every this many bytes copied, the disk is asked to start writing them (sync_file_range), so
-// that the fsync at the end, which the copy needs to be durable, waits for the last few only.
-constexpr std::uint64_t kWriteBehind = 8 * 1024 * 1024;
 
 // Moves up to `size` bytes from the current offset of `in` to that of `out` inside the kernel
 // (copy_file_range: no copy through user space, and a clone where the file system offers one);
@@ -84,16 +82,8 @@ private:
         while (n < 0 && errno == EINTR);
         if (n < 0)
             Throw("Cannot read", source_, errno);
-        const char* at = buffer_.get();
-        for (std::size_t left = static_cast<std::size_t>(n); left > 0;) {
-            ssize_t w = ::write(out_, at, left);
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w < 0)
-                Throw("Cannot write", destination_, errno);
-            at += w;
-            left -= static_cast<std::size_t>(w);
-        }
+        if (!platform::WriteAll(out_, buffer_.get(), static_cast<std::size_t>(n)))
+            Throw("Cannot write", destination_, errno);
         return static_cast<std::size_t>(n);
     }
 
@@ -162,17 +152,11 @@ void CopyFileWithProgress(const std::string& source, const std::string& destinat
         return cancelled;
     };
     ChunkMover mover(in.fd, out.fd, source, destination);
-    std::uint64_t copied = 0, reported = 0, written = 0;
+    std::uint64_t copied = 0, reported = 0;
     bool stopped = false;
     while (!stopped) {
         const std::size_t n = mover.Move(kChunkSize);
         copied += n;
-        if (copied - written >= kWriteBehind) {
-            // Only a hint: a file system that cannot start early still writes at the fsync.
-            ::sync_file_range(out.fd, static_cast<off_t>(written), static_cast<off_t>(copied - written),
-                              SYNC_FILE_RANGE_WRITE);
-            written = copied;
-        }
         while (!stopped && copied - reported >= kCopyBlockSize) {
             reported += kCopyBlockSize;
             stopped = pass(reported);
@@ -189,9 +173,6 @@ void CopyFileWithProgress(const std::string& source, const std::string& destinat
     const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
     if (::futimens(out.fd, times) != 0)
         Throw("Cannot set the time of", destination, errno);
-    // Durable before it counts as copied: the updater may take the copy over by a hard link.
-    if (::fsync(out.fd) != 0)
-        Throw("Cannot write", destination, errno);
     int fd = out.fd;
     out.fd = -1;
     if (::close(fd) != 0)

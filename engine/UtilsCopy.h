@@ -46,8 +46,9 @@ private:
 
 inline constexpr std::size_t kCopyBlockSize = 49152;
 
-// Copies `source` to `destination` (created afresh, never through a link at its path, and synced
-// to disk; its folder is created when missing), calling observer.Progress after every block of
+// Copies `source` to `destination` (created afresh, never through a link at its path; its folder
+// is created when missing; not synced: a caller that needs the copy durable says so with
+// platform::SyncFile), calling observer.Progress after every block of
 // kCopyBlockSize bytes. When `cancel` is requested: with `warnOnCancel`, the observer asks the
 // cancel question; Yes ends the copy after this block and leaves the request set, No clears it
 // and the copy goes on; without `warnOnCancel` the copy ends at once, request set. A cancelled

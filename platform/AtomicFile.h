@@ -12,6 +12,9 @@ namespace vellum::platform {
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr,
                          int newMode = -1);
 
+// Flushes a file's data to the disk. False (errno set) when it cannot be opened or flushed.
+bool SyncFile(const std::string& path);
+
 // Flushes a folder's entries (names created, renamed or removed in it) to the disk; "" is the
 // current folder. False when it cannot be opened or flushed.
 bool SyncFolder(const std::string& folder);
