@@ -3,8 +3,7 @@
 // ours: 1.0 is as fast as cp, more is faster); the median of those ratios, with the smallest and
 // the largest, is the figure, so that a machine that slows down or speeds up between runs moves
 // both halves of a pair alike. Every run starts with nothing left to write (an untimed sync), so
-// that no run pays for the previous one's writing. Our copy is on disk when it returns, cp's is
-// not: each pair is also measured against cp followed by "sync <copy>", which is.
+// that no run pays for the previous one's writing.
 // Usage: copy_bench [MiB] [pairs]. Files go under $TMPDIR and are deleted at the end.
 #include <algorithm>
 #include <chrono>
@@ -72,10 +71,6 @@ int main(int argc, char** argv)
         std::fclose(f);
     }
     auto cp = [&] { vellum::platform::RunAndWait({"/bin/cp", src, dst}); };
-    auto cpSynced = [&] {
-        cp();
-        vellum::platform::RunAndWait({"/bin/sync", dst});
-    };
     // Nothing left to write, and no copy: where each timed run starts.
     auto clean = [&] {
         fs::remove(dst);
@@ -88,19 +83,16 @@ int main(int argc, char** argv)
     cp();
 
     std::printf("file: %zu MiB, %d pairs (seconds; ratio = their time / our time)\n", mib, pairs);
-    std::printf("%5s %8s %8s %7s %8s %7s\n", "pair", "ours", "cp", "ratio", "cp+sync", "ratio");
-    std::vector<double> ratios, syncedRatios;
+    std::printf("%5s %8s %8s %7s\n", "pair", "ours", "cp", "ratio");
+    std::vector<double> ratios;
     std::uint64_t calls = 0;
     for (int pair = 1; pair <= pairs; ++pair) {
         clean();
         const double ours = Seconds([&] { calls = CopyOurs(src, dst); });
         clean();
         const double theirs = Seconds(cp);
-        clean();
-        const double synced = Seconds(cpSynced);
         ratios.push_back(theirs / ours);
-        syncedRatios.push_back(synced / ours);
-        std::printf("%5d %8.3f %8.3f %7.3f %8.3f %7.3f\n", pair, ours, theirs, theirs / ours, synced, synced / ours);
+        std::printf("%5d %8.3f %8.3f %7.3f\n", pair, ours, theirs, theirs / ours);
     }
     fs::remove_all(dir);
 
@@ -110,6 +102,5 @@ int main(int argc, char** argv)
     };
     std::printf("progress calls per copy: %llu\n", static_cast<unsigned long long>(calls));
     report("cp", ratios);
-    report("cp + sync", syncedRatios);
     return 0;
 }
