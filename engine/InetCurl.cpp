@@ -138,7 +138,9 @@ void CurlRequest::Run(Done done)
         }
         if (finished_ || done())
             break;
-        curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+        curl_multi_poll(multi_, nullptr, 0, waiting_ ? 100 : 1000, nullptr);
+        if (waiting_)
+            waiting_();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -26,6 +27,10 @@ public:
     // For HTTP, the body of a final response other than 200 is never taken: the request stops
     // as soon as that status is known. For FTP, every server response is the last reply.
     void SetHttp(bool http) { http_ = http; }
+
+    // Called about ten times a second while the request waits on the network (a server that is
+    // slow to answer, or to send the next bytes), so that the caller can keep its window alive.
+    void SetWaiting(std::function<void()> waiting) { waiting_ = std::move(waiting); }
 
     // Sends the request (again, after an earlier Start) and runs it until the first bytes of the
     // body have come or it has ended. The body of an HTTP answer other than 200 is not kept.
@@ -77,6 +82,7 @@ private:
     char errorBuffer_[CURL_ERROR_SIZE] = {};  // libcurl writes its text about a failure here
     std::vector<char> staged_;                // body bytes received and not yet handed out
     std::size_t taken_ = 0;                   // of staged_, handed out already
+    std::function<void()> waiting_;
 };
 
 }  // namespace vellum

@@ -156,6 +156,7 @@ private:
 bool InetOpenSession(Transfer& t)
 {
     t.request = std::make_unique<CurlRequest>();
+    t.request->SetWaiting([&t] { t.observer.Waiting(); });
     if (!t.request->Valid()) {
         t.NoteLast(CURLE_FAILED_INIT);
         t.LogFailure("Failed to open http session.");

@@ -93,6 +93,8 @@ public:
     // Once per block: bytes so far, the expected total (0 when unknown), the tick
     // (platform::TickCount) at which the first block was requested.
     virtual void Progress(std::uint64_t /*done*/, std::uint64_t /*total*/, std::uint64_t /*startTick*/) {}
+    // About ten times a second while the transfer waits on the network.
+    virtual void Waiting() {}
     // Read after every block: the user has asked to stop.
     virtual bool CancelRequested() { return false; }
     // The user answered No to the cancel question: the request is withdrawn.
