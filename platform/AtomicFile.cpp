@@ -63,6 +63,35 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     return true;
 }
 
+bool CreateFileAtomically(const std::string& path, std::string_view bytes, int mode, std::string* error)
+{
+    namespace fs = std::filesystem;
+    fs::path folder = fs::path(path).parent_path();
+    if (folder.empty())
+        folder = ".";
+    std::string temp = (folder / ("." + fs::path(path).filename().string() + ".XXXXXX")).string();
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return Fail(error, "Cannot create a file in", folder.string(), errno);
+
+    // link() rather than rename(): it never replaces what is at the path.
+    bool ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    int err = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::link(temp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    ::unlink(temp.c_str());
+    if (!ok)
+        return Fail(error, err == EEXIST ? "Will not replace" : "Cannot write", path, err);
+    SyncFolder(folder.string());
+    return true;
+}
+
 bool RemoveFileOrLink(const std::string& path)
 {
     struct stat st {};

@@ -12,6 +12,12 @@ namespace vellum::platform {
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr,
                          int newMode = -1);
 
+// Creates `path` with `bytes` as its content and mode `mode`, all or nothing: the content goes to a
+// temporary file beside it, which is then linked in under `path`. Anything already at `path` (a
+// file, a link, even a dangling one) is refused and left as it is. Returns false and describes
+// the failure in `error` (when given).
+bool CreateFileAtomically(const std::string& path, std::string_view bytes, int mode, std::string* error = nullptr);
+
 // Flushes a file's data to the disk. False (errno set) when it cannot be opened or flushed.
 bool SyncFile(const std::string& path);
 

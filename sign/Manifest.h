@@ -1,0 +1,66 @@
+#pragma once
+// The signature file X.inf.sig of a server information file X.inf: a manifest of the update,
+// signed with the publisher's Ed25519 key. Lines end in "\n"; fields are separated by a tab:
+//
+//   vellum-signature 1
+//   security-code	{the product's security stamp}
+//   version	1.2.0
+//   date	2024-05-01
+//   info	<SHA-256 hex of X.inf's bytes>	<size>
+//   file	<SHA-256 hex>	<size>	<FileName>        one line per TServerFile, in the file's order
+//   signature	<base64 of the Ed25519 signature of every byte above this line>
+//
+// A file name is the last field, and no text may hold a control character (tab included), so no
+// name can be read as another field or line. Nothing here falls back: every error is a VlError.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sign/Keys.h"
+#include "sign/Sha256.h"
+
+namespace vellum {
+class TvlServer;
+}
+
+namespace vellum::sign {
+
+inline constexpr std::string_view kFormatLine = "vellum-signature 1";
+// A signature file is this much at most; a larger one is refused before it is read.
+inline constexpr std::uint64_t kMaxSignatureFileSize = 4 * 1024 * 1024;
+
+struct ManifestFile {
+    std::string fileName;  // as the TServerFile names it
+    Digest digest;
+};
+
+struct Manifest {
+    std::string securityCode;   // TvlServer::SecurityCode
+    std::string versionNumber;  // TvlServer::VersionNumber
+    std::string versionDate;    // TvlServer::VersionDate
+    Digest serverInfo;          // of the server information file's bytes
+    std::vector<ManifestFile> files;
+};
+
+// The manifest of `server` as read from `serverInfoBytes`, with the digests of its files given by
+// `fileDigest` (FileName -> digest, in the server's order). Refuses texts with control characters.
+Manifest MakeManifest(const TvlServer& server, std::string_view serverInfoBytes,
+                      const std::function<Digest(const std::string& fileName)>& fileDigest);
+
+// The signature file's bytes: the manifest's lines and the signature line.
+std::string SignManifest(const Manifest& manifest, const PrivateKey& key);
+
+// Checks `signatureFile` against `key` before anything of it is parsed, then reads the manifest
+// and checks the SHA-256 and size of `serverInfoBytes`. Returns the verified manifest; the caller
+// then parses the server information and holds it against the manifest (MatchServer), compares
+// the security stamp and version with its own, and checks each file (CheckFile).
+Manifest VerifyManifest(const PublicKey& key, std::string_view signatureFile, std::string_view serverInfoBytes);
+
+// Refuses a server information that does not agree with its verified manifest: security stamp,
+// version number and date, and one file line per TServerFile, same name, same order (a FileSize
+// other than 0 must be the manifest's size).
+void MatchServer(const Manifest& manifest, const TvlServer& server);
+
+}  // namespace vellum::sign

@@ -1,0 +1,20 @@
+#pragma once
+// SHA-256 of bytes and of files, as lower-case hex.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vellum::sign {
+
+struct Digest {
+    std::string sha256;  // 64 lower-case hex digits
+    std::uint64_t size = 0;
+};
+
+Digest DigestOf(std::string_view bytes);
+
+// Reads the file in large blocks (memory stays at one block whatever its size). Only a regular
+// file is read: a link, a FIFO, a device or a folder is refused. VlError on any failure.
+Digest DigestOfFile(const std::string& path);
+
+}  // namespace vellum::sign

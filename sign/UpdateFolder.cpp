@@ -1,0 +1,101 @@
+#include "sign/UpdateFolder.h"
+
+#include <filesystem>
+
+#include "model/Errors.h"
+#include "model/ObjectStream.h"
+#include "model/TvlServer.h"
+#include "platform/AtomicFile.h"
+
+namespace vellum::sign {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const std::string& path)
+{
+    std::string bytes, error;
+    if (!platform::ReadWholeFile(path, bytes, &error))
+        throw VlError(error);
+    return bytes;
+}
+
+// The server information is read from the very bytes that were hashed, never from the file again.
+void ReadServer(std::string_view bytes, TvlServer& server) { ReadObjectStream(bytes, server); }
+
+}  // namespace
+
+std::string SignaturePath(const std::string& serverFile) { return serverFile + ".sig"; }
+
+std::string LocalFilePath(const std::string& folder, std::string_view fileName)
+{
+    std::string relative(fileName);
+    for (char& c : relative)
+        if (c == '\\')
+            c = '/';
+    bool climbs = false;
+    for (const fs::path& part : fs::path(relative))
+        climbs = climbs || part == "..";
+    if (relative.empty() || relative.front() == '/' || climbs)
+        throw VlError("The file name " + std::string(fileName) + " does not name a file inside the update's folder");
+    return (fs::path(folder) / relative).string();
+}
+
+void CheckFile(const ManifestFile& entry, const std::string& path)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(path, ec);
+    if (status.type() == fs::file_type::not_found)
+        throw VlError(entry.fileName + " is missing (" + path + ")");
+    if (status.type() == fs::file_type::regular) {
+        const std::uintmax_t size = fs::file_size(path, ec);
+        if (!ec && size != entry.digest.size)
+            throw VlError(entry.fileName + " differs: " + std::to_string(size) + " bytes, signed " +
+                          std::to_string(entry.digest.size));
+    }
+    if (DigestOfFile(path).sha256 != entry.digest.sha256)
+        throw VlError(entry.fileName + " differs: its SHA-256 is not the signed one");
+}
+
+Manifest BuildManifest(std::string_view serverInfoBytes, const std::string& folder)
+{
+    TvlServer server;
+    ReadServer(serverInfoBytes, server);
+    return MakeManifest(server, serverInfoBytes, [&](const std::string& fileName) {
+        const std::string path = LocalFilePath(folder, fileName);
+        std::error_code ec;
+        if (fs::symlink_status(path, ec).type() == fs::file_type::not_found)
+            throw VlError(fileName + " is missing in " + folder);
+        return DigestOfFile(path);
+    });
+}
+
+Manifest SignServerFile(const std::string& serverFile, const std::string& folder, const PrivateKey& key)
+{
+    const Manifest manifest = BuildManifest(ReadFile(serverFile), folder);
+    std::string error;
+    if (!platform::WriteFileAtomically(SignaturePath(serverFile), SignManifest(manifest, key), &error))
+        throw VlError(error);
+    return manifest;
+}
+
+Manifest VerifyServerFile(const std::string& serverFile, const std::string& folder, const PublicKey& key)
+{
+    const std::string signaturePath = SignaturePath(serverFile);
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(signaturePath, ec);
+    if (ec)
+        throw VlError("No signature file " + signaturePath + ": " + ec.message());
+    if (size > kMaxSignatureFileSize)
+        throw VlError(signaturePath + " is larger than " + std::to_string(kMaxSignatureFileSize) + " bytes");
+    const std::string serverInfo = ReadFile(serverFile);
+    const Manifest manifest = VerifyManifest(key, ReadFile(signaturePath), serverInfo);
+    TvlServer server;
+    ReadServer(serverInfo, server);
+    MatchServer(manifest, server);
+    for (const ManifestFile& entry : manifest.files)
+        CheckFile(entry, LocalFilePath(folder, entry.fileName));
+    return manifest;
+}
+
+}  // namespace vellum::sign

@@ -1,0 +1,34 @@
+#pragma once
+// Signing and checking an update as files: a server information file X.inf, its signature file
+// X.inf.sig beside it and a folder holding the update's files (a FileName such as "sub\app.exe"
+// is the file sub/app.exe below the folder). Every error is a VlError naming the file.
+#include <string>
+#include <string_view>
+
+#include "sign/Manifest.h"
+
+namespace vellum::sign {
+
+// X.inf -> X.inf.sig
+std::string SignaturePath(const std::string& serverFile);
+
+// The path of `fileName` below `folder`; a name that is empty, starts at the root or climbs out
+// with ".." is refused.
+std::string LocalFilePath(const std::string& folder, std::string_view fileName);
+
+// Refuses a file that is not the one `entry` describes: its size first (no hashing of a file of
+// the wrong size), then its SHA-256. The error names entry.fileName.
+void CheckFile(const ManifestFile& entry, const std::string& path);
+
+// The manifest of the server information file `serverInfoBytes` with the update's files in
+// `folder` ("... is missing in FOLDER" when a listed file is not there).
+Manifest BuildManifest(std::string_view serverInfoBytes, const std::string& folder);
+
+// Writes SignaturePath(serverFile) (replacing an earlier one, all or nothing); returns the manifest.
+Manifest SignServerFile(const std::string& serverFile, const std::string& folder, const PrivateKey& key);
+
+// Verifies SignaturePath(serverFile), the server information file itself and every file it lists
+// in `folder`; the first mismatch is thrown. Returns the verified manifest.
+Manifest VerifyServerFile(const std::string& serverFile, const std::string& folder, const PublicKey& key);
+
+}  // namespace vellum::sign
