@@ -157,6 +157,7 @@ void TForm1::BuildWindow()
 {
     setObjectName("Form1");
     setWindowTitle("Vellum Manager");
+    setWindowIcon(QIcon(QPixmap::fromImage(ProductIcon())));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
                    Qt::MSWindowsFixedSizeDialogHint);
 
