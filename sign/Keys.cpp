@@ -124,7 +124,10 @@ PublicKey LoadPublicKey(const std::string& path) { return PublicKeyFromLine(Read
 void WritePrivateKey(const std::string& path, const PrivateKey& key)
 {
     std::error_code ec;
-    if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found || ec)
+    const std::filesystem::file_type type = std::filesystem::symlink_status(path, ec).type();
+    if (type == std::filesystem::file_type::none)
+        throw VlError("Cannot create " + path + ": " + ec.message());
+    if (type != std::filesystem::file_type::not_found)
         throw VlError(path + " already exists; a key file is never replaced");
     const Wiped pem{PrivateKeyPem(key)};
     std::string error;

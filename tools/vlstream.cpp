@@ -10,6 +10,7 @@
 #include "model/TvlServer.h"
 #include "platform/AtomicFile.h"
 #include "tools/Passwords.h"
+#include "tools/SignCommands.h"
 #include "tools/TextForm.h"
 
 namespace {
@@ -20,6 +21,7 @@ constexpr const char* kUsage = R"(usage:
   vlstream dump FILE                  print FILE in text form
   vlstream build TEXTFILE OUTFILE     write the object TEXTFILE describes to OUTFILE
   vlstream set FILE Name=Value...     change properties of FILE and save it
+  vlstream keygen | sign | verify ...   signed updates (see below)
   vlstream --help
 
 FILE is a client configuration (vl.inf, class TvlClient) or a server information file (class
@@ -48,6 +50,7 @@ from a dump is refused: give the password itself (for example with set afterward
 arguments of a command can be seen by other users of the computer.
 
 On any error the message goes to stderr, the exit code is 1 and no file is changed.
+
 )";
 
 // A loaded root object of either class.
@@ -126,9 +129,16 @@ int Set(const std::string& file, const std::vector<std::string>& assignments)
 int Run(const std::vector<std::string>& args)
 {
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::cout << kUsage;
+        std::cout << kUsage << tools::kSignUsage;
         return 0;
     }
+    const std::vector<std::string> rest(args.begin() + (args.empty() ? 0 : 1), args.end());
+    if (!args.empty() && args[0] == "keygen")
+        return tools::Keygen(rest);
+    if (!args.empty() && args[0] == "sign")
+        return tools::Sign(rest);
+    if (!args.empty() && args[0] == "verify")
+        return tools::Verify(rest);
     if (args.size() == 2 && args[0] == "dump")
         return Dump(args[1]);
     if (args.size() == 3 && args[0] == "build")

@@ -14,46 +14,16 @@
 #include "model/TvlServer.h"
 #include "platform/ModelFile.h"
 #include "support/TempFolder.h"
+#include "tools/RunVlstream.h"
 
 namespace vellum {
 namespace {
 
 using test::ReadFile;
+using test::Result;
+using test::Vlstream;
 using test::TempFolder;
 using test::WriteFile;
-
-struct Result {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ShellQuoted(const std::string& arg)
-{
-    std::string quoted = "'";
-    for (char c : arg) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}
-
-Result Vlstream(const TempFolder& folder, const std::vector<std::string>& args)
-{
-    // A run that hangs ends with exit code 124 after a while instead of stalling the suite.
-    std::string command = "timeout 20 " + ShellQuoted(VLSTREAM_PATH);
-    for (const std::string& arg : args)
-        command += " " + ShellQuoted(arg);
-    command += " >" + ShellQuoted(folder.file("stdout")) + " 2>" + ShellQuoted(folder.file("stderr"));
-    const int status = std::system(command.c_str());
-    Result result;
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = ReadFile(folder.file("stdout"));
-    result.err = ReadFile(folder.file("stderr"));
-    return result;
-}
 
 std::string StreamOf(const TNamedComponent& root)
 {

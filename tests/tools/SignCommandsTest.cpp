@@ -1,0 +1,148 @@
+// vlstream keygen, sign and verify, run as a release script runs them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "model/TvlServer.h"
+#include "platform/ModelFile.h"
+#include "support/TempFolder.h"
+#include "tools/RunVlstream.h"
+
+namespace vellum {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::Result;
+using test::TempFolder;
+using test::Vlstream;
+using test::WriteFile;
+
+// A server information file app.inf listing two files, and the folder update/ holding them.
+class SignCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TvlServer server;
+        server.VersionNumber = "3.1";
+        server.ServerFiles.Add().FileName = "app.exe";
+        server.ServerFiles.Add().FileName = "lib\\core.dll";
+        platform::SaveModelFile(inf, server);
+        fs::create_directories(folder.path() / "update/lib");
+        WriteFile(folder.path() / "update/app.exe", "the program");
+        WriteFile(folder.path() / "update/lib/core.dll", "the library");
+    }
+    Result Run(const std::vector<std::string>& args, const std::string& input = "") const
+    {
+        return Vlstream(folder, args, input);
+    }
+
+    TempFolder folder;
+    std::string key = folder.file("release.key");
+    std::string inf = folder.file("app.inf");
+    std::string update = folder.file("update");
+};
+
+TEST_F(SignCommands, KeygenSignVerifyRoundTrip)
+{
+    const Result keygen = Run({"keygen", key});
+    ASSERT_EQ(keygen.exitCode, 0) << keygen.err;
+    EXPECT_EQ(fs::status(key).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadFile(key + ".pub").size(), 45u);
+    // Says what to back up, where it is, and what losing it means.
+    EXPECT_NE(keygen.out.find("Back up " + key), std::string::npos) << keygen.out;
+    EXPECT_NE(keygen.out.find("users can no longer verify new updates"), std::string::npos) << keygen.out;
+
+    const Result sign = Run({"sign", "--key", key, inf, update});
+    ASSERT_EQ(sign.exitCode, 0) << sign.err;
+    EXPECT_TRUE(ReadFile(inf + ".sig").starts_with("vellum-signature 1\n"));
+    const Result verify = Run({"verify", "--pub", key + ".pub", inf, update});
+    EXPECT_EQ(verify.exitCode, 0) << verify.err;
+    EXPECT_EQ(verify.out, "Verified " + inf + " and 2 file(s)\n");
+}
+
+TEST_F(SignCommands, KeygenNeverReplacesAKey)
+{
+    ASSERT_EQ(Run({"keygen", key}).exitCode, 0);
+    const std::string first = ReadFile(key), firstPub = ReadFile(key + ".pub");
+    const Result again = Run({"keygen", key});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(again.err.find(key + " already exists"), std::string::npos) << again.err;
+    EXPECT_EQ(ReadFile(key), first);
+    EXPECT_EQ(ReadFile(key + ".pub"), firstPub);
+}
+
+TEST_F(SignCommands, TheKeyCanComeFromStandardInput)
+{
+    ASSERT_EQ(Run({"keygen", key}).exitCode, 0);
+    const Result sign = Run({"sign", "--key", "-", inf, update}, key);
+    ASSERT_EQ(sign.exitCode, 0) << sign.err;
+    EXPECT_EQ(Run({"verify", "--pub", key + ".pub", inf, update}).exitCode, 0);
+
+    const Result empty = Run({"sign", "--key", "-", inf, update});
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_NE(empty.err.find("standard input is not an Ed25519 private key"), std::string::npos) << empty.err;
+}
+
+TEST_F(SignCommands, VerifyNamesTheFirstMismatch)
+{
+    ASSERT_EQ(Run({"keygen", key}).exitCode, 0);
+    ASSERT_EQ(Run({"sign", "--key", key, inf, update}).exitCode, 0);
+    const std::string pub = key + ".pub";
+
+    WriteFile(folder.path() / "update/lib/core.dll", "the LIBRARY");
+    Result r = Run({"verify", "--pub", pub, inf, update});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "vlstream: lib\\core.dll differs: its SHA-256 is not the signed one\n");
+
+    fs::remove(folder.path() / "update/app.exe");  // now listed before the changed one
+    r = Run({"verify", "--pub", pub, inf, update});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("app.exe is missing"), std::string::npos) << r.err;
+
+    ASSERT_EQ(Run({"keygen", folder.file("other.key")}).exitCode, 0);
+    r = Run({"verify", "--pub", folder.file("other.key.pub"), inf, update});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("signature does not match"), std::string::npos) << r.err;
+
+    fs::remove(inf + ".sig");
+    r = Run({"verify", "--pub", pub, inf, update});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("No signature file " + inf + ".sig"), std::string::npos) << r.err;
+}
+
+TEST_F(SignCommands, AFileThatIsNoKeyIsNamedAndNothingIsWritten)
+{
+    ASSERT_EQ(Run({"keygen", key}).exitCode, 0);
+    WriteFile(folder.file("notes.txt"), "not a key\n");
+    const struct {
+        std::vector<std::string> args;
+        std::string error;
+    } cases[] = {
+        {{"sign", "--key", key + ".pub", inf, update}, key + ".pub is not an Ed25519 private key"},
+        {{"sign", "--key", folder.file("notes.txt"), inf, update}, "notes.txt is not an Ed25519 private key"},
+        {{"sign", "--key", folder.file("missing.key"), inf, update}, "missing.key"},
+        {{"verify", "--pub", key, inf, update}, key + " is not an Ed25519 public key"},
+        {{"sign", inf, update}, "usage: vlstream sign --key KEY SERVERFILE FOLDER"},
+        {{"keygen"}, "usage: vlstream keygen KEY"},
+    };
+    for (const auto& c : cases) {
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.exitCode, 1) << c.error;
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(inf + ".sig"));
+    }
+}
+
+TEST_F(SignCommands, HelpTellsHowToRotateTheKey)
+{
+    const Result help = Run({"--help"});
+    ASSERT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("vlstream sign --key KEY SERVERFILE FOLDER"), std::string::npos);
+    EXPECT_NE(help.out.find("Key rotation: "), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("may carry a new vl.pub"), std::string::npos) << help.out;
+}
+
+}  // namespace
+}  // namespace vellum
