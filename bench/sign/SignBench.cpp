@@ -1,0 +1,135 @@
+// The streaming SHA-256 of the signing library against sha256sum on the same file (100 MiB unless
+// told, warm cache), measured in pairs: ours, then sha256sum, then ours again... Each pair gives a
+// throughput ratio (sha256sum's time over ours: 1.0 is as fast, more is faster); the median of
+// those ratios, with the smallest and the largest, is the figure. sha256sum's time includes
+// starting its process (about a millisecond), as a release script would pay it.
+//
+// Then what verifying adds to a self-update of two 50 MiB files: the size check and the SHA-256
+// of each downloaded file against its signed line, and the check of a signed manifest.
+// Usage: sign_bench [MiB] [pairs]. Files go under $TMPDIR and are deleted at the end.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "model/ObjectStream.h"
+#include "model/TvlServer.h"
+#include "sign/UpdateFolder.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+template <class F>
+double Seconds(F&& f)
+{
+    auto start = Clock::now();
+    f();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void WriteData(const std::string& path, std::size_t mib, unsigned seed)
+{
+    std::vector<char> block(1 << 20);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    for (std::size_t m = 0; m < mib; ++m) {
+        for (std::size_t i = 0; i < block.size(); ++i)
+            block[i] = static_cast<char>(i * 131 + i / 7 + m * seed);
+        std::fwrite(block.data(), 1, block.size(), f);
+    }
+    std::fclose(f);
+}
+
+// sha256sum FILE with its output thrown away; false when it did not run or failed.
+bool Sha256sum(const std::string& path)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::execlp("sha256sum", "sha256sum", path.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace vellum;
+    const std::size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100;
+    const int pairs = argc > 2 ? std::atoi(argv[2]) : 9;
+    const char* tmp = std::getenv("TMPDIR");
+    const fs::path dir = fs::path(tmp && *tmp ? tmp : "/tmp") / ("vellum-sign-bench-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string file = (dir / "data").string();
+    WriteData(file, mib, 1);
+
+    // One of each first, so that both start with the file in the cache.
+    sign::DigestOfFile(file);
+    if (!Sha256sum(file)) {
+        std::fprintf(stderr, "sha256sum did not run\n");
+        return 1;
+    }
+    std::printf("file: %zu MiB, %d pairs (seconds; ratio = sha256sum's time / our time)\n", mib, pairs);
+    std::printf("%5s %8s %9s %7s\n", "pair", "ours", "sha256sum", "ratio");
+    std::vector<double> ratios, ours;
+    for (int pair = 1; pair <= pairs; ++pair) {
+        const double us = Seconds([&] { sign::DigestOfFile(file); });
+        const double them = Seconds([&] { Sha256sum(file); });
+        ratios.push_back(them / us);
+        ours.push_back(us);
+        std::printf("%5d %8.3f %9.3f %7.3f\n", pair, us, them, them / us);
+    }
+    std::printf("throughput ratio DigestOfFile / sha256sum: median %.3f, min %.3f, max %.3f\n", Median(ratios),
+                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+    std::printf("DigestOfFile: median %.0f MiB/s\n", static_cast<double>(mib) / Median(ours));
+    fs::remove(file);
+
+    // A signed update of two 50 MiB files, checked as the engine checks its downloads.
+    TvlServer server;
+    server.VersionNumber = "2.0";
+    server.ServerFiles.Add().FileName = "app.bin";
+    server.ServerFiles.Add().FileName = "data.bin";
+    const std::string update = (dir / "update").string();
+    fs::create_directories(update);
+    WriteData(update + "/app.bin", 50, 3);
+    WriteData(update + "/data.bin", 50, 5);
+    const Bytes stream = WriteObjectStream(server);
+    const std::string inf(stream.begin(), stream.end());
+    const sign::PrivateKey key = sign::GenerateKey();
+    const sign::PublicKey pub = sign::PublicKeyOf(key);
+    const std::string sig = sign::SignManifest(sign::BuildManifest(inf, update), key);
+
+    std::vector<double> manifestMs, filesMs;
+    for (int run = 0; run < pairs; ++run) {
+        sign::Manifest verified;
+        manifestMs.push_back(1000 * Seconds([&] { verified = sign::VerifyManifest(pub, sig, inf); }));
+        filesMs.push_back(1000 * Seconds([&] {
+            for (const sign::ManifestFile& entry : verified.files)
+                sign::CheckFile(entry, sign::LocalFilePath(update, entry.fileName));
+        }));
+    }
+    std::printf("verifying a self-update of two 50 MiB files, %d runs (ms): signature and server information: "
+                "median %.3f; both files' sizes and SHA-256: median %.0f, min %.0f, max %.0f\n",
+                pairs, Median(manifestMs), Median(filesMs), *std::min_element(filesMs.begin(), filesMs.end()),
+                *std::max_element(filesMs.begin(), filesMs.end()));
+    fs::remove_all(dir);
+    return 0;
+}
