@@ -188,12 +188,12 @@ Manifest VerifyManifest(const PublicKey& key, std::string_view signatureFile, st
         throw VlError("The signature file is larger than " + std::to_string(kMaxSignatureFileSize) + " bytes");
     if (!signatureFile.ends_with('\n'))
         throw VlError("The signature file does not end with a signature line");
-    const std::size_t lastStart = signatureFile.rfind('\n', signatureFile.size() - 2);
-    const std::size_t signedSize = lastStart == std::string_view::npos ? 0 : lastStart + 1;
-    std::string_view last = signatureFile.substr(signedSize);
-    last.remove_suffix(1);
-    if (signedSize == 0 || !last.starts_with(kSignatureKey))
+    const std::string_view lines = signatureFile.substr(0, signatureFile.size() - 1);
+    const std::size_t lastStart = lines.rfind('\n');
+    if (lastStart == std::string_view::npos || !lines.substr(lastStart + 1).starts_with(kSignatureKey))
         throw VlError("The signature file does not end with a signature line");
+    const std::size_t signedSize = lastStart + 1;
+    const std::string_view last = lines.substr(signedSize);
     const std::optional<std::string> signature = Base64Decode(last.substr(kSignatureKey.size()));
     if (!signature || signature->size() != kSignatureSize)
         throw VlError("The signature line holds no Ed25519 signature");
