@@ -82,6 +82,8 @@ void UpdateJob::RunCheck()
     if (component_.OnCheck)
         component_.OnCheck(Sender());
     FlagGuard inProgress(checkInProgress_);
+    lastCheck_ = {};
+    lastCheck_.outcome = CheckOutcome::Failed;
     try {
         PrepareCheck();
         Log(FormatText("Update check started at: %s", {Arg(CheckTimeText())}));
@@ -96,8 +98,11 @@ void UpdateJob::RunCheck()
             return;
         server_->LoadFromFile(target);
         Log(FormatText("Update file downloaded successfully: %s", {Arg(component_.URLFile())}));
+        if (!SecurityCodeMatches())
+            return;
         DecideUpdate();
     } catch (const std::exception& error) {
+        lastCheck_.outcome = CheckOutcome::Failed;
         HideJob();
         ReportError(error);
     }
@@ -126,7 +131,10 @@ bool UpdateJob::FetchServerInformation(const std::string& target)
         Log("Error: no Internet connection.");
         return false;
     }
-    if (!Download(ServerInfoRequest(url), target))
+    const TransferResult fetched = Download(ServerInfoRequest(url), target);
+    lastCheck_.replyCode = fetched.replyCode;
+    lastCheck_.retryAfterSeconds = fetched.retryAfterSeconds;
+    if (!fetched.ok)
         return false;
     if (!std::filesystem::exists(target)) {
         Log(FormatText("Update file not found: %s. Error downloading file.", {Arg(urlFile)}));
@@ -153,16 +161,28 @@ void UpdateJob::PrepareCheck()
     platform::SetThreadPriority(NiceValueOf(component_.ThreadPriority()));
 }
 
+bool UpdateJob::SecurityCodeMatches()
+{
+    if (!component_.CheckSecurityCode() || server_->SecurityCode == component_.SecurityCode())
+        return true;
+    Log("Update refused. The security code of the server information does not match this program's: " +
+        ShowControlCharacters(server_->SecurityCode));
+    lastCheck_.outcome = CheckOutcome::Refused;
+    return false;
+}
+
 void UpdateJob::DecideUpdate()
 {
     const bool byVersion = component_.VersionControl() == TvlVersionControl::byVersion;
     const int result = byVersion ? CompareVersions(server_->VersionNumber, component_.VersionNumber())
                                  : CompareVersions(server_->VersionDate, component_.VersionDate());
     if (result == 1) {
+        lastCheck_.outcome = CheckOutcome::NotInstalled;  // until the update says otherwise
         InstallUpdate();
         ReadInstallInfo();
         return;
     }
+    lastCheck_.outcome = CheckOutcome::NoUpdate;
     if (component_.Shows(TvlShowMessage::mNoUpdateAvailable))
         platform::CurrentPrompter().Message(platform::MsgKind::Plain, component_.Msg(msgCaption),
                                             component_.Msg(msgNoNewerVersion), platform::MsgButtons::Ok);

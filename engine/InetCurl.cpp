@@ -1,7 +1,9 @@
 #include "engine/InetCurl.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 
 #include "model/Text.h"
@@ -86,6 +88,24 @@ bool CurlRequest::OnlyBasicOffered(bool proxy) const
         return false;
     // One challenge, and that one basic: several mean a choice that libcurl makes better.
     return header->amount == 1 && SchemeOf(header->value) == "basic";
+}
+
+std::optional<std::int64_t> CurlRequest::RetryAfterSeconds() const
+{
+    curl_header* header = nullptr;
+    if (!http_ || curl_easy_header(easy_, "Retry-After", 0, CURLH_HEADER, -1, &header) != CURLHE_OK)
+        return std::nullopt;
+    const std::string value(TrimView(header->value));
+    if (!value.empty() && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        // Digits beyond what a 64-bit count holds are a wait of "very long": the caller caps it.
+        return value.size() > 18 ? INT64_MAX : std::stoll(value);
+    }
+    // An HTTP date; libcurl reads the three date forms HTTP allows.
+    const time_t when = curl_getdate(value.c_str(), nullptr);
+    if (when == -1)
+        return std::nullopt;
+    const time_t now = time(nullptr);
+    return when > now ? static_cast<std::int64_t>(when - now) : 0;
 }
 
 std::string CurlRequest::ErrorText() const

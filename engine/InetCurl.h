@@ -57,6 +57,9 @@ public:
     // The server's last reply (HTTP status line, or FTP response line) and its code.
     long ReplyCode() const { return replyCode_; }
     const std::string& ReplyLine() const { return replyLine_; }
+    // The seconds from now the last HTTP response asks the client to wait (its Retry-After, in
+    // seconds or as a date; a date already past gives 0); nullopt without a readable one.
+    std::optional<std::int64_t> RetryAfterSeconds() const;
 
     // The next `size` bytes of the body; fewer only at its end, so that the call after the last
     // byte gives 0 bytes. nullopt when the body broke off. Valid until the next call.

@@ -73,6 +73,7 @@ struct Transfer {
             last.libraryCode = request->Error();
             last.replyCode = request->ReplyCode();
             last.replyLine = request->ReplyLine();
+            last.retryAfterSeconds = request->RetryAfterSeconds();
             last.errorText = request->ErrorText();
         }
         if (error != 0) {

@@ -142,6 +142,7 @@ bool UpdateJob::ConfirmUpdate()
                                             MsgButtons::YesNo) == MsgResult::Yes)
         return true;
     Log(FormatText("Update %s cancelled by user.", {Arg(component_.URLFile())}));
+    lastCheck_.outcome = CheckOutcome::Declined;
     return false;
 }
 
@@ -154,6 +155,7 @@ bool UpdateJob::AskRestart()
                                             component_.Msg(msgRestart), MsgButtons::OkCancel) == MsgResult::Ok)
         return true;
     Log("Restart of application cancelled by user. Update cancelled.");
+    lastCheck_.outcome = CheckOutcome::Declined;
     DeleteDownloads();
     return false;
 }
@@ -166,14 +168,18 @@ bool UpdateJob::InstallUpdate()
     // Only a download can send the user to a web page; from a folder, the files are fetched all
     // the same and nothing is installed.
     const bool redirect = !local && server_->UpgradeMethod == TvlUpgradeMethod::umRedirectToURL;
-    if (!redirect && !ServerFilesAreSafe())
+    if (!redirect && !ServerFilesAreSafe()) {
+        lastCheck_.outcome = CheckOutcome::Refused;
         return false;
+    }
     if (!ConfirmUpdate())
         return false;
     if (redirect) {
         Log(FormatText("Redirecting to URL: %s.", {Arg(NormalizeProtocol(server_->Protocol) + server_->FilePath)}));
         const bool redirected = RedirectToUrl();
         Log(redirected ? "Redirection to URL successful." : "Redirection to URL failed.");
+        if (redirected)
+            lastCheck_.outcome = CheckOutcome::Redirected;
         return redirected;
     }
     if (!HasTempDir())
@@ -212,11 +218,13 @@ bool UpdateJob::InstallUpdate()
 
 bool UpdateJob::TransferFile(const TServerFile& file, const std::string& source, const std::string& target)
 {
-    if (Download(UpdateFileRequest(file, source), target))
+    if (Download(UpdateFileRequest(file, source), target).ok)
         return true;
     Log("Update did not complete. Stopped at file:\r\n" + target);
-    if (transferCancel_.Requested())
+    if (transferCancel_.Requested()) {
         Log("Update cancelled by user.");
+        lastCheck_.outcome = CheckOutcome::Declined;
+    }
     DeleteDownloads();
     return false;
 }
@@ -238,6 +246,7 @@ bool UpdateJob::CopyFile(const std::string& source, const std::string& target)
     }
     if (copyCancel_.Requested()) {
         Log("Update cancelled by user.");
+        lastCheck_.outcome = CheckOutcome::Declined;
         DeleteDownloads();
         return false;
     }
@@ -387,6 +396,7 @@ bool UpdateJob::LaunchUpdater(const std::string& exePath, const std::string& inf
         Log("Updater not started: " + error);
         return false;
     }
+    lastCheck_.outcome = CheckOutcome::HandedOver;
     return true;
 }
 

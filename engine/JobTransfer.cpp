@@ -82,6 +82,8 @@ TransferRequest UpdateJob::ServerInfoRequest(const std::string& url) const
     request.texts.cancelQuestion = component_.Msg(msgCancelQuestion);
     request.expectedSize = 0;
     request.sizeLimit = kServerInfoSizeLimit;
+    if (component_.TransferBufferSize() > 0)
+        request.blockSize = static_cast<std::size_t>(component_.TransferBufferSize());
     return request;
 }
 
@@ -99,10 +101,10 @@ TransferRequest UpdateJob::UpdateFileRequest(const TServerFile& file, const std:
     return request;
 }
 
-bool UpdateJob::Download(const TransferRequest& request, const std::string& target)
+TransferResult UpdateJob::Download(const TransferRequest& request, const std::string& target)
 {
     TransferWatch watch(*this);
-    return InetDownloadFile(request, target, watch).ok;
+    return InetDownloadFile(request, target, watch);
 }
 
 void UpdateJob::Copy(const std::string& source, const std::string& target)

@@ -134,6 +134,9 @@ struct TransferResult {
     long libraryCode = 0;       // the transfer library's code of the step that failed (0: none)
     long replyCode = 0;         // the server's last reply code
     std::string replyLine;      // and its text, without the line end
+    // The wait the server asked for in its Retry-After header, in seconds from the moment the
+    // transfer ended (a past date gives 0); nullopt when it gave none or none that can be read.
+    std::optional<std::int64_t> retryAfterSeconds;
     std::string errorText;      // the library's error text, or the reason of a failed file operation
 };
 

@@ -76,6 +76,13 @@ public:
     void SetCheckTime(const std::string& text);
     QTime CheckTimeValue() const { return checkTimeValue_; }
 
+    // When on, a server information file whose SecurityCode is not SecurityCode() is refused
+    // before anything is downloaded.
+    bool CheckSecurityCode() const { return checkSecurityCode_; }
+    void SetCheckSecurityCode(bool value) { checkSecurityCode_ = value; }
+    const std::string& SecurityCode() const { return securityCode_; }
+    void SetSecurityCode(const std::string& value) { securityCode_ = value; }
+
     bool CloseEXE() const { return closeExe_; }
     void SetCloseEXE(bool value) { closeExe_ = value; }
 
@@ -127,6 +134,10 @@ public:
     TvlShowMessages ShowMessages() const { return showMessages_; }
     void SetShowMessages(TvlShowMessages value) { showMessages_ = value; }
     bool Shows(TvlShowMessage member) const { return Contains(showMessages_, member); }
+
+    // Bytes per read pass of every transfer; 0 leaves the transfer layer's own.
+    int TransferBufferSize() const { return transferBufferSize_; }
+    void SetTransferBufferSize(int bytes) { transferBufferSize_ = bytes < 0 ? 0 : bytes; }
 
     bool StayOnTop() const { return stayOnTop_; }
     void SetStayOnTop(bool value) { stayOnTop_ = value; }
@@ -200,6 +211,8 @@ private:
     TvlDay checkDay_ = TvlDay::Sunday;
     std::string checkTime_;
     QTime checkTimeValue_;
+    bool checkSecurityCode_ = false;
+    std::string securityCode_;
     bool closeExe_ = true;
     bool createBackup_ = false;
     bool hideFileLocation_ = false;
@@ -219,6 +232,7 @@ private:
         Bit(TvlShowMessage::mAskUpgrade) | Bit(TvlShowMessage::mPromptCancel) |
         Bit(TvlShowMessage::mNoUpdateAvailable) | Bit(TvlShowMessage::mPasswordRequest));
     bool stayOnTop_ = true;
+    int transferBufferSize_ = 0;
     TThreadPriority threadPriority_ = TThreadPriority::tpNormal;
     bool warnOnCancel_ = true;
     bool warnOnRestart_ = true;

@@ -27,6 +27,23 @@ class TtqVellum;
 
 class UpdateJob {
 public:
+    // What the last check came to, for a host that reports it.
+    enum class CheckOutcome {
+        NotRun,        // no check since the job was made (or the component is not active)
+        Failed,        // the server information file could not be fetched or read
+        NoUpdate,      // no newer version
+        Refused,       // the server information was refused (security code, unsafe names)
+        Declined,      // the user said no, or cancelled the download
+        NotInstalled,  // a newer version whose download or hand-over failed or was vetoed
+        HandedOver,    // the updater has been started
+        Redirected,    // the user was sent to the update's web page
+    };
+    struct CheckReport {
+        CheckOutcome outcome = CheckOutcome::NotRun;
+        long replyCode = 0;  // the server's last reply to the server information request
+        std::optional<std::int64_t> retryAfterSeconds;  // its Retry-After, when it gave one
+    };
+
     explicit UpdateJob(TtqVellum& component);
     ~UpdateJob();
     UpdateJob(const UpdateJob&) = delete;
@@ -90,6 +107,7 @@ public:
     // The server information read by the last check.
     TvlServer& Server() { return *server_; }
     bool CheckInProgress() const { return checkInProgress_; }
+    const CheckReport& LastCheck() const { return lastCheck_; }
 
     // The schedule's timer: the first tick after 250 ms does the start-up housekeeping.
     QTimer* CheckTimer = nullptr;
@@ -103,7 +121,7 @@ private:
     TransferRequest ServerInfoRequest(const std::string& url) const;
     TransferRequest UpdateFileRequest(const TServerFile& file, const std::string& url) const;
     // One transfer watched by the job.
-    bool Download(const TransferRequest& request, const std::string& target);
+    TransferResult Download(const TransferRequest& request, const std::string& target);
     // One copy watched by the job; input/output errors propagate.
     void Copy(const std::string& source, const std::string& target);
     void Log(const std::string& line) const { log_.WriteLogLine(line); }
@@ -124,6 +142,9 @@ private:
     // No text of the server information that goes into a path or into the installation
     // information file holds a control character; refused with a log line otherwise.
     bool ServerTextsArePlain();
+    // With CheckSecurityCode on, the server information carries the component's SecurityCode;
+    // refused with a log line otherwise.
+    bool SecurityCodeMatches();
     bool ServerFilesAreSafe();
     // There is a private temporary folder to work in; a log line otherwise.
     bool HasTempDir() const;
@@ -145,6 +166,7 @@ private:
     // The priority of the host's thread before its first check changed it: the programs the
     // engine starts run at it.
     std::optional<int> hostPriority_;
+    CheckReport lastCheck_;
     bool tickBusy_ = false;
     bool checkInProgress_ = false;
     bool installing_ = false;

@@ -11,4 +11,5 @@ vellum_add_test(engine_inet_tests
     ${inet_test_dir}/InetProxyTest.cpp
     ${inet_test_dir}/InetTargetTest.cpp
     ${inet_test_dir}/InetSeamTest.cpp
+    ${inet_test_dir}/InetRetryAfterTest.cpp
   LIBS vellum_inet vellum_test_servers)

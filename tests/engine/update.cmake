@@ -6,6 +6,7 @@ set(update_test_dir ${CMAKE_CURRENT_LIST_DIR}/update)
 vellum_add_test(engine_update_tests
   SOURCES
     ${update_test_dir}/CheckTest.cpp
+    ${update_test_dir}/CheckOutcomeTest.cpp
     ${update_test_dir}/ComponentTest.cpp
     ${update_test_dir}/EngineFixture.cpp
     ${update_test_dir}/EngineRegistryTest.cpp
@@ -35,7 +36,8 @@ vellum_embed_payload(vellum-test-hidden-host NAME VLEXE TYPE EXE
                      FILE "${PROJECT_BINARY_DIR}/updater/vellum-updater" DEPENDS vellum-updater)
 
 vellum_add_test(engine_selfupdate_tests
-  SOURCES ${update_test_dir}/SelfUpdateTest.cpp ${update_test_dir}/EngineFixture.cpp
+  SOURCES ${update_test_dir}/SelfUpdateTest.cpp ${update_test_dir}/TransferBufferTest.cpp
+          ${update_test_dir}/EngineFixture.cpp
   LIBS vellum_wizard vellum_test_servers
   TIMEOUT 120)
 target_compile_definitions(engine_selfupdate_tests PRIVATE VELLUM_TEST_HOST="$<TARGET_FILE:vellum-test-host>"

@@ -31,6 +31,8 @@
 //   /nolength/<total>           no Content-Length: the body ends with the connection
 //   /stall/<sent>               announces more than <sent> bytes, sends <sent>, then nothing more
 //   /endless                    no Content-Length and a body that never ends
+//   /busy/<code>/<s>            answers <code> (429 or 503) with "Retry-After: <s>"
+//   /busydate/<code>/<s>        the same, Retry-After as the HTTP date <s> seconds from now
 // and, used as an HTTP proxy (OddPort()), fetches an ftp:// URL from the FTP server with the
 // login of the request's Authorization header: 401 without one, 502 when the FTP server refuses.
 #include <filesystem>

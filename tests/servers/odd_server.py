@@ -7,12 +7,15 @@
 #   GET /nolength/TOTAL           no Content-Length: the body ends with the connection
 #   GET /stall/SENT               announces more than SENT bytes, sends SENT, then nothing more
 #   GET /endless                  no Content-Length and a body that never ends
+#   GET /busy/CODE/SECONDS        answers CODE (429 or 503) with "Retry-After: SECONDS"
+#   GET /busydate/CODE/SECONDS    the same with Retry-After as the HTTP date SECONDS from now
 #   GET ftp://HOST:PORT/PATH      as an HTTP proxy for FTP: fetches PATH from that FTP server
 #                                 with the login of the Authorization header (basic); answers
 #                                 401 when there is none and 502 when the FTP server refuses
 # Bodies are the pattern byte[i] = i % 251. Anything else answers 404. The log line of a proxied
 # request ends in " auth=yes" or " auth=no".
 import base64
+import email.utils
 import ftplib
 import io
 import socket
@@ -117,6 +120,11 @@ class Handler(socketserver.StreamRequestHandler):
             while True:
                 self.wfile.write(pattern(done, 65536))
                 done += 65536
+        elif kind in ("busy", "busydate") and len(numbers) == 2:
+            code, seconds = numbers
+            after = str(seconds) if kind == "busy" else email.utils.formatdate(time.time() + seconds, usegmt=True)
+            reason = "Too Many Requests" if code == 429 else "Service Unavailable"
+            self.reply("%d %s" % (code, reason), b"busy\n", "Retry-After: %s\r\n" % after)
         elif kind == "stall" and len(numbers) == 1:
             self.head(numbers[0] + 1000)
             self.wfile.write(pattern(0, numbers[0]))
