@@ -1,0 +1,357 @@
+#include "AgentFixture.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "manager/Project.h"
+#include "model/Scramble.h"
+#include "platform/Folders.h"
+#include "platform/ModelFile.h"
+#include "platform/Settings.h"
+
+extern char** environ;
+
+namespace vellum::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kProduct = "product";
+constexpr const char* kUpdateFiles[] = {"data.txt", "lib/extra.dat"};
+constexpr const char* kOldData = "old data\n";
+
+// Polls `done` every 10 ms until it holds or `limit` has passed; true when it held.
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    const auto deadline = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+std::string StreamOf(const TvlServer& server)
+{
+    TempFolder folder;
+    platform::SaveModelFile(folder.file("s.inf"), server);
+    return ReadFile(folder.file("s.inf"));
+}
+
+Lines LinesOf(const std::string& path)
+{
+    Lines lines;
+    std::ifstream in(path, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The processes whose program file lies below `folder` (a program run from there, or a copy of
+// it that has forked and not yet started another program), apart from `except`.
+std::vector<pid_t> ProcessesBelow(const fs::path& folder, const std::vector<pid_t>& except)
+{
+    const std::string prefix = folder.string() + "/";
+    std::vector<pid_t> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit))
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(name));
+        std::error_code linkError;
+        const std::string exe = fs::read_symlink(entry.path() / "exe", linkError).string();
+        if (!linkError && exe.rfind(prefix, 0) == 0 && pid != ::getpid() &&
+            std::find(except.begin(), except.end(), pid) == except.end())
+            found.push_back(pid);
+    }
+    return found;
+}
+
+// Starts `argv` with standard input from /dev/null and the output into the given files.
+pid_t Spawn(const Lines& argv, const std::string& out, const std::string& err)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> args;
+    for (const auto& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    const int rc = ::posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+}  // namespace
+
+std::string ContentOf(const std::string& path)
+{
+    std::error_code ec;
+    return fs::is_regular_file(path, ec) ? ReadFile(path) : std::string();
+}
+
+int OwnNice()
+{
+    errno = 0;
+    return ::getpriority(PRIO_PROCESS, 0);
+}
+
+TDateTime TimeOfDayFromNow(std::chrono::minutes offset)
+{
+    const std::time_t moment = std::time(nullptr) + std::chrono::duration_cast<std::chrono::seconds>(offset).count();
+    std::tm local{};
+    ::localtime_r(&moment, &local);
+    return (local.tm_hour * 60 + local.tm_min) / (24.0 * 60);
+}
+
+void AgentTest::SetUp()
+{
+    productDir_ = std::make_unique<TempFolder>();
+    served_ = std::make_unique<TempFolder>();
+    records_ = std::make_unique<TempFolder>();
+    runs_ = 0;
+    // vl.exe works in its own folder, as on a user's computer: no application folder is forced.
+    env_.push_back(std::make_unique<ScopedEnv>("VELLUM_APP_DIR", nullptr));
+    env_.push_back(std::make_unique<ScopedEnv>(kAnswersVariable, nullptr));
+    record_ = records_->file("product.txt");
+    env_.push_back(std::make_unique<ScopedEnv>("VLPRODUCT_RECORD", record_.c_str()));
+    questions_ = records_->file("questions.txt");
+    env_.push_back(std::make_unique<ScopedEnv>("VL_TEST_QUESTIONS", questions_.c_str()));
+    fs::remove(platform::SettingsFilePath());
+    fs::remove_all(platform::GetTempDir());
+
+    // Each test serves its update below a path of its own, so that the requests of one test
+    // never count in another run in the same program.
+    static int tests = 0;
+    path_ = "agent" + std::to_string(++tests);
+
+    fs::copy_file(VELLUM_TEST_PRODUCT, Dir() + kProduct);
+    WriteFile(Dir() + "data.txt", kOldData);
+    ASSERT_TRUE(manager::WriteAgent(Dir() + "vl.exe"));
+
+    client.InfoFiles.Clear();
+    client.AppName = "Agent Test Product";
+    client.AppFile = kProduct;
+    client.LaunchParams = kLaunchParams;
+    client.SecurityCode = "{5D41402A-BC4B-2A76-B971-9D911017C592}";
+    TInfoFile& entry = client.InfoFiles.Add();
+    entry.FileName = "update_01.inf";
+    entry.VersionControl = TvlVersionControl::byVersion;
+    entry.VersionNumber = "1.00";
+}
+
+void AgentTest::TearDown()
+{
+    for (pid_t pid : products_) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    products_.clear();
+    while (!env_.empty())
+        env_.pop_back();
+}
+
+void AgentTest::WriteClient()
+{
+    platform::SaveModelFile(Dir() + "vl.inf", client);
+    vlInfBytes_ = ReadFile(Dir() + "vl.inf");
+}
+
+bool AgentTest::VlInfUnchanged() const { return ContentOf(Dir() + "vl.inf") == vlInfBytes_; }
+
+std::string AgentTest::NewContent(const std::string& name) { return "new " + name + std::string(20000, '.'); }
+
+void AgentTest::MakeServer(TvlServer& server, const std::string& protocol) const
+{
+    server.Protocol = protocol;
+    server.FilePath = protocol == "file:" ? Served() + "files/" : "127.0.0.1/" + path_ + "/files/";
+    server.Port = protocol == "http:" ? servers.HttpPort() : protocol == "ftp:" ? servers.FtpPort() : 0;
+    if (protocol == "ftp:") {
+        server.UserID = TestServers::kFtpUser;
+        server.Password = ScrambleText(TestServers::kFtpPassword);
+    }
+    server.VersionNumber = "1.01";
+    server.VersionDate = "2026-11-01 10:00:00";
+    server.UpgradeMsg = "Two files.";
+    server.SecurityCode = client.SecurityCode;
+    for (const char* name : kUpdateFiles) {
+        TServerFile& file = server.ServerFiles.Add();
+        file.FileName = name;
+        file.FileSize = static_cast<std::int32_t>(NewContent(name).size());
+    }
+}
+
+void AgentTest::Publish(const TvlServer& server, const std::map<std::string, std::string>& contents)
+{
+    TInfoFile& entry = client.InfoFiles.Item(0);
+    entry.URLPrefix = server.Protocol;
+    const std::string info = path_ + "/update_01.inf";
+    for (int i = 0; i < server.ServerFiles.Count(); ++i) {
+        const std::string& name = server.ServerFiles.Item(i).FileName;
+        const auto given = contents.find(name);
+        const std::string bytes = given != contents.end() ? given->second : NewContent(name);
+        if (server.Protocol == "file:") {
+            fs::create_directories(fs::path(Served() + "files/" + name).parent_path());
+            WriteFile(Served() + "files/" + name, bytes);
+        } else if (server.Protocol == "ftp:") {
+            servers.PutFtpFile(path_ + "/files/" + name, bytes);
+        } else {
+            servers.PutFile(path_ + "/files/" + name, bytes);
+        }
+    }
+    if (server.Protocol == "file:") {
+        entry.URL = Served();
+        entry.Port = 0;
+        WriteFile(Served() + "update_01.inf", StreamOf(server));
+    } else if (server.Protocol == "ftp:") {
+        entry.URL = "127.0.0.1/" + path_;
+        entry.Port = servers.FtpPort();
+        entry.Login = true;
+        entry.UserName = TestServers::kFtpUser;
+        entry.Password = ScrambleText(TestServers::kFtpPassword);
+        servers.PutFtpFile(info, StreamOf(server));
+    } else {
+        entry.URL = "127.0.0.1/" + path_;
+        entry.Port = servers.HttpPort();
+        servers.PutFile(info, StreamOf(server));
+    }
+}
+
+void AgentTest::ExpectUpdated() const
+{
+    for (const char* name : kUpdateFiles)
+        EXPECT_EQ(ContentOf(Dir() + name), NewContent(name)) << name;
+}
+
+void AgentTest::ExpectNotUpdated() const
+{
+    EXPECT_EQ(ContentOf(Dir() + "data.txt"), kOldData);
+    EXPECT_FALSE(fs::exists(Dir() + "lib"));
+}
+
+Lines AgentTest::Requests(const std::string& under) const { return servers.HttpLog(HttpPath() + under); }
+
+AgentRun AgentTest::RunAgent(const Lines& args, const std::string& answers)
+{
+    const std::string run = std::to_string(++runs_);
+    const std::string out = records_->file("run" + run + ".out");
+    const std::string err = records_->file("run" + run + ".err");
+    Lines argv{Dir() + "vl.exe"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    pid_t pid = -1;
+    {
+        const ScopedEnv scripted(kAnswersVariable, answers.empty() ? nullptr : answers.c_str());
+        pid = Spawn(argv, out, err);
+    }
+    AgentRun result;
+    if (pid < 0) {
+        ADD_FAILURE() << "vl.exe did not start";
+        return result;
+    }
+    int status = 0;
+    const bool ended = WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 60s);
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        ADD_FAILURE() << "vl.exe did not end within a minute";
+    }
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = ReadFile(out);
+    result.err = ReadFile(err);
+    WaitQuiet();
+    return result;
+}
+
+void AgentTest::WaitQuiet()
+{
+    const bool quiet = WaitUntil([&] { return ProcessesBelow(fs::canonical(SandboxFolder()), products_).empty(); }, 60s);
+    EXPECT_TRUE(quiet) << "programs from the test's folders still run a minute after vl.exe ended";
+}
+
+pid_t AgentTest::StartProduct(const Lines& args, const std::string& folder)
+{
+    Lines argv{Dir() + kProduct};
+    if (!folder.empty()) {
+        argv[0] = (fs::path(folder) / kProduct).string();
+        fs::copy_file(Dir() + kProduct, argv[0], fs::copy_options::overwrite_existing);
+    }
+    argv.insert(argv.end(), args.begin(), args.end());
+    const pid_t pid = Spawn(argv, "/dev/null", "/dev/null");
+    if (pid < 0) {
+        ADD_FAILURE() << "the product did not start";
+        return pid;
+    }
+    products_.push_back(pid);
+    const std::string started = "run " + std::to_string(pid) + " ";
+    const bool recorded = WaitUntil(
+        [&] {
+            for (const auto& line : LinesOf(record_))
+                if (line.rfind(started, 0) == 0)
+                    return true;
+            return false;
+        },
+        10s);
+    EXPECT_TRUE(recorded) << "the product did not record its start";
+    return pid;
+}
+
+bool AgentTest::Running(pid_t pid) const { return ::waitpid(pid, nullptr, WNOHANG) == 0; }
+
+Lines AgentTest::ProductRuns() const
+{
+    Lines runs;
+    for (const auto& line : LinesOf(record_)) {
+        if (line.rfind("run ", 0) != 0)
+            continue;
+        const auto fields = line.find(' ', 4);
+        runs.push_back(fields == std::string::npos ? line : line.substr(fields + 1));
+    }
+    return runs;
+}
+
+Lines AgentTest::ProductEvents(pid_t pid) const
+{
+    const std::string suffix = " " + std::to_string(pid);
+    Lines events;
+    for (const auto& line : LinesOf(record_))
+        if (line.rfind("run ", 0) != 0 && line.size() > suffix.size() &&
+            line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0)
+            events.push_back(line.substr(0, line.size() - suffix.size()));
+    return events;
+}
+
+Lines AgentTest::Questions() const
+{
+    Lines asked;
+    for (const auto& line : LinesOf(questions_))
+        asked.push_back(line.rfind("ask: ", 0) == 0 ? line.substr(5) : line);
+    return asked;
+}
+
+Lines AgentTest::Log() const { return LinesOf(Dir() + "vl.log"); }
+
+std::string AgentTest::LogText() const { return ContentOf(Dir() + "vl.log"); }
+
+}  // namespace vellum::test

@@ -1,0 +1,86 @@
+// Updates that are not a self upgrade: an external setup program run by the updater, whose exit
+// code decides whether the update counts as installed, and a redirection to a web page.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "AgentFixture.h"
+
+namespace vellum::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string Launched() { return "nice=" + std::to_string(OwnNice()) + " " + kLaunchedArgs; }
+
+TEST_F(AgentTest, AnExternalSetupCountsOnlyWithTheExpectedExitCode)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t expected;  // the exit code the server information calls success
+        bool installed;
+    };
+    const Case cases[] = {{"exits as expected", 0, true}, {"exits otherwise", 5, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        const std::string proof = Served() + "setup-ran";
+        TvlServer server;
+        MakeServer(server, "http:");
+        server.ServerFiles.Clear();
+        server.ServerFiles.Add().FileName = "setup.sh";
+        server.UpgradeMethod = TvlUpgradeMethod::umUseExternalSetup;
+        server.ExeFile = "setup.sh";
+        server.ExtractParams = "/silent";
+        server.ExitCode = c.expected;
+        Publish(server, {{"setup.sh", "#!/bin/sh\necho \"$@\" >> '" + proof + "'\nexit 0\n"}});
+        WriteClient();
+
+        const AgentRun first = RunAgent({}, "Yes,Ok");
+        EXPECT_EQ(first.exitCode, 0) << first.err;
+        EXPECT_EQ(ContentOf(proof), "/silent\n");
+        EXPECT_EQ(ProductRuns(), Lines{Launched()});
+        const std::size_t asked = Questions().size();
+
+        // The next run offers the update again unless the setup counted as installed.
+        const AgentRun second = RunAgent({}, "No");
+        EXPECT_EQ(Questions().size(), c.installed ? asked : asked + 1);
+        EXPECT_EQ(ContentOf(proof), "/silent\n") << "declined, nothing runs";
+        EXPECT_EQ(ProductRuns().size(), 2u);
+        ExpectNotUpdated();
+    }
+}
+
+TEST_F(AgentTest, ARedirectionOpensTheAddressWithTheDesktopHandler)
+{
+    TempFolder bin;
+    const std::string opened = bin.file("opened");
+    WriteFile(bin.file("xdg-open"), "#!/bin/sh\necho \"$@\" >> '" + opened + "'\n");
+    fs::permissions(bin.file("xdg-open"), fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    const ScopedEnv standIn("PATH", (bin.path().string() + ":" + (path ? path : "")).c_str());
+    TvlServer server;
+    MakeServer(server, "http:");
+    server.ServerFiles.Clear();
+    server.UpgradeMethod = TvlUpgradeMethod::umRedirectToURL;
+    server.FilePath = "127.0.0.1/news.html";
+    Publish(server);
+    WriteClient();
+
+    const AgentRun run = RunAgent({}, "Yes");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    // The handler runs on its own, from the shell: wait for what it leaves.
+    for (int i = 0; i < 500 && !fs::exists(opened); ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(ContentOf(opened), "http://127.0.0.1/news.html\n");
+    EXPECT_EQ(ProductRuns(), Lines{Launched()});
+    ExpectNotUpdated();
+}
+
+}  // namespace
+}  // namespace vellum::test

@@ -1,0 +1,24 @@
+# The client agent end to end: vl.exe as the manager writes it, the real updater, a small test
+# product, and the test servers on 127.0.0.1.
+if(NOT VELLUM_BUILD_GUI)
+  return()
+endif()
+set(agent_e2e_dir ${CMAKE_CURRENT_LIST_DIR})
+
+# The product the agent keeps up to date: it records how it was started (see its source).
+add_executable(vellum-test-product ${agent_e2e_dir}/product/ProductMain.cpp)
+
+vellum_add_test(agent_e2e_test
+  SOURCES
+    ${agent_e2e_dir}/AgentFixture.cpp
+    ${agent_e2e_dir}/FailureTest.cpp
+    ${agent_e2e_dir}/MainPathTest.cpp
+    ${agent_e2e_dir}/RunningProductTest.cpp
+    ${agent_e2e_dir}/ScheduleTest.cpp
+    ${agent_e2e_dir}/UpgradeMethodTest.cpp
+  LIBS vellum_manager_lib vellum_test_servers
+  TIMEOUT 180)
+target_compile_definitions(agent_e2e_test PRIVATE VELLUM_TEST_PRODUCT="$<TARGET_FILE:vellum-test-product>")
+# vl.exe is written from the payload the manager carries, by the manager's own code.
+vellum_embed_payload(agent_e2e_test NAME VL TYPE EXE FILE "${VELLUM_AGENT_FILE}" DEPENDS vellum-agent)
+add_dependencies(agent_e2e_test vellum-test-product)
