@@ -1,78 +1,121 @@
-// vl.exe: the client agent. Reads the vl.inf beside its own executable and reports what it found:
-// the product, the update-information entries it polls and when it checks.
-#include <cmath>
-#include <cstdio>
+// vl.exe: the client agent. Reads the vl.inf beside its own executable, keeps the product in its
+// folder up to date with the update engine and starts it (see README.md).
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
-#include <system_error>
+#include <vector>
 
-#include "model/Enums.h"
+#include "Agent.h"
+#include "CommandLine.h"
+#include "StatusReport.h"
+#include "TestPrompter.h"
 #include "model/TvlClient.h"
+#include "platform/Folders.h"
+#include "platform/Process.h"
+#include "platform/Prompter.h"
+#include "platform/gui/QtPrompter.h"
+
+#ifndef VELLUM_AGENT_VERSION
+#define VELLUM_AGENT_VERSION "0"
+#endif
 
 namespace {
 
-std::filesystem::path OwnFolder(const char* argv0)
+using namespace vellum;
+using namespace vellum::agent;
+
+// Reads the configuration; the error text, empty when it was read whole.
+std::string LoadConfiguration(const std::string& path, TvlClient& client)
 {
     std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec)
-        exe = std::filesystem::absolute(argv0, ec);
-    return exe.parent_path();
-}
-
-// "hh:mm" of the time of day a date-time value carries.
-std::string TimeOfDay(vellum::TDateTime moment)
-{
-    double day = moment - std::floor(moment);
-    int minutes = static_cast<int>(std::lround(day * 24 * 60)) % (24 * 60);
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d:%02d", minutes / 60, minutes % 60);
-    return text;
-}
-
-void Report(const vellum::TvlClient& client)
-{
-    using vellum::ToIdent;
-    std::cout << "Product: " << client.AppName << "\n"
-              << "Executable: " << client.AppFile << "\n"
-              << "Security code: " << client.SecurityCode << "\n";
-    std::cout << "Schedule: " << ToIdent(client.Schedule);
-    if (client.Schedule != vellum::TvlSchedule::schStart)
-        std::cout << " at " << TimeOfDay(client.CheckTime);
-    if (client.Schedule == vellum::TvlSchedule::schWeek)
-        std::cout << " on " << ToIdent(client.CheckDay);
-    std::cout << "\n"
-              << "Mode: " << ToIdent(client.RunMode) << "\n"
-              << "Entries: " << client.InfoFiles.Count() << "\n";
-    for (int i = 0; i < client.InfoFiles.Count(); ++i) {
-        const vellum::TInfoFile& entry = client.InfoFiles.Item(i);
-        std::cout << "  " << entry.DisplayText() << ": " << entry.URLPrefix << "//" << entry.URL;
-        if (entry.Port != 0)
-            std::cout << " port " << entry.Port;
-        std::cout << ", " << ToIdent(entry.VersionControl) << ", version " << entry.VersionNumber << ", date "
-                  << entry.VersionDate << "\n";
+    if (!std::filesystem::is_regular_file(path, ec))
+        return "no client configuration at " + path;
+    try {
+        client.LoadFromFile(path);
+    } catch (const std::exception& e) {
+        return path + ": " + e.what();
     }
+    return {};
+}
+
+// Whether windows can be shown: an X or Wayland display, or a platform chosen for Qt (the tests'
+// offscreen one).
+bool HasDisplay()
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
 
-int main(int /*argc*/, char** argv)
+int main(int argc, char** argv)
 {
-    const std::filesystem::path config = OwnFolder(argv[0]) / "vl.inf";
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(config, ec)) {
-        std::cerr << "vl: no client configuration at " << config.string() << "\n";
-        return 1;
+    const ParsedCommand parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) {
+        std::cerr << "vl: " << parsed.error << "\n" << HelpText();
+        return 2;
     }
-    try {
-        vellum::TvlClient client;
-        client.LoadFromFile(config);
-        Report(client);
-    } catch (const std::exception& e) {
-        std::cerr << "vl: " << config.string() << ": " << e.what() << "\n";
-        return 1;
+    switch (parsed.command) {
+    case Command::Help:
+        std::cout << HelpText();
+        return 0;
+    case Command::Version:
+        std::cout << "vl.exe (Vellum client agent) " << VELLUM_AGENT_VERSION << "\n";
+        return 0;
+    default:
+        break;
     }
-    return 0;
+
+    AgentSetup setup;
+    setup.startPriority = platform::ThreadPriority();  // before any check lowers it
+    setup.folder = platform::AppDir();
+    UseOwnTemporaryFolder(setup.folder);
+    TvlClient client;
+    const std::string configError = LoadConfiguration(setup.folder + "vl.inf", client);
+
+    if (parsed.command == Command::Status) {
+        QCoreApplication app(argc, argv);
+        if (!configError.empty()) {
+            std::cerr << "vl: " << configError << "\n";
+            return 1;
+        }
+        PrintStatus(client, std::cout);
+        return 0;
+    }
+
+    setup.mode = configError.empty() ? client.RunMode : TvlRunMode::rmHide;
+    if (setup.mode != TvlRunMode::rmHide && !HasDisplay()) {
+        setup.mode = TvlRunMode::rmHide;
+        setup.noDisplay = true;
+    }
+    // A hidden run makes no widget and needs no display.
+    setup.withWidgets = setup.mode != TvlRunMode::rmHide;
+    std::unique_ptr<QCoreApplication> app = setup.withWidgets ? std::make_unique<QApplication>(argc, argv)
+                                                              : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vl"));
+
+    std::unique_ptr<platform::Prompter> prompter = TestPrompterFromEnvironment();
+    if (!prompter && setup.withWidgets)
+        prompter = std::make_unique<platform::QtPrompter>();
+    platform::SetPrompter(prompter.get());
+
+    int status = 0;
+    if (!configError.empty()) {
+        status = RunWithoutConfiguration(client, configError, setup);
+    } else {
+        Agent agent(client, setup);
+        status = agent.Run(parsed.command);
+    }
+    platform::SetPrompter(nullptr);
+    return status;
 }

@@ -1,0 +1,219 @@
+#include "Agent.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include <sys/stat.h>
+
+#include "AgentSchedule.h"
+#include "AgentState.h"
+#include "ComponentMapping.h"
+#include "ProductCloser.h"
+#include "ProductLaunch.h"
+#include "TrayIcon.h"
+#include "engine/TtqVellum.h"
+#include "engine/UpdateJob.h"
+#include "engine/Utils.h"
+#include "engine/Wizard.h"
+#include "model/TvlClient.h"
+
+namespace vellum::agent {
+namespace {
+
+using Outcome = UpdateJob::CheckOutcome;
+
+// The longest AutoCheckDelay waited for: an hour.
+constexpr int kLongestDelay = 60 * 60 * 1000;
+
+std::string LocalText(const QDateTime& when) { return when.toLocalTime().toString(Qt::ISODate).toStdString(); }
+
+}  // namespace
+
+Agent::Agent(const TvlClient& client, AgentSetup setup)
+    : client_(client), setup_(std::move(setup)), log_(setup_.folder + "vl.log", client.LogFile)
+{
+}
+
+Agent::~Agent() = default;
+
+int Agent::Run(Command command)
+{
+    RememberLaunch(setup_.folder, {client_.AppFile, client_.LaunchParams, client_.LaunchApp});
+    MakeComponents();
+    // Written after the housekeeping, which starts the log afresh.
+    if (setup_.noDisplay)
+        log_.WriteLogLine("No display: the run shows nothing and asks nothing.");
+    for (const std::string& error : entryErrors_)
+        Fail(error);
+    if (command != Command::Updated) {
+        std::unique_ptr<QObject> tray;
+        if (setup_.withWidgets && setup_.mode == TvlRunMode::rmSilent && client_.TrayIcon)
+            tray = ShowTrayIcon(client_.AppName);
+        if (CheckEntries(command))
+            return failed_ ? 1 : 0;  // the updater starts vl.exe again, which starts the product
+    }
+    if (command != Command::Check && !StartProduct())
+        failed_ = true;
+    return failed_ ? 1 : 0;
+}
+
+void Agent::MakeComponents()
+{
+    const std::string executable = IsPlainFileName(client_.AppFile) ? setup_.folder + client_.AppFile : std::string();
+    for (int i = 0; i < client_.InfoFiles.Count(); ++i) {
+        auto component = std::make_unique<TtqVellum>();
+        std::string error;
+        if (!ConfigureComponent(*component, client_, client_.InfoFiles.Item(i), &error)) {
+            entryErrors_.push_back(error);
+            components_.push_back(nullptr);
+            continue;
+        }
+        component->SetRunMode(setup_.mode);
+        if (setup_.withWidgets)
+            component->SetViewFactory([](UpdateJob& job) { return std::make_unique<TfmWizard>(job); });
+        TtqVellum* self = component.get();
+        component->OnLaunchUpdater = [this, self, executable](UpdateView*, bool& launch) {
+            ProductCloser closer(client_, executable, setup_.mode, log_);
+            launch = closer.MakeWay() == ProductCloser::Result::Clear;
+            if (!launch) {
+                // Nothing of this update may be read back as installed: its downloads and its
+                // installation information go.
+                std::error_code ignored;
+                std::filesystem::remove(self->Job().InstallInfoPath(), ignored);
+                self->Job().DeleteDownloads();
+            }
+        };
+        component->SetActive(true);  // the start-up housekeeping: a completed installation is read back
+        components_.push_back(std::move(component));
+    }
+}
+
+bool Agent::CheckEntries(Command command)
+{
+    bool delayed = false;
+    for (auto& component : components_) {
+        if (component && CheckEntry(*component, command, delayed))
+            return true;
+    }
+    return false;
+}
+
+bool Agent::CheckEntry(TtqVellum& component, Command command, bool& delayed)
+{
+    const std::string key = EntryStateKey(component.HostTitle(), component.URLFile());
+    const EntryState state = ReadEntryState(key);
+    const QDateTime now = QDateTime::currentDateTime();
+    if (RetryWaitHolds(state, now)) {
+        const std::string text = component.URLFile() + ": the server asked not to be asked again before " +
+                                 LocalText(*state.retryAfter) + "; no check.";
+        log_.WriteLogLine(text);
+        if (command == Command::Check)
+            std::cout << text << "\n";
+        return false;
+    }
+    if (command == Command::Run) {
+        if (!CheckIsDue(client_.Schedule, TimeOfDayOf(client_.CheckTime), client_.CheckDay, state.lastCheck, now))
+            return false;
+        if (client_.Schedule == TvlSchedule::schStart && !delayed) {
+            delayed = true;
+            const int delay = std::clamp(client_.AutoCheckDelay, 0, kLongestDelay);
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        }
+    }
+    // Remembered before the check: a check that fails (or a run that dies) still counts.
+    RememberLastCheck(key, QDateTime::currentDateTime());
+    component.CheckForUpdate(component.Shows(TvlShowMessage::mNoUpdateAvailable));
+    const UpdateJob::CheckReport& report = component.Job().LastCheck();
+    switch (report.outcome) {
+    case Outcome::NoUpdate:
+        if (command == Command::Check)
+            std::cout << component.URLFile() << ": no newer version\n";
+        return false;
+    case Outcome::Declined:
+        return false;
+    case Outcome::HandedOver:
+    case Outcome::Redirected:
+        return true;
+    case Outcome::Failed:
+        if ((report.replyCode == 429 || report.replyCode == 503) && report.retryAfterSeconds) {
+            const QDateTime until = RetryMoment(QDateTime::currentDateTime(), *report.retryAfterSeconds);
+            RememberRetryAfter(key, until);
+            log_.WriteLogLine("The server asks not to be asked again before " + LocalText(until) + ".");
+        }
+        Fail(component.URLFile() + ": the check failed (see vl.log)");
+        return false;
+    case Outcome::Refused:
+    case Outcome::NotInstalled:
+    case Outcome::NotRun:
+        break;
+    }
+    Fail(component.URLFile() + ": the update was not installed (see vl.log)");
+    return false;
+}
+
+void Agent::Fail(const std::string& text)
+{
+    failed_ = true;
+    std::cerr << "vl: " << text << "\n";
+}
+
+bool Agent::StartProduct()
+{
+    if (!client_.LaunchApp)
+        return true;
+    std::string error;
+    if (LaunchProduct(setup_.folder, client_.AppFile, client_.LaunchParams, setup_.startPriority, &error))
+        return true;
+    log_.WriteLogLine("The application could not be started: " + error);
+    std::cerr << "vl: the product could not be started: " << error << "\n";
+    return false;
+}
+
+int RunWithoutConfiguration(const TvlClient& partial, const std::string& error, const AgentSetup& setup)
+{
+    const EngineLog log(setup.folder + "vl.log", true);
+    log.WriteLogLine("Error reading the client configuration: " + error);
+    std::cerr << "vl: " << error << "\n";
+    LaunchSettings launch{partial.AppFile, partial.LaunchParams, partial.LaunchApp};
+    if (launch.appFile.empty()) {
+        if (auto recalled = RecallLaunch(setup.folder))
+            launch = *recalled;
+    }
+    if (launch.appFile.empty()) {
+        log.WriteLogLine("The application is not known; nothing was started.");
+        std::cerr << "vl: the product is not known; nothing was started\n";
+        return 1;
+    }
+    std::string launchError;
+    if (launch.launchApp &&
+        !LaunchProduct(setup.folder, launch.appFile, launch.launchParams, setup.startPriority, &launchError)) {
+        log.WriteLogLine("The application could not be started: " + launchError);
+        std::cerr << "vl: the product could not be started: " << launchError << "\n";
+    }
+    return 1;
+}
+
+void UseOwnTemporaryFolder(const std::string& agentFolder)
+{
+    // The updater starts vl.exe again with this environment: the folder is chosen once.
+    const std::string name = "agent-" + FolderKey(agentFolder).substr(FolderKey(agentFolder).rfind('\\') + 1, 16);
+    const char* current = std::getenv("TMPDIR");
+    if (current && std::filesystem::path(current).filename() == name)
+        return;
+    const std::string shared = GetTempDir();
+    if (shared.empty())
+        return;  // the engine finds no private folder either, and says so
+    const std::string own = shared + name;
+    if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST)
+        return;
+    ::setenv("TMPDIR", own.c_str(), 1);
+}
+
+}  // namespace vellum::agent

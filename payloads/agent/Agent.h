@@ -1,0 +1,63 @@
+#pragma once
+// One run of the agent over the entries of its configuration: the start-up housekeeping of each
+// entry, the checks the schedule (or --check) calls for, the hand-over of the first update that is
+// accepted, and the start of the product.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+#include "engine/Transfer.h"
+#include "model/Enums.h"
+
+namespace vellum {
+class TtqVellum;
+class TvlClient;
+}  // namespace vellum
+
+namespace vellum::agent {
+
+struct AgentSetup {
+    std::string folder;      // the agent's folder (the product's), ending in "/"
+    int startPriority = 0;   // the nice value vl.exe was started with
+    TvlRunMode mode = TvlRunMode::rmNormal;  // the run mode in force
+    bool withWidgets = false;                // a QApplication runs: the wizard can be shown
+    bool noDisplay = false;                  // the configuration's mode was given up for want of a display
+};
+
+class Agent {
+public:
+    Agent(const TvlClient& client, AgentSetup setup);
+    ~Agent();
+    Agent(const Agent&) = delete;
+    Agent& operator=(const Agent&) = delete;
+
+    // Command::Run, Check or Updated. The exit status: 0 when nothing failed.
+    int Run(Command command);
+
+private:
+    void MakeComponents();
+    bool CheckEntries(Command command);
+    // The check of one entry; true when an update was handed over (or the user sent to its page).
+    bool CheckEntry(TtqVellum& component, Command command, bool& delayed);
+    void Fail(const std::string& text);
+    bool StartProduct();
+
+    const TvlClient& client_;
+    AgentSetup setup_;
+    EngineLog log_;
+    std::vector<std::unique_ptr<TtqVellum>> components_;  // nullptr for an entry that cannot be used
+    std::vector<std::string> entryErrors_;
+    bool failed_ = false;
+};
+
+// When vl.inf cannot be read: the error goes to the log and stderr, and the product is started
+// all the same, from what was read before the error or else as the last readable vl.inf said.
+// Returns 1.
+int RunWithoutConfiguration(const TvlClient& partial, const std::string& error, const AgentSetup& setup);
+
+// Each agent folder works in a temporary folder of its own below the private one, so that two
+// products whose entries have the same file name never read each other's installation.
+void UseOwnTemporaryFolder(const std::string& agentFolder);
+
+}  // namespace vellum::agent

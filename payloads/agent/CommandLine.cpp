@@ -1,0 +1,38 @@
+#include "CommandLine.h"
+
+#include <utility>
+
+namespace vellum::agent {
+
+ParsedCommand ParseCommandLine(const std::vector<std::string>& args)
+{
+    static const std::pair<const char*, Command> kOptions[] = {
+        {"--check", Command::Check},     {"--status", Command::Status}, {"--version", Command::Version},
+        {"--help", Command::Help},       {"-h", Command::Help},         {"--updated", Command::Updated},
+    };
+    if (args.empty())
+        return {};
+    if (args.size() > 1)
+        return {Command::Help, "only one option is taken: " + args[1]};
+    for (const auto& [name, command] : kOptions) {
+        if (args[0] == name)
+            return {command, {}};
+    }
+    return {Command::Help, "unknown option: " + args[0]};
+}
+
+std::string HelpText()
+{
+    return "Usage: vl.exe [--check | --status | --version | --help]\n"
+           "Keeps the product in this folder up to date, as vl.inf beside this program says, and starts it.\n"
+           "\n"
+           "  (no option)  check when the schedule says so, install a newer version, start the product\n"
+           "  --check      check now whatever the schedule; tells \"no newer version\" when there is none\n"
+           "  --status     print the configuration and the remembered state (last check, installed version)\n"
+           "  --version    print the version of this program\n"
+           "  --help       print this text\n"
+           "\n"
+           "Exit status: 0 when nothing failed, 1 when something failed, 2 for an unknown option.\n";
+}
+
+}  // namespace vellum::agent

@@ -1,0 +1,65 @@
+#include "ProductCloser.h"
+
+#include "RunningProduct.h"
+#include "engine/Messages.h"
+#include "model/TvlClient.h"
+#include "platform/Prompter.h"
+
+namespace vellum::agent {
+namespace {
+
+using platform::MsgButtons;
+using platform::MsgKind;
+using platform::MsgResult;
+
+// The texts of the configuration's message table the question uses: its caption and "Application
+// is still open. Do you want Vellum to close the application."
+constexpr int kMsgStillOpen = 14;
+
+std::string MessageOf(const TvlClient& client, int index)
+{
+    if (index < static_cast<int>(client.MsgStrs.size()) && !client.MsgStrs[index].empty())
+        return client.MsgStrs[index];
+    MessageTable defaults;
+    SetDefaultMessages(defaults);
+    return MessageAt(defaults, index);
+}
+
+}  // namespace
+
+ProductCloser::ProductCloser(const TvlClient& client, std::string executable, TvlRunMode mode, EngineLog log)
+    : client_(client), executable_(std::move(executable)), mode_(mode), log_(std::move(log))
+{
+}
+
+ProductCloser::Result ProductCloser::MakeWay()
+{
+    if (executable_.empty() || !client_.CloseEXE)
+        return Result::Clear;
+    const auto running = RunningCopies(executable_);
+    if (running.empty())
+        return Result::Clear;
+    if (client_.PromptCloseEXE) {
+        if (mode_ != TvlRunMode::rmNormal) {
+            log_.WriteLogLine("The application is open and a run that asks nothing does not close it. "
+                              "Update postponed to the next run.");
+            return Result::StillRunning;
+        }
+        const std::string caption = MessageOf(client_, msgCaption);
+        if (platform::CurrentPrompter().Message(MsgKind::Confirmation, caption, MessageOf(client_, kMsgStillOpen),
+                                                MsgButtons::YesNo) != MsgResult::Yes) {
+            log_.WriteLogLine("Closing of the application declined by user. Update cancelled.");
+            return Result::Declined;
+        }
+    }
+    log_.WriteLogLine("Closing application: " + executable_);
+    if (AskToClose(running, executable_, kCloseWait))
+        return Result::Clear;
+    const std::string text = "The application did not close. The update was stopped; no file was changed.";
+    log_.WriteLogLine(text);
+    if (mode_ == TvlRunMode::rmNormal)
+        platform::CurrentPrompter().Message(MsgKind::Warning, MessageOf(client_, msgCaption), text, MsgButtons::Ok);
+    return Result::StillRunning;
+}
+
+}  // namespace vellum::agent

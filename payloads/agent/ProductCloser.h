@@ -1,0 +1,39 @@
+#pragma once
+// Before the hand-over: a running copy of the product is asked to close, as the configuration's
+// CloseEXE and PromptCloseEXE and the run mode say. The update goes ahead only when none is left.
+#include <chrono>
+#include <string>
+
+#include "engine/Transfer.h"
+#include "model/Enums.h"
+
+namespace vellum {
+class TvlClient;
+}
+
+namespace vellum::agent {
+
+// How long a product asked to close may take.
+inline constexpr std::chrono::milliseconds kCloseWait{10000};
+
+class ProductCloser {
+public:
+    enum class Result { Clear, Declined, StillRunning };
+
+    // `executable`: the product's path; empty when the configuration names none.
+    ProductCloser(const TvlClient& client, std::string executable, TvlRunMode mode, EngineLog log);
+
+    // Whether the hand-over may go ahead: no copy runs (any more), or CloseEXE is off (the
+    // updater replaces files by renaming, which a running program does not hinder). Asks first when
+    // PromptCloseEXE is on; a run that asks nothing then leaves the product running and stops the
+    // update. Never sends SIGKILL.
+    Result MakeWay();
+
+private:
+    const TvlClient& client_;
+    std::string executable_;
+    TvlRunMode mode_;
+    EngineLog log_;
+};
+
+}  // namespace vellum::agent

@@ -1,0 +1,60 @@
+#include "StatusReport.h"
+
+#include <QDateTime>
+
+#include "AgentSchedule.h"
+#include "AgentState.h"
+#include "ComponentMapping.h"
+#include "engine/EngineRegistry.h"
+#include "engine/TtqVellum.h"
+#include "model/TvlClient.h"
+
+namespace vellum::agent {
+namespace {
+
+std::string MomentText(const std::optional<QDateTime>& when)
+{
+    return when ? when->toLocalTime().toString(Qt::ISODate).toStdString() : std::string("never");
+}
+
+void PrintEntry(const TvlClient& client, const TInfoFile& entry, std::ostream& out)
+{
+    out << "  " << entry.DisplayText() << ": " << entry.URLPrefix << "//" << entry.URL;
+    if (entry.Port != 0)
+        out << " port " << entry.Port;
+    out << ", " << ToIdent(entry.VersionControl) << ", version " << entry.VersionNumber << ", date "
+        << entry.VersionDate << "\n";
+    TtqVellum component;
+    std::string error;
+    if (!ConfigureComponent(component, client, entry, &error)) {
+        out << "    " << error << "\n";
+        return;
+    }
+    ReadRegistryState(component);
+    const EntryState state = ReadEntryState(EntryStateKey(component.HostTitle(), entry.FileName));
+    out << "    Last check: " << MomentText(state.lastCheck) << "\n"
+        << "    Installed version: " << component.VersionNumber() << ", date " << component.VersionDate() << "\n";
+    if (RetryWaitHolds(state, QDateTime::currentDateTime()))
+        out << "    Server asked to wait until: " << MomentText(state.retryAfter) << "\n";
+}
+
+}  // namespace
+
+void PrintStatus(const TvlClient& client, std::ostream& out)
+{
+    out << "Product: " << client.AppName << "\n"
+        << "Executable: " << client.AppFile << "\n"
+        << "Security code: " << client.SecurityCode << "\n";
+    out << "Schedule: " << ToIdent(client.Schedule);
+    if (client.Schedule != TvlSchedule::schStart)
+        out << " at " << TimeOfDayOf(client.CheckTime).toString("hh:mm").toStdString();
+    if (client.Schedule == TvlSchedule::schWeek)
+        out << " on " << ToIdent(client.CheckDay);
+    out << "\n"
+        << "Mode: " << ToIdent(client.RunMode) << "\n"
+        << "Entries: " << client.InfoFiles.Count() << "\n";
+    for (int i = 0; i < client.InfoFiles.Count(); ++i)
+        PrintEntry(client, client.InfoFiles.Item(i), out);
+}
+
+}  // namespace vellum::agent

@@ -1,0 +1,44 @@
+// The agent's command line: each option, and what it does not take.
+#include <gtest/gtest.h>
+
+#include "CommandLine.h"
+
+namespace vellum::agent {
+namespace {
+
+TEST(AgentCommandLine, OptionsAndMistakes)
+{
+    struct Case {
+        std::vector<std::string> args;
+        Command command;
+        bool error;
+    } cases[] = {
+        {{}, Command::Run, false},
+        {{"--check"}, Command::Check, false},
+        {{"--status"}, Command::Status, false},
+        {{"--version"}, Command::Version, false},
+        {{"--help"}, Command::Help, false},
+        {{"-h"}, Command::Help, false},
+        {{"--updated"}, Command::Updated, false},
+        {{"--Check"}, Command::Help, true},
+        {{"check"}, Command::Help, true},
+        {{""}, Command::Help, true},
+        {{"--check", "--status"}, Command::Help, true},
+        {{"--check=now"}, Command::Help, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const ParsedCommand parsed = ParseCommandLine(c.args);
+        EXPECT_EQ(parsed.command, c.command);
+        EXPECT_EQ(!parsed.error.empty(), c.error);
+    }
+}
+
+TEST(AgentCommandLine, HelpNamesEveryOption)
+{
+    for (const char* option : {"--check", "--status", "--version", "--help", "no newer version"})
+        EXPECT_NE(HelpText().find(option), std::string::npos) << option;
+}
+
+}  // namespace
+}  // namespace vellum::agent

@@ -1,0 +1,15 @@
+# Unit tests of the client agent's pieces: the command line, the mapping of the configuration onto
+# the engine's component, the schedule, the remembered state, the launch and the running product.
+if(NOT VELLUM_BUILD_GUI)
+  return()
+endif()
+set(agent_unit_dir ${CMAKE_CURRENT_LIST_DIR})
+vellum_add_test(agent_unit_tests
+  SOURCES
+    ${agent_unit_dir}/CommandLineTest.cpp
+    ${agent_unit_dir}/ComponentMappingTest.cpp
+    ${agent_unit_dir}/AgentScheduleTest.cpp
+    ${agent_unit_dir}/AgentStateTest.cpp
+    ${agent_unit_dir}/ProductLaunchTest.cpp
+    ${agent_unit_dir}/RunningProductTest.cpp
+  LIBS vellum_agent_core)
