@@ -126,7 +126,7 @@ TDateTime TimeOfDayFromNow(std::chrono::minutes offset)
     return (local.tm_hour * 60 + local.tm_min) / (24.0 * 60);
 }
 
-void AgentTest::SetUp()
+void AgentE2eTest::SetUp()
 {
     productDir_ = std::make_unique<TempFolder>();
     served_ = std::make_unique<TempFolder>();
@@ -162,7 +162,7 @@ void AgentTest::SetUp()
     entry.VersionNumber = "1.00";
 }
 
-void AgentTest::TearDown()
+void AgentE2eTest::TearDown()
 {
     for (pid_t pid : products_) {
         ::kill(pid, SIGKILL);
@@ -173,17 +173,17 @@ void AgentTest::TearDown()
         env_.pop_back();
 }
 
-void AgentTest::WriteClient()
+void AgentE2eTest::WriteClient()
 {
     platform::SaveModelFile(Dir() + "vl.inf", client);
     vlInfBytes_ = ReadFile(Dir() + "vl.inf");
 }
 
-bool AgentTest::VlInfUnchanged() const { return ContentOf(Dir() + "vl.inf") == vlInfBytes_; }
+bool AgentE2eTest::VlInfUnchanged() const { return ContentOf(Dir() + "vl.inf") == vlInfBytes_; }
 
-std::string AgentTest::NewContent(const std::string& name) { return "new " + name + std::string(20000, '.'); }
+std::string AgentE2eTest::NewContent(const std::string& name) { return "new " + name + std::string(20000, '.'); }
 
-void AgentTest::MakeServer(TvlServer& server, const std::string& protocol) const
+void AgentE2eTest::MakeServer(TvlServer& server, const std::string& protocol) const
 {
     server.Protocol = protocol;
     server.FilePath = protocol == "file:" ? Served() + "files/" : "127.0.0.1/" + path_ + "/files/";
@@ -203,7 +203,7 @@ void AgentTest::MakeServer(TvlServer& server, const std::string& protocol) const
     }
 }
 
-void AgentTest::Publish(const TvlServer& server, const std::map<std::string, std::string>& contents)
+void AgentE2eTest::Publish(const TvlServer& server, const std::map<std::string, std::string>& contents)
 {
     TInfoFile& entry = client.InfoFiles.Item(0);
     entry.URLPrefix = server.Protocol;
@@ -239,21 +239,21 @@ void AgentTest::Publish(const TvlServer& server, const std::map<std::string, std
     }
 }
 
-void AgentTest::ExpectUpdated() const
+void AgentE2eTest::ExpectUpdated() const
 {
     for (const char* name : kUpdateFiles)
         EXPECT_EQ(ContentOf(Dir() + name), NewContent(name)) << name;
 }
 
-void AgentTest::ExpectNotUpdated() const
+void AgentE2eTest::ExpectNotUpdated() const
 {
     EXPECT_EQ(ContentOf(Dir() + "data.txt"), kOldData);
     EXPECT_FALSE(fs::exists(Dir() + "lib"));
 }
 
-Lines AgentTest::Requests(const std::string& under) const { return servers.HttpLog(HttpPath() + under); }
+Lines AgentE2eTest::Requests(const std::string& under) const { return servers.HttpLog(HttpPath() + under); }
 
-AgentRun AgentTest::RunAgent(const Lines& args, const std::string& answers)
+AgentRun AgentE2eTest::RunAgent(const Lines& args, const std::string& answers)
 {
     const std::string run = std::to_string(++runs_);
     const std::string out = records_->file("run" + run + ".out");
@@ -284,13 +284,13 @@ AgentRun AgentTest::RunAgent(const Lines& args, const std::string& answers)
     return result;
 }
 
-void AgentTest::WaitQuiet()
+void AgentE2eTest::WaitQuiet()
 {
     const bool quiet = WaitUntil([&] { return ProcessesBelow(fs::canonical(SandboxFolder()), products_).empty(); }, 60s);
     EXPECT_TRUE(quiet) << "programs from the test's folders still run a minute after vl.exe ended";
 }
 
-pid_t AgentTest::StartProduct(const Lines& args, const std::string& folder)
+pid_t AgentE2eTest::StartProduct(const Lines& args, const std::string& folder)
 {
     Lines argv{Dir() + kProduct};
     if (!folder.empty()) {
@@ -317,9 +317,9 @@ pid_t AgentTest::StartProduct(const Lines& args, const std::string& folder)
     return pid;
 }
 
-bool AgentTest::Running(pid_t pid) const { return ::waitpid(pid, nullptr, WNOHANG) == 0; }
+bool AgentE2eTest::Running(pid_t pid) const { return ::waitpid(pid, nullptr, WNOHANG) == 0; }
 
-Lines AgentTest::ProductRuns() const
+Lines AgentE2eTest::ProductRuns() const
 {
     Lines runs;
     for (const auto& line : LinesOf(record_)) {
@@ -331,7 +331,7 @@ Lines AgentTest::ProductRuns() const
     return runs;
 }
 
-Lines AgentTest::ProductEvents(pid_t pid) const
+Lines AgentE2eTest::ProductEvents(pid_t pid) const
 {
     const std::string suffix = " " + std::to_string(pid);
     Lines events;
@@ -342,7 +342,7 @@ Lines AgentTest::ProductEvents(pid_t pid) const
     return events;
 }
 
-Lines AgentTest::Questions() const
+Lines AgentE2eTest::Questions() const
 {
     Lines asked;
     for (const auto& line : LinesOf(questions_))
@@ -350,8 +350,8 @@ Lines AgentTest::Questions() const
     return asked;
 }
 
-Lines AgentTest::Log() const { return LinesOf(Dir() + "vl.log"); }
+Lines AgentE2eTest::Log() const { return LinesOf(Dir() + "vl.log"); }
 
-std::string AgentTest::LogText() const { return ContentOf(Dir() + "vl.log"); }
+std::string AgentE2eTest::LogText() const { return ContentOf(Dir() + "vl.log"); }
 
 }  // namespace vellum::test

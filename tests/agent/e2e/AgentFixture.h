@@ -38,7 +38,7 @@ struct AgentRun {
     std::string err;  // and to stderr
 };
 
-class AgentTest : public ::testing::Test {
+class AgentE2eTest : public ::testing::Test {
 protected:
     // A test that runs a table of cases calls TearDown and SetUp again before each case.
     void SetUp() override;

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 std::string Launched() { return "nice=" + std::to_string(OwnNice()) + " " + kLaunchedArgs; }
 
-TEST_F(AgentTest, AServerThatIsDownStillStartsTheProduct)
+TEST_F(AgentE2eTest, AServerThatIsDownStillStartsTheProduct)
 {
     TvlServer server;
     MakeServer(server, "http:");
@@ -31,7 +31,7 @@ TEST_F(AgentTest, AServerThatIsDownStillStartsTheProduct)
     ExpectNotUpdated();
 }
 
-TEST_F(AgentTest, ARefusedSecurityCodeDownloadsNothingAndStillStartsTheProduct)
+TEST_F(AgentE2eTest, ARefusedSecurityCodeDownloadsNothingAndStillStartsTheProduct)
 {
     TvlServer server;
     MakeServer(server, "http:");
@@ -52,7 +52,7 @@ TEST_F(AgentTest, ARefusedSecurityCodeDownloadsNothingAndStillStartsTheProduct)
 
 // A vl.inf that cannot be read: the launch settings come from what was read before the error, or
 // from the last run that read the file.
-TEST_F(AgentTest, AnUnreadableConfigurationStillStartsTheProduct)
+TEST_F(AgentE2eTest, AnUnreadableConfigurationStillStartsTheProduct)
 {
     struct Case {
         const char* name;

@@ -3,6 +3,7 @@
 // starts the product with its parameters, and the next run offers nothing.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "AgentFixture.h"
@@ -15,7 +16,9 @@ struct Route {
     const char* protocol;
 };
 
-class MainPathTest : public AgentTest, public ::testing::WithParamInterface<Route> {};
+void PrintTo(const Route& route, std::ostream* out) { *out << route.name; }
+
+class AgentE2eMainPath : public AgentE2eTest, public ::testing::WithParamInterface<Route> {};
 
 bool HasLineStartingWith(const Lines& lines, const std::string& start)
 {
@@ -25,7 +28,7 @@ bool HasLineStartingWith(const Lines& lines, const std::string& start)
     return false;
 }
 
-TEST_P(MainPathTest, UpdatesThenStartsTheProductAndTheNextRunOffersNothing)
+TEST_P(AgentE2eMainPath, UpdatesThenStartsTheProductAndTheNextRunOffersNothing)
 {
     TvlServer server;
     MakeServer(server, GetParam().protocol);
@@ -69,7 +72,7 @@ TEST_P(MainPathTest, UpdatesThenStartsTheProductAndTheNextRunOffersNothing)
     EXPECT_NE(status.out.find("1.01"), std::string::npos) << "the installed version\n" << status.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Protocols, MainPathTest,
+INSTANTIATE_TEST_SUITE_P(Protocols, AgentE2eMainPath,
                          ::testing::Values(Route{"Http", "http:"}, Route{"FtpWithALogin", "ftp:"},
                                            Route{"FileProtocol", "file:"}),
                          [](const auto& route) { return std::string(route.param.name); });

@@ -21,7 +21,7 @@ bool AnyContains(const Lines& lines, const std::string& text)
     return false;
 }
 
-TEST_F(AgentTest, ARunningProductIsClosedAfterTheQuestionThenUpdatedAndStarted)
+TEST_F(AgentE2eTest, ARunningProductIsClosedAfterTheQuestionThenUpdatedAndStarted)
 {
     TempFolder elsewhere;
     const pid_t running = StartProduct({"--stay"});
@@ -43,7 +43,7 @@ TEST_F(AgentTest, ARunningProductIsClosedAfterTheQuestionThenUpdatedAndStarted)
     EXPECT_EQ(runs[2], "nice=" + std::to_string(OwnNice()) + " " + kLaunchedArgs);
 }
 
-TEST_F(AgentTest, AProductThatIgnoresTheRequestToCloseStopsTheUpdate)
+TEST_F(AgentE2eTest, AProductThatIgnoresTheRequestToCloseStopsTheUpdate)
 {
     const pid_t running = StartProduct({"--ignore-term"});
     TvlServer server;

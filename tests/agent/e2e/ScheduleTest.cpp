@@ -26,7 +26,7 @@ std::string UtcMoment(std::chrono::minutes offset)
     return text;
 }
 
-TEST_F(AgentTest, ADailyScheduleChecksOnlyWhenNoCheckRanSinceTheCheckTime)
+TEST_F(AgentE2eTest, ADailyScheduleChecksOnlyWhenNoCheckRanSinceTheCheckTime)
 {
     struct Case {
         const char* name;
@@ -67,7 +67,7 @@ TEST_F(AgentTest, ADailyScheduleChecksOnlyWhenNoCheckRanSinceTheCheckTime)
     }
 }
 
-TEST_F(AgentTest, ADueDailyCheckIsNotRepeatedByTheNextRun)
+TEST_F(AgentE2eTest, ADueDailyCheckIsNotRepeatedByTheNextRun)
 {
     TvlServer server;
     MakeServer(server, "http:");
@@ -86,7 +86,7 @@ TEST_F(AgentTest, ADueDailyCheckIsNotRepeatedByTheNextRun)
     EXPECT_EQ(Requests("update_01.inf").size(), 2u);
 }
 
-TEST_F(AgentTest, HiddenModeUpdatesWithoutADisplay)
+TEST_F(AgentE2eTest, HiddenModeUpdatesWithoutADisplay)
 {
     const ScopedEnv noDisplay("DISPLAY", nullptr);
     const ScopedEnv noWayland("WAYLAND_DISPLAY", nullptr);

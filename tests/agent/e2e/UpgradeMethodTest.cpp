@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 
 std::string Launched() { return "nice=" + std::to_string(OwnNice()) + " " + kLaunchedArgs; }
 
-TEST_F(AgentTest, AnExternalSetupCountsOnlyWithTheExpectedExitCode)
+TEST_F(AgentE2eTest, AnExternalSetupCountsOnlyWithTheExpectedExitCode)
 {
     struct Case {
         const char* name;
@@ -56,7 +56,7 @@ TEST_F(AgentTest, AnExternalSetupCountsOnlyWithTheExpectedExitCode)
     }
 }
 
-TEST_F(AgentTest, ARedirectionOpensTheAddressWithTheDesktopHandler)
+TEST_F(AgentE2eTest, ARedirectionOpensTheAddressWithTheDesktopHandler)
 {
     TempFolder bin;
     const std::string opened = bin.file("opened");
