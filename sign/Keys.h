@@ -1,7 +1,7 @@
 #pragma once
 // Ed25519 key pairs of a publisher. The private key is a PEM file (PKCS#8) readable by its owner
 // alone; the public key is one line of base64 of its 32 raw bytes ending in "\n" (the form of the
-// vl.pub shipped with a product). Every error is a VlError whose text names the file.
+// vl.pub shipped with a product). Errors are VlErrors; one about a file or a text names it.
 #include <memory>
 #include <string>
 #include <string_view>

@@ -1,14 +1,14 @@
 #pragma once
 // The signature file X.inf.sig of a server information file X.inf: a manifest of the update,
-// signed with the publisher's Ed25519 key. Lines end in "\n"; fields are separated by a tab:
+// signed with the publisher's Ed25519 key. Lines end in "\n"; fields are separated by a tab (\t):
 //
 //   vellum-signature 1
-//   security-code	{the product's security stamp}
-//   version	1.2.0
-//   date	2024-05-01
-//   info	<SHA-256 hex of X.inf's bytes>	<size>
-//   file	<SHA-256 hex>	<size>	<FileName>        one line per TServerFile, in the file's order
-//   signature	<base64 of the Ed25519 signature of every byte above this line>
+//   security-code\t{the product's security stamp}
+//   version\t1.2.0
+//   date\t2024-05-01
+//   info\t<SHA-256 hex of X.inf's bytes>\t<size>
+//   file\t<SHA-256 hex>\t<size>\t<FileName>     one line per TServerFile, in the file's order
+//   signature\t<base64 of the Ed25519 signature of every byte above this line>
 //
 // A file name is the last field, and no text may hold a control character (tab included), so no
 // name can be read as another field or line. Nothing here falls back: every error is a VlError.
