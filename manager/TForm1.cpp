@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
@@ -17,15 +18,22 @@
 #include "dialogs/HelpBubble.h"
 #include "dialogs/TfmCFiles.h"
 #include "dialogs/TfmSFiles.h"
+#include "engine/TtqVellum.h"
+#include "engine/Wizard.h"
 #include "manager/ManagerFolder.h"
+#include "manager/ManagerOptions.h"
+#include "manager/ManagerVersion.h"
 #include "manager/Project.h"
+#include "manager/SelfUpdate.h"
 #include "manager/SideBar.h"
 #include "manager/resources/Glyphs.h"
+#include "manager/pages/AboutPage.h"
 #include "manager/pages/AgentPage.h"
 #include "manager/pages/FinishPage.h"
 #include "manager/pages/HelpTexts.h"
 #include "manager/pages/InternetOptionsPage.h"
 #include "manager/pages/MessagesPage.h"
+#include "manager/pages/OptionsPage.h"
 #include "manager/pages/ProductPage.h"
 #include "manager/pages/SchedulePage.h"
 #include "manager/pages/ServerFilesPage.h"
@@ -33,6 +41,7 @@
 #include "manager/pages/WizardOptionsPage.h"
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
+#include "platform/Folders.h"
 #include "platform/Prompter.h"
 
 namespace vellum::manager {
@@ -131,6 +140,16 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     FitDescription();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    // The manager's own update component, with the wizard as its view.
+    tqVellum_ = new TtqVellum(this);
+    UseWizard(*tqVellum_);
+    ConfigureSelfUpdate(*tqVellum_);
+    ownFilesWritable_ = [] { return OwnFilesWritable(platform::AppDir()); };
+    timer1_ = new QTimer(this);
+    timer1_->setObjectName("Timer1");
+    timer1_->setSingleShot(true);
+    timer1_->setInterval(5000);
+    connect(timer1_, &QTimer::timeout, this, &TForm1::Timer1Timer);
     LoadHelpTexts(this);
     ReadManagerOptions();
     ResetProject();
@@ -224,9 +243,11 @@ void TForm1::BuildWindow()
     AddSheet(6, messages_);
     AddSheet(7, serverFiles_);
     AddSheet(8, finish_);
-    // Options and About: their content comes with the manager's options.
-    for (int page : {9, 11})
-        AddSheet(page, new QWidget);
+    options_ = new OptionsPage;
+    AddSheet(9, options_);
+    AddSheet(11, new AboutPage(ManagerVersionCaption(), ProductIcon()));
+    connect(options_, &OptionsPage::optionChanged, this, &TForm1::cbOptionsClick);
+    connect(options_, &OptionsPage::checkNowClicked, this, &TForm1::Button1Click);
     ConnectPage(product_);
     ConnectPage(agent_);
     ConnectPage(schedule_);
@@ -329,8 +350,38 @@ void TForm1::AddSheet(int page, QWidget* content)
 
 void TForm1::ReadManagerOptions()
 {
-    // The manager's own options are not stored yet: help bubbles on.
-    dialogs::SetHelpEnabled(true);
+    // Setting the boxes stores nothing: the window is not ready yet.
+    const ManagerOptions stored = ReadOptions();
+    options_->SetOptions(stored.help, stored.checkUpdates);
+    dialogs::SetHelpEnabled(options_->HelpBubble());
+    if (options_->CheckUpdates())
+        timer1_->start();
+}
+
+void TForm1::cbOptionsClick()
+{
+    if (!formReady_)
+        return;
+    // A store that cannot be written leaves the boxes as they are and shows nothing.
+    if (!WriteOptions({options_->HelpBubble(), options_->CheckUpdates()}))
+        return;
+    dialogs::SetHelpEnabled(options_->HelpBubble());
+}
+
+void TForm1::Timer1Timer()
+{
+    timer1_->stop();
+    CheckForUpdate(false);
+}
+
+void TForm1::Button1Click() { CheckForUpdate(true); }
+
+void TForm1::CheckForUpdate(bool announceNoUpdate)
+{
+    if (ownFilesWritable_())
+        tqVellum_->CheckForUpdate(announceNoUpdate);
+    else
+        CheckWithoutInstalling(*tqVellum_, announceNoUpdate);
 }
 
 void TForm1::BuildInstructions()

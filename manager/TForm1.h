@@ -2,6 +2,7 @@
 // The manager's main window: a side bar of links, one page per link, Back / Next / Cancel, and the
 // project being edited. It lives from program start to end; every project is reset into it.
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,8 +11,10 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
+class QTimer;
 
 namespace vellum {
+class TtqVellum;
 class TvlClient;
 class TvlServer;
 }  // namespace vellum
@@ -26,6 +29,7 @@ class AgentPage;
 class FinishPage;
 class InternetOptionsPage;
 class MessagesPage;
+class OptionsPage;
 class ProductPage;
 class SchedulePage;
 class ServerFilesPage;
@@ -66,6 +70,20 @@ public:
     // Asks for a project file and loads it into the pages.
     void OpenProject();
 
+    // The manager's own options (ManagerOptions.h) and its own updates.
+    // Either check box of the Options page changed: both options are stored and the help
+    // bubbles follow the box; nothing happens while the window is being built.
+    void cbOptionsClick();
+    // The start-up check, once, about five seconds after start: silent when nothing is newer.
+    void Timer1Timer();
+    // "Check Now": also says when the manager is up to date.
+    void Button1Click();
+    QTimer& Timer1() const { return *timer1_; }
+    vellum::TtqVellum& tqVellum() const { return *tqVellum_; }
+    // Whether the manager can replace its own files; by default, whether its application folder
+    // is writable. Without it, a check only reports a newer version (SelfUpdate.h).
+    void SetOwnFilesWritable(std::function<bool()> writable) { ownFilesWritable_ = std::move(writable); }
+
     ProductPage& productPage() const { return *product_; }
     AgentPage& agentPage() const { return *agent_; }
     ServerFilesPage& serverFilesPage() const { return *serverFiles_; }
@@ -86,6 +104,7 @@ private:
     void UnmarkPageLink(int page);
     void FocusPage(int page);
     void ReadManagerOptions();
+    void CheckForUpdate(bool announceNoUpdate);
     // The deployment instructions of the Finish page, from the pages and the entries' files.
     void BuildInstructions();
     void OpenProjectFile(const std::string& projectFile);
@@ -124,6 +143,11 @@ private:
     MessagesPage* messages_ = nullptr;
     ServerFilesPage* serverFiles_ = nullptr;
     FinishPage* finish_ = nullptr;
+    OptionsPage* options_ = nullptr;
+
+    vellum::TtqVellum* tqVellum_ = nullptr;
+    QTimer* timer1_ = nullptr;
+    std::function<bool()> ownFilesWritable_;
 };
 
 }  // namespace vellum::manager

@@ -2,8 +2,11 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "manager/ManagerVersion.h"
 #include "manager/TForm1.h"
+#include "manager/TestRun.h"
 #include "platform/gui/QtPrompter.h"
 
 namespace {
@@ -22,6 +25,13 @@ bool HasDisplay()
 
 int main(int argc, char** argv)
 {
+    // Answered before any display is looked for.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("vellum-manager %s\n", vellum::manager::ManagerVersion().c_str());
+            return 0;
+        }
+    }
     if (!HasDisplay()) {
         std::fprintf(stderr, "vellum-manager: no display found; set DISPLAY, or run it offscreen with "
                              "QT_QPA_PLATFORM=offscreen.\n");
@@ -31,10 +41,13 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("Vellum");
     vellum::platform::QtPrompter prompter;
     vellum::platform::SetPrompter(&prompter);
+    vellum::manager::TestRun testRun;
 
     vellum::manager::TForm1 window;
     window.show();
+    testRun.Drive(window);
     const int rc = app.exec();
+    testRun.Finish(window);
     vellum::platform::SetPrompter(nullptr);
     return rc;
 }

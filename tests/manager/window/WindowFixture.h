@@ -32,6 +32,9 @@ protected:
         static char* argv[] = {name, nullptr};
         if (!QApplication::instance())
             new QApplication(argc, argv);
+        // The window's own start-up check, should a test outlast its timer, stays on this machine
+        // and finds nothing there.
+        ::setenv("VELLUM_UPDATE_URL", "http://127.0.0.1:1/", 1);
     }
 
     void SetUp() override

@@ -1,0 +1,18 @@
+# The manager's own options, its About page and its own updates: the real window offscreen, and
+# the real manager program updating itself from nginx through the real updater.
+if(NOT VELLUM_BUILD_GUI)
+  return()
+endif()
+find_package(Qt6 REQUIRED COMPONENTS Test)
+vellum_add_test(manager_options_test
+  SOURCES
+    options/AboutPageTest.cpp
+    options/ManagerOptionsTest.cpp
+    options/ManagerSelfUpdateTest.cpp
+    options/SelfCheckTest.cpp
+  LIBS vellum_manager_lib vellum_test_servers Qt6::Test
+  TIMEOUT 120
+)
+target_include_directories(manager_options_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/options)
+target_compile_definitions(manager_options_test PRIVATE VELLUM_MANAGER="$<TARGET_FILE:vellum-manager>")
+add_dependencies(manager_options_test vellum-manager)
