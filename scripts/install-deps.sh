@@ -3,10 +3,12 @@
 # Only what is missing is installed; a machine that has everything is left alone.
 set -euo pipefail
 
+# librsvg2-bin renders the program icon's PNG sizes at build time; desktop-file-utils, dpkg-dev
+# and binutils let the install tests check the desktop entry and the Debian package.
 build_pkgs=(cmake g++ make ninja-build pkg-config qt6-base-dev libqt6opengl6-dev libgl-dev
-            libcurl4-openssl-dev libssl-dev libgtest-dev libgmock-dev ccache)
+            libcurl4-openssl-dev libssl-dev libgtest-dev libgmock-dev ccache librsvg2-bin)
 test_pkgs=(nginx-light openssl python3 python3-pyftpdlib tinyproxy xvfb xauth clang
-           libclang-rt-14-dev curl procps)
+           libclang-rt-14-dev curl procps desktop-file-utils dpkg-dev binutils)
 
 want=("${build_pkgs[@]}")
 if [ "${1:-}" = "--test" ]; then want+=("${test_pkgs[@]}"); fi
