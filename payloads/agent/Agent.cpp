@@ -52,6 +52,12 @@ int Agent::Run(Command command)
         log_.WriteLogLine("No display: the run shows nothing and asks nothing.");
     for (const std::string& error : entryErrors_)
         Fail(error);
+    if (command == Command::Updated) {
+        for (const auto& component : components_) {
+            if (component)
+                log_.WriteLogLine(component->URLFile() + ": installed version " + component->VersionNumber() + ".");
+        }
+    }
     if (command != Command::Updated) {
         std::unique_ptr<QObject> tray;
         if (setup_.withWidgets && setup_.mode == TvlRunMode::rmSilent && client_.TrayIcon)

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace vellum::agent {
@@ -13,9 +15,47 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Whether process `pid` belongs to this user and runs `executable`. A process that has ended
-// (a zombie included) has no executable any more.
-bool Runs(pid_t pid, const std::string& executable)
+// The interpreter a script names in its "#!" line, and for "#!/usr/bin/env NAME" that NAME;
+// empty for a program that is no script.
+struct Interpreter {
+    fs::path path;
+    std::string envName;
+};
+
+Interpreter InterpreterOf(const std::string& script)
+{
+    std::ifstream in(script, std::ios::binary);
+    std::string line;
+    if (!std::getline(in, line) || !line.starts_with("#!"))
+        return {};
+    std::istringstream words(line.substr(2));
+    std::string program, first;
+    words >> program >> first;
+    std::error_code ec;
+    Interpreter found{fs::canonical(program, ec), {}};
+    if (ec)
+        return {};
+    if (found.path.filename() == "env")
+        found.envName = first;
+    return found;
+}
+
+// The process's first argument after its program, as a path (relative ones from its folder).
+fs::path FirstArgument(const std::string& folder)
+{
+    std::ifstream in(folder + "/cmdline", std::ios::binary);
+    std::string program, first;
+    if (!std::getline(in, program, '\0') || !std::getline(in, first, '\0') || first.empty())
+        return {};
+    std::error_code ec;
+    const fs::path path = first.front() == '/' ? fs::path(first) : fs::read_symlink(folder + "/cwd", ec) / first;
+    return ec ? fs::path() : fs::weakly_canonical(path, ec);
+}
+
+// Whether process `pid` belongs to this user and runs `executable`: as its program, or, for a
+// script, as the script its interpreter was started with (the interpreter is then the program,
+// and the script its first argument). A process that has ended (a zombie included) runs nothing.
+bool Runs(pid_t pid, const std::string& executable, const Interpreter& interpreter)
 {
     const std::string folder = "/proc/" + std::to_string(pid);
     struct stat st {};
@@ -23,7 +63,16 @@ bool Runs(pid_t pid, const std::string& executable)
         return false;
     std::error_code ec;
     const fs::path exe = fs::read_symlink(folder + "/exe", ec);
-    return !ec && exe == executable;
+    if (ec)
+        return false;
+    if (exe == executable)
+        return true;
+    if (interpreter.path.empty())
+        return false;
+    const bool byInterpreter = interpreter.envName.empty()
+                                   ? exe == interpreter.path
+                                   : exe.filename().string().starts_with(interpreter.envName);
+    return byInterpreter && FirstArgument(folder) == fs::weakly_canonical(executable, ec);
 }
 
 }  // namespace
@@ -31,13 +80,14 @@ bool Runs(pid_t pid, const std::string& executable)
 std::vector<pid_t> RunningCopies(const std::string& executable)
 {
     std::vector<pid_t> found;
+    const Interpreter interpreter = InterpreterOf(executable);
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator("/proc", ec)) {
         const std::string name = entry.path().filename().string();
         if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
         const pid_t pid = static_cast<pid_t>(std::stol(name));
-        if (pid != ::getpid() && Runs(pid, executable))
+        if (pid != ::getpid() && Runs(pid, executable, interpreter))
             found.push_back(pid);
     }
     return found;
@@ -46,13 +96,14 @@ std::vector<pid_t> RunningCopies(const std::string& executable)
 bool AskToClose(const std::vector<pid_t>& pids, const std::string& executable, std::chrono::milliseconds wait)
 {
     // The check just before the signal keeps a pid that has been reused by another program safe.
+    const Interpreter interpreter = InterpreterOf(executable);
     for (pid_t pid : pids) {
-        if (Runs(pid, executable))
+        if (Runs(pid, executable, interpreter))
             ::kill(pid, SIGTERM);
     }
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
-        const bool left = std::any_of(pids.begin(), pids.end(), [&](pid_t pid) { return Runs(pid, executable); });
+        const bool left = std::any_of(pids.begin(), pids.end(), [&](pid_t pid) { return Runs(pid, executable, interpreter); });
         if (!left)
             return true;
         if (std::chrono::steady_clock::now() >= deadline)

@@ -9,8 +9,9 @@
 
 namespace vellum::agent {
 
-// The processes of the calling user whose executable is `executable` (an absolute path), read
-// from /proc. This process is never one of them.
+// The processes of the calling user that run `executable` (an absolute path): as their program,
+// or, when it is a script, through the interpreter its "#!" line names. Read from /proc. This
+// process is never one of them.
 std::vector<pid_t> RunningCopies(const std::string& executable);
 
 // Sends SIGTERM to each of `pids` that still runs `executable`, then waits up to `wait` for all of

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "RunningProduct.h"
 #include "support/TempFolder.h"
@@ -94,6 +95,48 @@ TEST_F(RunningProductTest, ClosesWithSigtermAndGivesUpOnOneThatIgnoresIt)
     EXPECT_FALSE(AskToClose({stubborn}, product, 300ms));
     EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
     EXPECT_EQ(RunningCopies(product), std::vector<pid_t>{stubborn}) << "still running: never SIGKILL";
+}
+
+// A product that is a script runs as its interpreter with the script as first argument.
+TEST_F(RunningProductTest, ScriptProductsAreFoundThroughTheirInterpreter)
+{
+    const std::string script = folder.path().string() + "/script";
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\ntrap '' TERM\nsleep 30 &\nwait\n";
+    }
+    fs::permissions(script, fs::perms::owner_all);
+    struct Case {
+        const char* name;
+        std::vector<std::string> argv;  // argv[0] is the program run; relative paths from `folder`
+        bool found;
+    } cases[] = {
+        {"started by its path", {script}, true},
+        {"started from its folder", {"./script"}, true},
+        {"another program given its path", {"/usr/bin/tail", script, "-f"}, false},
+        {"its interpreter with another script", {"/bin/sh", "-c", "sleep 30"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::chdir(folder.path().c_str()) != 0)
+                ::_exit(126);
+            std::vector<char*> argv;
+            for (const auto& a : c.argv)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        children.push_back(pid);
+        ::usleep(200000);  // until the exec has happened
+        const auto found = RunningCopies(script);
+        EXPECT_EQ(std::find(found.begin(), found.end(), pid) != found.end(), c.found);
+    }
+    // The script ignores SIGTERM: it is left running.
+    EXPECT_FALSE(AskToClose({children.front()}, script, 200ms));
+    EXPECT_FALSE(RunningCopies(script).empty());
 }
 
 }  // namespace
