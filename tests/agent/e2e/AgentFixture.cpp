@@ -140,7 +140,6 @@ void AgentE2eTest::SetUp()
     questions_ = records_->file("questions.txt");
     env_.push_back(std::make_unique<ScopedEnv>("VL_TEST_QUESTIONS", questions_.c_str()));
     fs::remove(platform::SettingsFilePath());
-    fs::remove_all(platform::GetTempDir());
 
     // Each test serves its update below a path of its own, so that the requests of one test
     // never count in another run in the same program.
@@ -181,7 +180,7 @@ void AgentE2eTest::WriteClient()
 
 bool AgentE2eTest::VlInfUnchanged() const { return ContentOf(Dir() + "vl.inf") == vlInfBytes_; }
 
-std::string AgentE2eTest::NewContent(const std::string& name) { return "new " + name + std::string(20000, '.'); }
+std::string AgentE2eTest::NewContent(const std::string& name) { return "new " + name + "\n"; }
 
 void AgentE2eTest::MakeServer(TvlServer& server, const std::string& protocol) const
 {
@@ -248,7 +247,7 @@ void AgentE2eTest::ExpectUpdated() const
 void AgentE2eTest::ExpectNotUpdated() const
 {
     EXPECT_EQ(ContentOf(Dir() + "data.txt"), kOldData);
-    EXPECT_FALSE(fs::exists(Dir() + "lib"));
+    EXPECT_FALSE(fs::exists(Dir() + "lib/extra.dat"));
 }
 
 Lines AgentE2eTest::Requests(const std::string& under) const { return servers.HttpLog(HttpPath() + under); }

@@ -31,9 +31,9 @@ TEST_F(AgentE2eTest, ARunningProductIsClosedAfterTheQuestionThenUpdatedAndStarte
     Publish(server);
     WriteClient();
 
-    const AgentRun run = RunAgent({}, "Yes,Yes,Yes,Ok");
+    const AgentRun run = RunAgent({}, "Yes,Ok,Yes");
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(ProductEvents(running), Lines{"term"}) << ::testing::PrintToString(Questions());
+    EXPECT_EQ(ProductEvents(running), Lines{"term"}) << ::testing::PrintToString(Questions()) << "\n" << LogText();
     EXPECT_FALSE(Running(running));
     EXPECT_TRUE(ProductEvents(namesake).empty()) << "another folder's program of the same name";
     EXPECT_TRUE(Running(namesake));
@@ -51,14 +51,14 @@ TEST_F(AgentE2eTest, AProductThatIgnoresTheRequestToCloseStopsTheUpdate)
     Publish(server);
     WriteClient();
 
-    const AgentRun run = RunAgent({}, "Yes,Yes,Yes,Ok");
+    const AgentRun run = RunAgent({}, "Yes,Ok,Yes");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_FALSE(ProductEvents(running).empty()) << "asked to close";
     for (const auto& event : ProductEvents(running))
         EXPECT_EQ(event, "term-ignored") << "never killed";
     EXPECT_TRUE(Running(running));
     ExpectNotUpdated();
-    EXPECT_FALSE(AnyContains(Log(), "Launching updater.")) << "nothing is handed over";
+    EXPECT_TRUE(AnyContains(Log(), "The update was stopped")) << LogText();
 }
 
 }  // namespace

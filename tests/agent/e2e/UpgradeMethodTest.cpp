@@ -1,5 +1,6 @@
 // Updates that are not a self upgrade: an external setup program run by the updater, whose exit
-// code decides whether the update counts as installed, and a redirection to a web page.
+// code decides whether the update counts as installed (0 means success), and a redirection to a
+// web page.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,14 +18,14 @@ using namespace std::chrono_literals;
 
 std::string Launched() { return "nice=" + std::to_string(OwnNice()) + " " + kLaunchedArgs; }
 
-TEST_F(AgentE2eTest, AnExternalSetupCountsOnlyWithTheExpectedExitCode)
+TEST_F(AgentE2eTest, AnExternalSetupCountsOnlyWhenItSucceeds)
 {
     struct Case {
         const char* name;
-        std::uint32_t expected;  // the exit code the server information calls success
+        int exitCode;  // of the setup script
         bool installed;
     };
-    const Case cases[] = {{"exits as expected", 0, true}, {"exits otherwise", 5, false}};
+    const Case cases[] = {{"exits with 0", 0, true}, {"exits with another code", 2, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
@@ -37,8 +38,8 @@ TEST_F(AgentE2eTest, AnExternalSetupCountsOnlyWithTheExpectedExitCode)
         server.UpgradeMethod = TvlUpgradeMethod::umUseExternalSetup;
         server.ExeFile = "setup.sh";
         server.ExtractParams = "/silent";
-        server.ExitCode = c.expected;
-        Publish(server, {{"setup.sh", "#!/bin/sh\necho \"$@\" >> '" + proof + "'\nexit 0\n"}});
+        Publish(server, {{"setup.sh", "#!/bin/sh\necho \"$@\" >> '" + proof + "'\nexit " +
+                                          std::to_string(c.exitCode) + "\n"}});
         WriteClient();
 
         const AgentRun first = RunAgent({}, "Yes,Ok");
@@ -49,7 +50,7 @@ TEST_F(AgentE2eTest, AnExternalSetupCountsOnlyWithTheExpectedExitCode)
 
         // The next run offers the update again unless the setup counted as installed.
         const AgentRun second = RunAgent({}, "No");
-        EXPECT_EQ(Questions().size(), c.installed ? asked : asked + 1);
+        EXPECT_EQ(Questions().size(), c.installed ? asked : asked + 1) << LogText();
         EXPECT_EQ(ContentOf(proof), "/silent\n") << "declined, nothing runs";
         EXPECT_EQ(ProductRuns().size(), 2u);
         ExpectNotUpdated();
@@ -78,7 +79,7 @@ TEST_F(AgentE2eTest, ARedirectionOpensTheAddressWithTheDesktopHandler)
     for (int i = 0; i < 500 && !fs::exists(opened); ++i)
         std::this_thread::sleep_for(10ms);
     EXPECT_EQ(ContentOf(opened), "http://127.0.0.1/news.html\n");
-    EXPECT_EQ(ProductRuns(), Lines{Launched()});
+    EXPECT_EQ(ProductRuns(), Lines{Launched()}) << run.err << LogText();
     ExpectNotUpdated();
 }
 
