@@ -23,6 +23,7 @@
 #include "engine/Utils.h"
 #include "engine/Wizard.h"
 #include "model/TvlClient.h"
+#include "platform/AtomicFile.h"
 
 namespace vellum::agent {
 namespace {
@@ -31,6 +32,12 @@ using Outcome = UpdateJob::CheckOutcome;
 
 // The longest AutoCheckDelay waited for: an hour.
 constexpr int kLongestDelay = 60 * 60 * 1000;
+
+std::string ReadFileText(const std::string& path)
+{
+    std::string bytes;
+    return platform::ReadWholeFile(path, bytes) ? bytes : std::string();
+}
 
 std::string LocalText(const QDateTime& when) { return when.toLocalTime().toString(Qt::ISODate).toStdString(); }
 
@@ -46,7 +53,12 @@ Agent::~Agent() = default;
 int Agent::Run(Command command)
 {
     RememberLaunch(setup_.folder, {client_.AppFile, client_.LaunchParams, client_.LaunchApp});
+    // The start-up housekeeping begins the log afresh; the run after an installation continues
+    // the log of the run that handed it over, so that the update is told in one log.
+    const std::string handedOverLog = command == Command::Updated ? ReadFileText(log_.Path()) : std::string();
     MakeComponents();
+    if (!handedOverLog.empty() && log_.Enabled() && !std::filesystem::exists(log_.Path()))
+        platform::WriteFileAtomically(log_.Path(), handedOverLog);
     // Written after the housekeeping, which starts the log afresh.
     if (setup_.noDisplay)
         log_.WriteLogLine("No display: the run shows nothing and asks nothing.");
