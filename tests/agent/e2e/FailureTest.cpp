@@ -15,6 +15,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The first line vl.exe wrote to stderr as "vl: <error>", without its prefix.
+std::string ErrorLine(const std::string& err)
+{
+    std::size_t at = err.rfind("vl: ", 0) == 0 ? 0 : err.find("\nvl: ");
+    if (at == std::string::npos)
+        return "(no error line)";
+    at = err.find("vl: ", at) + 4;
+    return err.substr(at, err.find('\n', at) - at);
+}
+
 std::string Launched() { return "nice=" + std::to_string(OwnNice()) + " " + kLaunchedArgs; }
 
 TEST_F(AgentE2eTest, AServerThatIsDownStillStartsTheProduct)
@@ -46,7 +56,10 @@ TEST_F(AgentE2eTest, ARefusedSecurityCodeDownloadsNothingAndStillStartsTheProduc
     EXPECT_EQ(Requests("update_01.inf").size(), 1u);
     ExpectNotUpdated();
     EXPECT_TRUE(Questions().empty()) << "a refused update is not offered";
-    EXPECT_NE(LogText().find("ecurity code"), std::string::npos) << LogText();
+    EXPECT_NE(LogText().find("Update refused. The security code of the server information does not match this "
+                             "program's: {00000000-0000-0000-0000-000000000000}"),
+              std::string::npos)
+        << LogText();
     EXPECT_EQ(ProductRuns(), Lines{Launched()});
 }
 
@@ -86,8 +99,10 @@ TEST_F(AgentE2eTest, AnUnreadableConfigurationStillStartsTheProduct)
 
         const AgentRun run = RunAgent();
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_NE(run.err.find("vl.inf"), std::string::npos) << run.err;
-        EXPECT_NE(LogText().find("vl.inf"), std::string::npos) << "the error is logged too\n" << LogText();
+        // The same error on stderr and in the log.
+        const std::string error = ErrorLine(run.err);
+        EXPECT_NE(error.find(Dir() + "vl.inf"), std::string::npos) << run.err;
+        EXPECT_NE(LogText().find(error), std::string::npos) << LogText();
         const Lines runs = ProductRuns();
         ASSERT_FALSE(runs.empty());
         EXPECT_EQ(runs.back(), Launched());
