@@ -63,6 +63,25 @@ TEST_F(AgentE2eTest, ARefusedSecurityCodeDownloadsNothingAndStillStartsTheProduc
     EXPECT_EQ(ProductRuns(), Lines{Launched()});
 }
 
+TEST_F(AgentE2eTest, ABusyServerIsNotAskedAgainBeforeItsRetryAfter)
+{
+    // The odd server answers 503 with "Retry-After: 3600" for /busy/503/3600.
+    TInfoFile& entry = client.InfoFiles.Item(0);
+    entry.URL = "127.0.0.1/busy/503";
+    entry.FileName = "3600";
+    entry.Port = servers.OddPort();
+    WriteClient();
+
+    const AgentRun first = RunAgent();
+    EXPECT_EQ(first.exitCode, 1);
+    EXPECT_EQ(servers.OddLog("/busy/503/3600").size(), 1u);
+    RunAgent();
+    const AgentRun forced = RunAgent({"--check"});
+    EXPECT_EQ(servers.OddLog("/busy/503/3600", 2).size(), 1u) << "neither a run nor --check asks again";
+    EXPECT_NE(forced.out.find("no check"), std::string::npos) << forced.out;
+    EXPECT_EQ(ProductRuns(), (Lines{Launched(), Launched()})) << "the product starts whatever the server says";
+}
+
 // A vl.inf that cannot be read: the launch settings come from what was read before the error, or
 // from the last run that read the file.
 TEST_F(AgentE2eTest, AnUnreadableConfigurationStillStartsTheProduct)
