@@ -178,8 +178,7 @@ TEST_F(DebianPackage, InstalledStreamToolPrintsItsUsage)
 TEST_F(DebianPackage, InstalledManagerTellsItsVersion)
 {
     const ProgramRun run = RunInstalled("vellum-manager", {"--version"});
-    if (!run.finished)
-        GTEST_SKIP() << "vellum-manager does not answer --version yet: it opened its window";
+    ASSERT_TRUE(run.finished) << "vellum-manager --version did not end: it opened its window";
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find(VELLUM_VERSION), std::string::npos) << run.out;
 }
