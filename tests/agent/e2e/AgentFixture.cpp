@@ -250,7 +250,10 @@ void AgentE2eTest::ExpectNotUpdated() const
     EXPECT_FALSE(fs::exists(Dir() + "lib/extra.dat"));
 }
 
-Lines AgentE2eTest::Requests(const std::string& under) const { return servers.HttpLog(HttpPath() + under); }
+Lines AgentE2eTest::Requests(const std::string& under, std::size_t atLeast) const
+{
+    return servers.HttpLog(HttpPath() + under, atLeast);
+}
 
 AgentRun AgentE2eTest::RunAgent(const Lines& args, const std::string& answers)
 {

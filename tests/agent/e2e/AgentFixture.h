@@ -67,8 +67,9 @@ protected:
     // Both files of the update in place, with their new content / both as before the update.
     void ExpectUpdated() const;
     void ExpectNotUpdated() const;
-    // nginx's answered requests whose path starts with HttpPath() + `under`.
-    Lines Requests(const std::string& under) const;
+    // nginx's answered requests whose path starts with HttpPath() + `under`, waiting up to two
+    // seconds for `atLeast` of them (nginx logs a request after it has answered it).
+    Lines Requests(const std::string& under, std::size_t atLeast = 0) const;
 
     // ---- Running ----
     // Runs vl.exe with `args`, `answers` for its questions, and waits for it to end (a minute at

@@ -53,7 +53,7 @@ TEST_F(AgentE2eTest, ARefusedSecurityCodeDownloadsNothingAndStillStartsTheProduc
     const AgentRun run = RunAgent({}, "Yes,Ok");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(Requests("files/").empty()) << "nothing is downloaded";
-    EXPECT_EQ(Requests("update_01.inf").size(), 1u);
+    EXPECT_EQ(Requests("update_01.inf", 1).size(), 1u);
     ExpectNotUpdated();
     EXPECT_TRUE(Questions().empty()) << "a refused update is not offered";
     EXPECT_NE(LogText().find("Update refused. The security code of the server information does not match this "

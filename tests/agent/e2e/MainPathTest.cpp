@@ -46,8 +46,8 @@ TEST_P(AgentE2eMainPath, UpdatesThenStartsTheProductAndTheNextRunOffersNothing)
     // Started once, by the vl.exe the updater started again, at the priority of the first vl.exe.
     EXPECT_EQ(ProductRuns(), Lines{launched});
     if (GetParam().protocol == std::string("http:")) {
-        EXPECT_EQ(Requests("files/data.txt").size(), 1u);
-        EXPECT_EQ(Requests("files/lib/extra.dat").size(), 1u);
+        EXPECT_EQ(Requests("files/data.txt", 1).size(), 1u);
+        EXPECT_EQ(Requests("files/lib/extra.dat", 1).size(), 1u);
     }
     const std::size_t asked = Questions().size();
 
@@ -58,7 +58,7 @@ TEST_P(AgentE2eMainPath, UpdatesThenStartsTheProductAndTheNextRunOffersNothing)
     EXPECT_EQ(ProductRuns(), (Lines{launched, launched}));
     ExpectUpdated();
     if (GetParam().protocol == std::string("http:")) {
-        EXPECT_EQ(Requests("files/").size(), 2u);
+        EXPECT_EQ(Requests("files/", 2).size(), 2u);
     }
     if (GetParam().protocol == std::string("ftp:")) {
         EXPECT_EQ(LogText().find(TestServers::kFtpPassword), std::string::npos) << LogText();

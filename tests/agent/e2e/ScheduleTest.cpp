@@ -59,7 +59,7 @@ TEST_F(AgentE2eTest, ADailyScheduleChecksOnlyWhenNoCheckRanSinceTheCheckTime)
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(ProductRuns().size(), 1u);
         if (c.due) {
-            EXPECT_EQ(Requests("update_01.inf").size(), 1u);
+            EXPECT_EQ(Requests("update_01.inf", 1).size(), 1u);
         } else {
             // nginx writes its log line after the answer: give a late line time to show.
             EXPECT_TRUE(servers.HttpLog(HttpPath(), 1).empty()) << "no request reaches the server";
@@ -83,7 +83,7 @@ TEST_F(AgentE2eTest, ADueDailyCheckIsNotRepeatedByTheNextRun)
     EXPECT_EQ(ProductRuns().size(), 2u);
     // --check checks whatever the schedule.
     EXPECT_EQ(RunAgent({"--check"}).exitCode, 0);
-    EXPECT_EQ(Requests("update_01.inf").size(), 2u);
+    EXPECT_EQ(Requests("update_01.inf", 2).size(), 2u);
 }
 
 TEST_F(AgentE2eTest, HiddenModeUpdatesWithoutADisplay)
@@ -103,7 +103,7 @@ TEST_F(AgentE2eTest, HiddenModeUpdatesWithoutADisplay)
     EXPECT_TRUE(Questions().empty());
     EXPECT_EQ(ProductRuns(), Lines{"nice=" + std::to_string(OwnNice()) + " " + kLaunchedArgs});
     EXPECT_EQ(RunAgent().exitCode, 0);
-    EXPECT_EQ(Requests("files/").size(), 2u) << "the next run fetches nothing";
+    EXPECT_EQ(Requests("files/", 2).size(), 2u) << "the next run fetches nothing";
 }
 
 }  // namespace
