@@ -40,9 +40,9 @@ TEST_P(AgentE2eMainPath, UpdatesThenStartsTheProductAndTheNextRunOffersNothing)
     EXPECT_EQ(first.exitCode, 0) << first.err;
     ExpectUpdated();
     EXPECT_TRUE(VlInfUnchanged()) << "vl.inf stays as the publisher wrote it";
-    ASSERT_FALSE(Questions().empty());
-    EXPECT_NE(Questions()[0].find("A newer version of this software was released.|Two files.|"), std::string::npos)
-        << Questions()[0];
+    EXPECT_EQ(Questions(), (Lines{"Vellum / A newer version of this software was released.|Two files.|"
+                                  "Do you want to update your version with the latest one?",
+                                  "Vellum / The update downloaded successfully. Press OK to restart application."}));
     // Started once, by the vl.exe the updater started again, at the priority of the first vl.exe.
     EXPECT_EQ(ProductRuns(), Lines{launched});
     if (GetParam().protocol == std::string("http:")) {
