@@ -5,7 +5,8 @@
 
 namespace vellum::test {
 
-ProgramRun RunProgram(const QString& program, const QStringList& args, int timeoutMs, const QProcessEnvironment& env)
+ProgramRun RunProgram(const QString& program, const QStringList& args, int timeoutMs,
+                      const QProcessEnvironment& env)
 {
     QProcess process;
     process.setProcessEnvironment(env);

@@ -2,8 +2,8 @@
 // dpkg would install it: its files, its dependencies, and its programs running from there.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QRegularExpression>
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -25,9 +25,10 @@ protected:
     {
         const fs::path output = SandboxFolder() / "package";
         root_ = SandboxFolder() / "root";
-        // CPack stages the install below its output folder, so the build tree stays as it is.
-        const ProgramRun cpack = RunProgram(VELLUM_CPACK, {"-G", "DEB", "--config", VELLUM_BINARY_DIR "/CPackConfig.cmake",
-                                                    "-B", Q(output)});
+        // CPack stages the install below its output folder; CMake's install script rewrites only
+        // install_manifest.txt in the build tree, as every install does.
+        const ProgramRun cpack = RunProgram(
+            VELLUM_CPACK, {"-G", "DEB", "--config", VELLUM_BINARY_DIR "/CPackConfig.cmake", "-B", Q(output)});
         if (!cpack.finished || cpack.exitCode != 0) {
             failure_ = "cpack failed: " + cpack.out + cpack.err;
             return;
@@ -141,7 +142,9 @@ TEST_F(DebianPackage, DependsOnThePackageOfEveryLibraryItsProgramsLoad)
     const std::set<std::string> depends = PackageNames(Field("Depends"));
     // The manager writes out the updater it carries and runs it to replace its own files: what
     // the updater loads must come with the package as well.
-    for (const fs::path& program : {root_ / "usr/bin/vellum-manager", root_ / "usr/bin/vlstream", fs::path(VELLUM_UPDATER)}) {
+    const fs::path programs[] = {root_ / "usr/bin/vellum-manager", root_ / "usr/bin/vlstream",
+                                 fs::path(VELLUM_UPDATER)};
+    for (const fs::path& program : programs) {
         SCOPED_TRACE(program.string());
         const std::set<std::string> loaded = LoadedLibraries(program);
         for (const std::string& library : loaded) {
@@ -149,12 +152,14 @@ TEST_F(DebianPackage, DependsOnThePackageOfEveryLibraryItsProgramsLoad)
             EXPECT_EQ(library.rfind(VELLUM_BINARY_DIR, 0), std::string::npos) << library;
         }
         for (const std::string& name : NeededLibraries(program)) {
-            auto found = std::find_if(loaded.begin(), loaded.end(),
-                                      [&](const std::string& path) { return fs::path(path).filename() == name; });
+            const auto found = std::find_if(loaded.begin(), loaded.end(), [&](const std::string& path) {
+                return fs::path(path).filename() == name;
+            });
             ASSERT_NE(found, loaded.end()) << name;
             const std::string owner = OwningPackage(*found);
             ASSERT_NE(owner, "") << *found;
-            EXPECT_TRUE(depends.count(owner)) << name << " comes with " << owner << ", not in Depends: " << Field("Depends");
+            EXPECT_TRUE(depends.count(owner))
+                << name << " comes with " << owner << ", not in Depends: " << Field("Depends");
         }
     }
 }

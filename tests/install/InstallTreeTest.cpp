@@ -116,7 +116,7 @@ TEST_F(InstallTree, IconIsThePictureTheWindowShows)
         }
     }
     const double perChannel = double(difference) / (32 * 32 * 4);
-    EXPECT_LT(perChannel, 4.0);
+    EXPECT_LT(perChannel, 2.0);
 }
 
 }  // namespace
