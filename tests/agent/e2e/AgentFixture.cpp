@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -112,11 +111,7 @@ std::string ContentOf(const std::string& path)
     return fs::is_regular_file(path, ec) ? ReadFile(path) : std::string();
 }
 
-int OwnNice()
-{
-    errno = 0;
-    return ::getpriority(PRIO_PROCESS, 0);
-}
+int OwnNice() { return ::getpriority(PRIO_PROCESS, 0); }
 
 TDateTime TimeOfDayFromNow(std::chrono::minutes offset)
 {

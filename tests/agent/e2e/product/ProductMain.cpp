@@ -12,7 +12,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -73,7 +72,6 @@ int main(int argc, char** argv)
         sigaddset(&term, SIGTERM);
         ::sigprocmask(SIG_BLOCK, &term, nullptr);
     }
-    errno = 0;
     const int nice = ::getpriority(PRIO_PROCESS, 0);
     Record("run " + std::to_string(::getpid()) + " nice=" + std::to_string(nice) + " args=" + args);
     if (stay)
