@@ -29,20 +29,32 @@ std::string KeyPart(const std::string& text)
 
 }  // namespace
 
+std::string EngineRegistryKeyOfName(const std::string& name, const std::string& urlFile)
+{
+    const auto dot = urlFile.find('.');
+    const std::string base = dot == std::string::npos ? std::string() : urlFile.substr(0, dot);
+    return "HKEY_LOCAL_MACHINE\\SOFTWARE\\" + KeyPart(name) + "\\Vellum\\" + KeyPart(base);
+}
+
 std::string EngineRegistryKey(const std::string& hostTitle, const std::string& urlFile)
 {
     const auto dash = hostTitle.find('-');
-    const std::string title = dash == std::string::npos ? hostTitle : TrimText(hostTitle.substr(0, dash));
-    const auto dot = urlFile.find('.');
-    const std::string base = dot == std::string::npos ? std::string() : urlFile.substr(0, dot);
-    return "HKEY_LOCAL_MACHINE\\SOFTWARE\\" + KeyPart(title) + "\\Vellum\\" + KeyPart(base);
+    return EngineRegistryKeyOfName(dash == std::string::npos ? hostTitle : TrimText(hostTitle.substr(0, dash)),
+                                   urlFile);
+}
+
+std::string EngineRegistryKeyOf(const TtqVellum& component)
+{
+    if (!component.RegistryName().empty())
+        return EngineRegistryKeyOfName(component.RegistryName(), component.URLFile());
+    return EngineRegistryKey(component.HostTitle(), component.URLFile());
 }
 
 void ReadRegistryState(TtqVellum& component)
 {
     if (!component.UseRegistry())
         return;
-    const std::string key = EngineRegistryKey(component.HostTitle(), component.URLFile());
+    const std::string key = EngineRegistryKeyOf(component);
     if (platform::ReadSetting(key, "InstallDate") != component.VersionDate())
         return;
     if (platform::ReadSetting(key, "InstallVersion") != component.VersionNumber())
@@ -62,7 +74,7 @@ void WriteRegistryState(TtqVellum& component, UpdateView* sender, std::string da
         component.OnSetRegistry(sender, date, number);
     if (!component.UseRegistry())
         return;
-    const std::string key = EngineRegistryKey(component.HostTitle(), component.URLFile());
+    const std::string key = EngineRegistryKeyOf(component);
     // Failures are ignored: what was written before a failure stays written.
     if (platform::WriteSetting(key, "InstallDate", component.VersionDate()) &&
         platform::WriteSetting(key, "InstallVersion", component.VersionNumber()) &&

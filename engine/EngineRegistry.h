@@ -13,6 +13,11 @@ class UpdateView;
 // "\", "/", "]" and control characters are written as "%" and two hex digits ("A]B" as "A%5DB"),
 // so that every title has a key of its own that the settings store can keep.
 std::string EngineRegistryKey(const std::string& hostTitle, const std::string& urlFile);
+// The same key for a name taken whole, "-" and what follows included: the key of a component
+// that has a RegistryName.
+std::string EngineRegistryKeyOfName(const std::string& name, const std::string& urlFile);
+// The key of `component`'s state: of its RegistryName when it has one, else of its host title.
+std::string EngineRegistryKeyOf(const TtqVellum& component);
 
 // Adopts the recorded version when the state was written by this very build.
 void ReadRegistryState(TtqVellum& component);

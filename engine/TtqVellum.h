@@ -47,6 +47,10 @@ public:
     std::string HostTitle() const;
     void SetHostTitle(const std::string& title) { hostTitle_ = title; }
     void SetHostTitleSource(std::function<std::string()> source) { hostTitleSource_ = std::move(source); }
+    // The name the registry key is made of, taken whole; empty (the default): the host title up to
+    // its first "-", which leaves out the document a window title names.
+    const std::string& RegistryName() const { return registryName_; }
+    void SetRegistryName(const std::string& name) { registryName_ = name; }
 
     // How the job makes its view when it first shows something (never in hidden mode). Without
     // a factory the job shows nothing.
@@ -251,6 +255,7 @@ private:
     std::string versionNumber_ = "1.00.00";
 
     std::string hostTitle_;
+    std::string registryName_;
     std::function<std::string()> hostTitleSource_;
     UpdateViewFactory viewFactory_;
     std::unique_ptr<UpdateJob> job_;

@@ -125,7 +125,7 @@ bool Agent::CheckEntries(Command command)
 
 bool Agent::CheckEntry(TtqVellum& component, Command command, bool& delayed)
 {
-    const std::string key = EntryStateKey(component.HostTitle(), component.URLFile());
+    const std::string key = EntryStateKey(component.RegistryName(), component.URLFile());
     const EntryState state = ReadEntryState(key);
     const QDateTime now = QDateTime::currentDateTime();
     if (RetryWaitHolds(state, now)) {

@@ -29,7 +29,7 @@ std::string MomentText(const QDateTime& when)
 
 std::string EntryStateKey(const std::string& productTitle, const std::string& entryFile)
 {
-    return EngineRegistryKey(productTitle, entryFile);
+    return EngineRegistryKeyOfName(productTitle, entryFile);
 }
 
 EntryState ReadEntryState(const std::string& key)

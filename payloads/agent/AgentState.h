@@ -15,7 +15,8 @@ struct EntryState {
     std::optional<QDateTime> retryAfter;
 };
 
-// The key of an entry's state: the engine's key of the product title and the entry's file name.
+// The key of an entry's state: the engine's key of the product title (taken whole) and the entry's
+// file name, as the component the agent configures uses it (its RegistryName is the title).
 std::string EntryStateKey(const std::string& productTitle, const std::string& entryFile);
 
 // Moments are kept in UTC as ISO 8601 text; one that cannot be read is not there.

@@ -61,7 +61,9 @@ bool ConfigureComponent(TtqVellum& component, const TvlClient& client, const TIn
     component.SetVersionDate(entry.VersionDate);
 
     // The product: its title names the remembered state and appears in the questions.
-    component.SetHostTitle(client.AppName.empty() ? client.AppFile : client.AppName);
+    const std::string title = client.AppName.empty() ? client.AppFile : client.AppName;
+    component.SetHostTitle(title);
+    component.SetRegistryName(title);  // whole: "Acme - Editor" and "Acme - Viewer" are two products
     component.SetUseRegistry(true);
     MessageTable& messages = component.MsgStrs();
     const std::size_t given = std::min(client.MsgStrs.size(), messages.size());

@@ -31,7 +31,7 @@ void PrintEntry(const TvlClient& client, const TInfoFile& entry, std::ostream& o
         return;
     }
     ReadRegistryState(component);
-    const EntryState state = ReadEntryState(EntryStateKey(component.HostTitle(), entry.FileName));
+    const EntryState state = ReadEntryState(EntryStateKey(component.RegistryName(), entry.FileName));
     out << "    Last check: " << MomentText(state.lastCheck) << "\n"
         << "    Installed version: " << component.VersionNumber() << ", date " << component.VersionDate() << "\n";
     if (RetryWaitHolds(state, QDateTime::currentDateTime()))

@@ -14,11 +14,12 @@ TEST(AgentState, EachProductAndEntryHasItsOwn)
     const std::string a = EntryStateKey("Product A", "update_01.inf");
     const std::string b = EntryStateKey("Product B", "update_01.inf");
     const std::string a2 = EntryStateKey("Product A", "update_02.inf");
+    const std::string dashed = EntryStateKey("Product A - Lite", "update_01.inf");
     RememberLastCheck(a, when);
     RememberRetryAfter(a, when.addSecs(600));
     EXPECT_EQ(ReadEntryState(a).lastCheck, when);
     EXPECT_EQ(ReadEntryState(a).retryAfter, when.addSecs(600));
-    for (const std::string& other : {b, a2}) {
+    for (const std::string& other : {b, a2, dashed}) {
         EXPECT_FALSE(ReadEntryState(other).lastCheck.has_value()) << other;
         EXPECT_FALSE(ReadEntryState(other).retryAfter.has_value()) << other;
     }

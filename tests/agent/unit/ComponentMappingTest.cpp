@@ -79,6 +79,7 @@ TEST(AgentComponentMapping, EveryPropertyComesFromTheEntryOrTheConfiguration)
         {"version", {c.VersionNumber(), "1.00"}},
         {"date", {c.VersionDate(), "2006-10-01 21:08:42"}},
         {"host title", {c.HostTitle(), "My App - Pro"}},
+        {"registry name", {c.RegistryName(), "My App - Pro"}},
         {"caption", {c.Msg(0), "My caption"}},
         {"message 1", {c.Msg(1), "Checking..."}},
         {"message kept", {c.Msg(27), "A newer version of this software was not found."}},

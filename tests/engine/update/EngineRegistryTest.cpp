@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "EngineFixture.h"
 #include "engine/EngineRegistry.h"
 #include "platform/Settings.h"
 
@@ -38,6 +39,40 @@ TEST(EngineRegistryKey, EveryTitleHasAKeyOfItsOwnThatTheStoreKeeps)
     EXPECT_EQ(keys.size(), std::size(cases));
     for (const Case& c : cases)
         EXPECT_EQ(platform::ReadSetting(EngineRegistryKey(c.title, c.file), "CheckedVersion"), c.title);
+}
+
+// A component with a registry name keeps its state under that name taken whole, so two products
+// whose titles differ only after a "-" never share it; without one, the host title counts up to
+// its "-".
+TEST(EngineRegistryKey, ARegistryNameIsTakenWhole)
+{
+    EXPECT_EQ(EngineRegistryKeyOfName("Acme - Editor", "update_01.inf"),
+              "HKEY_LOCAL_MACHINE\\SOFTWARE\\Acme - Editor\\Vellum\\update_01");
+    EXPECT_EQ(EngineRegistryKeyOfName("A/B", "u.inf"), EngineRegistryKey("A/B", "u.inf"));
+
+    App();
+    TtqVellum editor, viewer;
+    editor.SetHostTitle("Acme - Editor");
+    viewer.SetHostTitle("Acme - Viewer");
+    EXPECT_EQ(EngineRegistryKeyOf(editor), EngineRegistryKeyOf(viewer)) << "the window title rule";
+    editor.SetRegistryName("Acme - Editor");
+    viewer.SetRegistryName("Acme - Viewer");
+    EXPECT_NE(EngineRegistryKeyOf(editor), EngineRegistryKeyOf(viewer));
+
+    // The state is written and read back under that key.
+    for (TtqVellum* product : {&editor, &viewer}) {
+        product->SetVersionNumber("1.00.00");
+        product->SetVersionDate("2006-10-01 10:00:00");
+    }
+    WriteRegistryState(editor, nullptr, "2006-11-01 10:00:00", "1.01.00");
+    ReadRegistryState(viewer);
+    EXPECT_EQ(viewer.VersionNumber(), "1.00.00") << "the editor's update is not the viewer's";
+    TtqVellum editorAgain;
+    editorAgain.SetRegistryName("Acme - Editor");
+    editorAgain.SetVersionNumber("1.00.00");
+    editorAgain.SetVersionDate("2006-10-01 10:00:00");
+    ReadRegistryState(editorAgain);
+    EXPECT_EQ(editorAgain.VersionNumber(), "1.01.00");
 }
 
 }  // namespace
