@@ -259,7 +259,9 @@ AgentRun AgentE2eTest::RunAgent(const Lines& args, const std::string& answers)
     argv.insert(argv.end(), args.begin(), args.end());
     pid_t pid = -1;
     {
-        const ScopedEnv scripted(kAnswersVariable, answers.empty() ? nullptr : answers.c_str());
+        // Set even when empty: a question nobody scripted is then answered by default and recorded,
+        // never shown in a box that waits for a user.
+        const ScopedEnv scripted(kAnswersVariable, answers.c_str());
         pid = Spawn(argv, out, err);
     }
     AgentRun result;

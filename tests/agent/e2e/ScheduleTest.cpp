@@ -1,9 +1,10 @@
 // When vl.exe checks (a daily schedule, due or not, told by nginx's access log) and how it runs
-// where there is no display at all (hidden mode, from cron or a timer).
+// where there is no display at all.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <ctime>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -26,18 +27,36 @@ std::string UtcMoment(std::chrono::minutes offset)
     return text;
 }
 
+// The key of the settings store under which the agent keeps `name`: the section of
+// registry.ini that holds it.
+std::string KeyHolding(const std::string& name)
+{
+    std::ifstream in(platform::SettingsFilePath());
+    std::string section;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.size() > 2 && line.front() == '[' && line.back() == ']')
+            section = line.substr(1, line.size() - 2);
+        else if (line.rfind(name + "=", 0) == 0)
+            return section;
+    }
+    return {};
+}
+
+// The check time of day is an hour ago. The first run has never checked, so it is due; before
+// the second run, the moment of the last check is moved (or left as the first run wrote it).
 TEST_F(AgentE2eTest, ADailyScheduleChecksOnlyWhenNoCheckRanSinceTheCheckTime)
 {
     struct Case {
         const char* name;
-        std::optional<std::chrono::minutes> lastCheck;  // remembered before the run; none: never checked
+        std::optional<std::chrono::minutes> lastCheck;  // from now; none: as the first run left it
         bool due;
     };
-    // The check time of day is an hour ago.
     const Case cases[] = {
-        {"never checked", std::nullopt, true},
+        {"checked by the first run", std::nullopt, false},
         {"last checked before the check time", -120min, true},
-        {"checked since the check time", -30min, false},
+        {"last checked since the check time", -30min, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -45,65 +64,57 @@ TEST_F(AgentE2eTest, ADailyScheduleChecksOnlyWhenNoCheckRanSinceTheCheckTime)
         SetUp();
         TvlServer server;
         MakeServer(server, "http:");
-        server.VersionNumber = "1.00";
+        server.VersionNumber = "1.00";  // nothing new: the runs only check
         Publish(server);
         client.Schedule = TvlSchedule::schDay;
         client.CheckTime = TimeOfDayFromNow(-60min);
         WriteClient();
+
+        EXPECT_EQ(RunAgent().exitCode, 0);
+        EXPECT_EQ(Requests("update_01.inf", 1).size(), 1u) << "never checked: due";
         if (c.lastCheck) {
-            ASSERT_TRUE(platform::WriteSetting("SOFTWARE\\Agent Test Product\\Vellum\\update_01", "LastCheck",
-                                               UtcMoment(*c.lastCheck)));
+            const std::string key = KeyHolding("LastCheck");
+            ASSERT_FALSE(key.empty()) << "the first run remembers its check";
+            ASSERT_TRUE(platform::WriteSetting(key, "LastCheck", UtcMoment(*c.lastCheck)));
         }
 
-        const AgentRun run = RunAgent();
-        EXPECT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(ProductRuns().size(), 1u);
-        if (c.due) {
-            EXPECT_EQ(Requests("update_01.inf", 1).size(), 1u);
-        } else {
-            // nginx writes its log line after the answer: give a late line time to show.
-            EXPECT_TRUE(servers.HttpLog(HttpPath(), 1).empty()) << "no request reaches the server";
+        const AgentRun second = RunAgent();
+        EXPECT_EQ(second.exitCode, 0) << second.err;
+        EXPECT_EQ(ProductRuns().size(), 2u);
+        // Waits up to two seconds for a second request: nginx logs a request after answering it.
+        EXPECT_EQ(Requests("update_01.inf", 2).size(), c.due ? 2u : 1u);
+        if (!c.due) {
+            EXPECT_EQ(RunAgent({"--check"}).exitCode, 0);
+            EXPECT_EQ(Requests("update_01.inf", 2).size(), 2u) << "--check checks whatever the schedule";
         }
     }
 }
 
-TEST_F(AgentE2eTest, ADueDailyCheckIsNotRepeatedByTheNextRun)
-{
-    TvlServer server;
-    MakeServer(server, "http:");
-    server.VersionNumber = "1.00";
-    Publish(server);
-    client.Schedule = TvlSchedule::schDay;
-    client.CheckTime = TimeOfDayFromNow(-60min);
-    WriteClient();
-
-    EXPECT_EQ(RunAgent().exitCode, 0);
-    EXPECT_EQ(RunAgent().exitCode, 0);
-    EXPECT_EQ(servers.HttpLog(HttpPath(), 2).size(), 1u) << "the second run is not due";
-    EXPECT_EQ(ProductRuns().size(), 2u);
-    // --check checks whatever the schedule.
-    EXPECT_EQ(RunAgent({"--check"}).exitCode, 0);
-    EXPECT_EQ(Requests("update_01.inf", 2).size(), 2u);
-}
-
-TEST_F(AgentE2eTest, HiddenModeUpdatesWithoutADisplay)
+// From cron or a timer there is no display: a hidden run needs none, and a normal run there is
+// run hidden instead of failing to show its wizard.
+TEST_F(AgentE2eTest, UpdatesWithoutADisplay)
 {
     const ScopedEnv noDisplay("DISPLAY", nullptr);
     const ScopedEnv noWayland("WAYLAND_DISPLAY", nullptr);
     const ScopedEnv noPlatform("QT_QPA_PLATFORM", nullptr);
-    TvlServer server;
-    MakeServer(server, "http:");
-    Publish(server);
-    client.RunMode = TvlRunMode::rmHide;
-    WriteClient();
+    for (TvlRunMode mode : {TvlRunMode::rmHide, TvlRunMode::rmNormal}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        TearDown();
+        SetUp();
+        TvlServer server;
+        MakeServer(server, "http:");
+        Publish(server);
+        client.RunMode = mode;
+        WriteClient();
 
-    const AgentRun run = RunAgent();
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    ExpectUpdated();
-    EXPECT_TRUE(Questions().empty());
-    EXPECT_EQ(ProductRuns(), Lines{"nice=" + std::to_string(OwnNice()) + " " + kLaunchedArgs});
-    EXPECT_EQ(RunAgent().exitCode, 0);
-    EXPECT_EQ(Requests("files/", 2).size(), 2u) << "the next run fetches nothing";
+        const AgentRun run = RunAgent();
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        ExpectUpdated();
+        EXPECT_TRUE(Questions().empty());
+        EXPECT_EQ(ProductRuns(), Lines{"nice=" + std::to_string(OwnNice()) + " " + kLaunchedArgs});
+        EXPECT_EQ(RunAgent().exitCode, 0);
+        EXPECT_EQ(Requests("files/", 2).size(), 2u) << "the next run fetches nothing";
+    }
 }
 
 }  // namespace
