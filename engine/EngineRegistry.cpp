@@ -27,20 +27,24 @@ std::string KeyPart(const std::string& text)
     return out;
 }
 
-}  // namespace
-
-std::string EngineRegistryKeyOfName(const std::string& name, const std::string& urlFile)
+std::string KeyOf(const std::string& title, const std::string& entry)
 {
-    const auto dot = urlFile.find('.');
-    const std::string base = dot == std::string::npos ? std::string() : urlFile.substr(0, dot);
-    return "HKEY_LOCAL_MACHINE\\SOFTWARE\\" + KeyPart(name) + "\\Vellum\\" + KeyPart(base);
+    return "HKEY_LOCAL_MACHINE\\SOFTWARE\\" + KeyPart(title) + "\\Vellum\\" + KeyPart(entry);
 }
+
+}  // namespace
 
 std::string EngineRegistryKey(const std::string& hostTitle, const std::string& urlFile)
 {
     const auto dash = hostTitle.find('-');
-    return EngineRegistryKeyOfName(dash == std::string::npos ? hostTitle : TrimText(hostTitle.substr(0, dash)),
-                                   urlFile);
+    const std::string title = dash == std::string::npos ? hostTitle : TrimText(hostTitle.substr(0, dash));
+    const auto dot = urlFile.find('.');
+    return KeyOf(title, dot == std::string::npos ? std::string() : urlFile.substr(0, dot));
+}
+
+std::string EngineRegistryKeyOfName(const std::string& name, const std::string& urlFile)
+{
+    return KeyOf(name, urlFile);
 }
 
 std::string EngineRegistryKeyOf(const TtqVellum& component)

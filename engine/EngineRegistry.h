@@ -13,8 +13,8 @@ class UpdateView;
 // "\", "/", "]" and control characters are written as "%" and two hex digits ("A]B" as "A%5DB"),
 // so that every title has a key of its own that the settings store can keep.
 std::string EngineRegistryKey(const std::string& hostTitle, const std::string& urlFile);
-// The same key for a name taken whole, "-" and what follows included: the key of a component
-// that has a RegistryName.
+// The key of a component that has a RegistryName: the name and the URL file are both taken whole
+// ("-" and what follows, the extension), so that no two names or entries share a key.
 std::string EngineRegistryKeyOfName(const std::string& name, const std::string& urlFile);
 // The key of `component`'s state: of its RegistryName when it has one, else of its host title.
 std::string EngineRegistryKeyOf(const TtqVellum& component);

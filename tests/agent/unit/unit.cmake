@@ -1,5 +1,6 @@
 # Unit tests of the client agent's pieces: the command line, the mapping of the configuration onto
-# the engine's component, the schedule, the remembered state, the launch and the running product.
+# the engine's component, the schedule, the remembered state, the launch and the running product,
+# and the run in process against the test servers (how it spares a server).
 if(NOT VELLUM_BUILD_GUI)
   return()
 endif()
@@ -9,7 +10,8 @@ vellum_add_test(agent_unit_tests
     ${agent_unit_dir}/CommandLineTest.cpp
     ${agent_unit_dir}/ComponentMappingTest.cpp
     ${agent_unit_dir}/AgentScheduleTest.cpp
+    ${agent_unit_dir}/AgentRunTest.cpp
     ${agent_unit_dir}/AgentStateTest.cpp
     ${agent_unit_dir}/ProductLaunchTest.cpp
     ${agent_unit_dir}/RunningProductTest.cpp
-  LIBS vellum_agent_core)
+  LIBS vellum_agent_core vellum_test_servers)

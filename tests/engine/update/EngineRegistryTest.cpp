@@ -41,14 +41,17 @@ TEST(EngineRegistryKey, EveryTitleHasAKeyOfItsOwnThatTheStoreKeeps)
         EXPECT_EQ(platform::ReadSetting(EngineRegistryKey(c.title, c.file), "CheckedVersion"), c.title);
 }
 
-// A component with a registry name keeps its state under that name taken whole, so two products
-// whose titles differ only after a "-" never share it; without one, the host title counts up to
-// its "-".
+// A component with a registry name keeps its state under that name and its URL file taken whole,
+// so two products whose titles differ only after a "-" never share it; without one, the host
+// title counts up to its "-".
 TEST(EngineRegistryKey, ARegistryNameIsTakenWhole)
 {
     EXPECT_EQ(EngineRegistryKeyOfName("Acme - Editor", "update_01.inf"),
-              "HKEY_LOCAL_MACHINE\\SOFTWARE\\Acme - Editor\\Vellum\\update_01");
-    EXPECT_EQ(EngineRegistryKeyOfName("A/B", "u.inf"), EngineRegistryKey("A/B", "u.inf"));
+              "HKEY_LOCAL_MACHINE\\SOFTWARE\\Acme - Editor\\Vellum\\update_01.inf");
+    EXPECT_EQ(EngineRegistryKeyOfName("A/B", "u]1"), "HKEY_LOCAL_MACHINE\\SOFTWARE\\A%2FB\\Vellum\\u%5D1");
+    // Entries without an extension, or differing only in it, keep their own state too.
+    EXPECT_NE(EngineRegistryKeyOfName("A", "120"), EngineRegistryKeyOfName("A", "600"));
+    EXPECT_NE(EngineRegistryKeyOfName("A", "u.inf"), EngineRegistryKeyOfName("A", "u.txt"));
 
     App();
     TtqVellum editor, viewer;
