@@ -61,7 +61,7 @@ int Agent::Run(Command command)
         platform::WriteFileAtomically(log_.Path(), handedOverLog);
     // Written after the housekeeping, which starts the log afresh.
     if (setup_.noDisplay)
-        log_.WriteLogLine("No display: the run shows nothing and asks nothing.");
+        log_.WriteLogLine("No display: nothing is shown, and questions get their default answer.");
     for (const std::string& error : entryErrors_)
         Fail(error);
     if (command == Command::Updated) {

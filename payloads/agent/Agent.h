@@ -22,7 +22,7 @@ struct AgentSetup {
     int startPriority = 0;   // the nice value vl.exe was started with
     TvlRunMode mode = TvlRunMode::rmNormal;  // the run mode in force
     bool withWidgets = false;                // a QApplication runs: the wizard can be shown
-    bool noDisplay = false;                  // the configuration's mode was given up for want of a display
+    bool noDisplay = false;                  // a normal or silent run without a display to show it on
 };
 
 class Agent {

@@ -94,12 +94,11 @@ int main(int argc, char** argv)
     }
 
     setup.mode = configError.empty() ? client.RunMode : TvlRunMode::rmHide;
-    if (setup.mode != TvlRunMode::rmHide && !HasDisplay()) {
-        setup.mode = TvlRunMode::rmHide;
-        setup.noDisplay = true;
-    }
-    // A hidden run makes no widget and needs no display.
-    setup.withWidgets = setup.mode != TvlRunMode::rmHide;
+    // A hidden run makes no widget and needs no display. Without a display, a normal or silent run
+    // shows nothing either, and a normal run's questions get their default answer (No: nothing is
+    // installed without the user's consent).
+    setup.withWidgets = setup.mode != TvlRunMode::rmHide && HasDisplay();
+    setup.noDisplay = setup.mode != TvlRunMode::rmHide && !setup.withWidgets;
     std::unique_ptr<QCoreApplication> app = setup.withWidgets ? std::make_unique<QApplication>(argc, argv)
                                                               : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vl"));
