@@ -250,7 +250,7 @@ Lines AgentE2eTest::Requests(const std::string& under, std::size_t atLeast) cons
     return servers.HttpLog(HttpPath() + under, atLeast);
 }
 
-AgentRun AgentE2eTest::RunAgent(const Lines& args, const std::string& answers)
+AgentRun AgentE2eTest::RunAgent(const Lines& args, const std::optional<std::string>& answers)
 {
     const std::string run = std::to_string(++runs_);
     const std::string out = records_->file("run" + run + ".out");
@@ -261,7 +261,7 @@ AgentRun AgentE2eTest::RunAgent(const Lines& args, const std::string& answers)
     {
         // Set even when empty: a question nobody scripted is then answered by default and recorded,
         // never shown in a box that waits for a user.
-        const ScopedEnv scripted(kAnswersVariable, answers.c_str());
+        const ScopedEnv scripted(kAnswersVariable, answers ? answers->c_str() : nullptr);
         pid = Spawn(argv, out, err);
     }
     AgentRun result;

@@ -74,8 +74,9 @@ protected:
     // ---- Running ----
     // Runs vl.exe with `args`, `answers` for its questions, and waits for it to end (a minute at
     // most). Then waits until every program it started has ended too: the updater, the relaunched
-    // vl.exe and the product (see WaitQuiet).
-    AgentRun RunAgent(const Lines& args = {}, const std::string& answers = "");
+    // vl.exe and the product (see WaitQuiet). Without `answers` (nullopt), no script answers and
+    // vl.exe asks as it would a user.
+    AgentRun RunAgent(const Lines& args = {}, const std::optional<std::string>& answers = std::string());
     // Waits until no program from the test's folders runs apart from those StartProduct started.
     void WaitQuiet();
     // Starts the product from the product folder (or a copy of it in `folder`) with `args`, as the

@@ -33,7 +33,8 @@ TEST_F(AgentE2eTest, ARunningProductIsClosedAfterTheQuestionThenUpdatedAndStarte
 
     const AgentRun run = RunAgent({}, "Yes,Ok,Yes");
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(ProductEvents(running), Lines{"term"}) << ::testing::PrintToString(Questions()) << "\n" << LogText();
+    EXPECT_TRUE(AnyContains(Questions(), "Application is still open.")) << ::testing::PrintToString(Questions());
+    EXPECT_EQ(ProductEvents(running), Lines{"term"}) << LogText();
     EXPECT_FALSE(Running(running));
     EXPECT_TRUE(ProductEvents(namesake).empty()) << "another folder's program of the same name";
     EXPECT_TRUE(Running(namesake));
@@ -43,22 +44,48 @@ TEST_F(AgentE2eTest, ARunningProductIsClosedAfterTheQuestionThenUpdatedAndStarte
     EXPECT_EQ(runs[2], "nice=" + std::to_string(OwnNice()) + " " + kLaunchedArgs);
 }
 
-TEST_F(AgentE2eTest, AProductThatIgnoresTheRequestToCloseStopsTheUpdate)
+// The update stops and the product's files stay as they were when the user keeps the product
+// open, or when the product ignores the request to close (waited for, never killed).
+TEST_F(AgentE2eTest, AnUpdateStopsWhileTheProductStaysOpen)
 {
-    const pid_t running = StartProduct({"--ignore-term"});
-    TvlServer server;
-    MakeServer(server, "http:");
-    Publish(server);
-    WriteClient();
+    struct Case {
+        const char* name;
+        const char* productArg;
+        const char* answers;  // the update, the restart, closing the product
+        const char* event;    // what the product recorded after its start
+        const char* logged;
+        bool failure;  // a declined close is the user's choice; the exit status is not pinned for it
+    };
+    const Case cases[] = {
+        {"closing declined", "--stay", "Yes,Ok,No", nullptr, "Closing of the application declined by user.", false},
+        {"the request ignored", "--ignore-term", "Yes,Ok,Yes", "term-ignored", "The update was stopped", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        const pid_t running = StartProduct({c.productArg});
+        TvlServer server;
+        MakeServer(server, "http:");
+        Publish(server);
+        WriteClient();
 
-    const AgentRun run = RunAgent({}, "Yes,Ok,Yes");
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_FALSE(ProductEvents(running).empty()) << "asked to close";
-    for (const auto& event : ProductEvents(running))
-        EXPECT_EQ(event, "term-ignored") << "never killed";
-    EXPECT_TRUE(Running(running));
-    ExpectNotUpdated();
-    EXPECT_TRUE(AnyContains(Log(), "The update was stopped")) << LogText();
+        const AgentRun run = RunAgent({}, c.answers);
+        if (c.failure) {
+            EXPECT_EQ(run.exitCode, 1);
+        }
+        const Lines events = ProductEvents(running);
+        if (c.event) {
+            EXPECT_FALSE(events.empty()) << "asked to close";
+            for (const auto& event : events)
+                EXPECT_EQ(event, c.event);
+        } else {
+            EXPECT_TRUE(events.empty());
+        }
+        EXPECT_TRUE(Running(running));
+        ExpectNotUpdated();
+        EXPECT_TRUE(AnyContains(Log(), c.logged)) << LogText();
+    }
 }
 
 }  // namespace

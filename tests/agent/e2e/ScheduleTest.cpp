@@ -90,30 +90,46 @@ TEST_F(AgentE2eTest, ADailyScheduleChecksOnlyWhenNoCheckRanSinceTheCheckTime)
     }
 }
 
-// From cron or a timer there is no display: a hidden run needs none, and a normal run there is
-// run hidden instead of failing to show its wizard.
-TEST_F(AgentE2eTest, UpdatesWithoutADisplay)
+// From cron or a timer there is no display: no run mode needs one. Hidden and silent runs ask
+// nothing and update; a normal run's question gets its default answer (No, on stderr), so nothing
+// is installed without the user's consent. The product starts either way.
+TEST_F(AgentE2eTest, RunsWithoutADisplay)
 {
     const ScopedEnv noDisplay("DISPLAY", nullptr);
     const ScopedEnv noWayland("WAYLAND_DISPLAY", nullptr);
     const ScopedEnv noPlatform("QT_QPA_PLATFORM", nullptr);
-    for (TvlRunMode mode : {TvlRunMode::rmHide, TvlRunMode::rmNormal}) {
-        SCOPED_TRACE(static_cast<int>(mode));
+    struct Case {
+        const char* name;
+        TvlRunMode mode;
+        bool updates;
+    };
+    const Case cases[] = {
+        {"hidden", TvlRunMode::rmHide, true},
+        {"silent", TvlRunMode::rmSilent, true},
+        {"normal", TvlRunMode::rmNormal, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         TvlServer server;
         MakeServer(server, "http:");
         Publish(server);
-        client.RunMode = mode;
+        client.RunMode = c.mode;
         WriteClient();
 
-        const AgentRun run = RunAgent();
+        const AgentRun run = RunAgent({}, std::nullopt);
         EXPECT_EQ(run.exitCode, 0) << run.err;
-        ExpectUpdated();
-        EXPECT_TRUE(Questions().empty());
         EXPECT_EQ(ProductRuns(), Lines{"nice=" + std::to_string(OwnNice()) + " " + kLaunchedArgs});
-        EXPECT_EQ(RunAgent().exitCode, 0);
-        EXPECT_EQ(Requests("files/", 2).size(), 2u) << "the next run fetches nothing";
+        if (c.updates) {
+            ExpectUpdated();
+            EXPECT_EQ(RunAgent({}, std::nullopt).exitCode, 0);
+            EXPECT_EQ(Requests("files/", 2).size(), 2u) << "the next run fetches nothing";
+        } else {
+            ExpectNotUpdated();
+            EXPECT_NE(run.err.find("A newer version of this software was released."), std::string::npos) << run.err;
+            EXPECT_TRUE(Requests("files/").empty());
+        }
     }
 }
 
