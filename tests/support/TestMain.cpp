@@ -39,6 +39,8 @@ int main(int argc, char** argv)
     Redirect("XDG_DATA_HOME", g_sandbox / "data");
     Redirect("XDG_CACHE_HOME", g_sandbox / "cache");
     Redirect("XDG_RUNTIME_DIR", g_sandbox / "runtime");
+    // A runtime folder is the user's alone; Qt warns about any other.
+    std::filesystem::permissions(g_sandbox / "runtime", std::filesystem::perms::owner_all);
     Redirect("VELLUM_APP_DIR", g_sandbox / "app");
     Redirect("TMPDIR", g_sandbox / "tmp");
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
