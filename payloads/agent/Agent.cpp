@@ -3,14 +3,10 @@
 #include <QDateTime>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <thread>
-
-#include <sys/stat.h>
 
 #include "AgentSchedule.h"
 #include "AgentState.h"
@@ -59,17 +55,7 @@ int Agent::Run(Command command)
     MakeComponents();
     if (!handedOverLog.empty() && log_.Enabled() && !std::filesystem::exists(log_.Path()))
         platform::WriteFileAtomically(log_.Path(), handedOverLog);
-    // Written after the housekeeping, which starts the log afresh.
-    if (setup_.noDisplay)
-        log_.WriteLogLine("No display: nothing is shown, and questions get their default answer.");
-    for (const std::string& error : entryErrors_)
-        Fail(error);
-    if (command == Command::Updated) {
-        for (const auto& component : components_) {
-            if (component)
-                log_.WriteLogLine(component->URLFile() + ": installed version " + component->VersionNumber() + ".");
-        }
-    }
+    LogStart(command);
     if (command != Command::Updated) {
         std::unique_ptr<QObject> tray;
         if (setup_.withWidgets && setup_.mode == TvlRunMode::rmSilent && client_.TrayIcon)
@@ -80,6 +66,20 @@ int Agent::Run(Command command)
     if (command != Command::Check && !StartProduct())
         failed_ = true;
     return failed_ ? 1 : 0;
+}
+
+void Agent::LogStart(Command command)
+{
+    if (setup_.noDisplay)
+        log_.WriteLogLine("No display: nothing is shown, and questions get their default answer.");
+    for (const std::string& error : entryErrors_)
+        Fail(error);
+    if (command != Command::Updated)
+        return;
+    for (const auto& component : components_) {
+        if (component)
+            log_.WriteLogLine(component->URLFile() + ": installed version " + component->VersionNumber() + ".");
+    }
 }
 
 void Agent::MakeComponents()
@@ -179,6 +179,7 @@ bool Agent::CheckEntry(TtqVellum& component, Command command, bool& delayed)
 void Agent::Fail(const std::string& text)
 {
     failed_ = true;
+    log_.WriteLogLine("Error: " + text);
     std::cerr << "vl: " << text << "\n";
 }
 
@@ -216,22 +217,6 @@ int RunWithoutConfiguration(const TvlClient& partial, const std::string& error, 
         std::cerr << "vl: the product could not be started: " << launchError << "\n";
     }
     return 1;
-}
-
-void UseOwnTemporaryFolder(const std::string& agentFolder)
-{
-    // The updater starts vl.exe again with this environment: the folder is chosen once.
-    const std::string name = "agent-" + FolderKey(agentFolder).substr(FolderKey(agentFolder).rfind('\\') + 1, 16);
-    const char* current = std::getenv("TMPDIR");
-    if (current && std::filesystem::path(current).filename() == name)
-        return;
-    const std::string shared = GetTempDir();
-    if (shared.empty())
-        return;  // the engine finds no private folder either, and says so
-    const std::string own = shared + name;
-    if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST)
-        return;
-    ::setenv("TMPDIR", own.c_str(), 1);
 }
 
 }  // namespace vellum::agent

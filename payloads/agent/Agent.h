@@ -37,6 +37,8 @@ public:
 
 private:
     void MakeComponents();
+    // The lines that open the log once the housekeeping has begun it afresh.
+    void LogStart(Command command);
     bool CheckEntries(Command command);
     // The check of one entry; true when an update was handed over (or the user sent to its page).
     bool CheckEntry(TtqVellum& component, Command command, bool& delayed);
@@ -55,9 +57,5 @@ private:
 // all the same, from what was read before the error or else as the last readable vl.inf said.
 // Returns 1.
 int RunWithoutConfiguration(const TvlClient& partial, const std::string& error, const AgentSetup& setup);
-
-// Each agent folder works in a temporary folder of its own below the private one, so that two
-// products whose entries have the same file name never read each other's installation.
-void UseOwnTemporaryFolder(const std::string& agentFolder);
 
 }  // namespace vellum::agent

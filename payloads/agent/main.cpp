@@ -14,6 +14,7 @@
 #include "Agent.h"
 #include "CommandLine.h"
 #include "StatusReport.h"
+#include "TemporaryFolder.h"
 #include "TestPrompter.h"
 #include "model/TvlClient.h"
 #include "platform/Folders.h"

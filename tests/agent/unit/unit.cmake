@@ -14,4 +14,5 @@ vellum_add_test(agent_unit_tests
     ${agent_unit_dir}/AgentStateTest.cpp
     ${agent_unit_dir}/ProductLaunchTest.cpp
     ${agent_unit_dir}/RunningProductTest.cpp
+    ${agent_unit_dir}/TemporaryFolderTest.cpp
   LIBS vellum_agent_core vellum_test_servers)
