@@ -117,13 +117,21 @@ bool Agent::CheckEntries(Command command)
 {
     bool delayed = false;
     for (auto& component : components_) {
-        if (component && CheckEntry(*component, command, delayed))
+        if (!component)
+            continue;
+        switch (CheckEntry(*component, command, delayed)) {
+        case EntryResult::Next:
+            break;
+        case EntryResult::Done:
+            return false;
+        case EntryResult::HandedOver:
             return true;
+        }
     }
     return false;
 }
 
-bool Agent::CheckEntry(TtqVellum& component, Command command, bool& delayed)
+Agent::EntryResult Agent::CheckEntry(TtqVellum& component, Command command, bool& delayed)
 {
     const std::string key = EntryStateKey(component.RegistryName(), component.URLFile());
     const EntryState state = ReadEntryState(key);
@@ -134,11 +142,11 @@ bool Agent::CheckEntry(TtqVellum& component, Command command, bool& delayed)
         log_.WriteLogLine(text);
         if (command == Command::Check)
             std::cout << text << "\n";
-        return false;
+        return EntryResult::Next;
     }
     if (command == Command::Run) {
         if (!CheckIsDue(client_.Schedule, TimeOfDayOf(client_.CheckTime), client_.CheckDay, state.lastCheck, now))
-            return false;
+            return EntryResult::Next;
         if (client_.Schedule == TvlSchedule::schStart && !delayed) {
             delayed = true;
             const int delay = std::clamp(client_.AutoCheckDelay, 0, kLongestDelay);
@@ -153,12 +161,13 @@ bool Agent::CheckEntry(TtqVellum& component, Command command, bool& delayed)
     case Outcome::NoUpdate:
         if (command == Command::Check)
             std::cout << component.URLFile() << ": no newer version\n";
-        return false;
+        return EntryResult::Next;
     case Outcome::Declined:
-        return false;
+        return EntryResult::Next;
     case Outcome::HandedOver:
+        return EntryResult::HandedOver;
     case Outcome::Redirected:
-        return true;
+        return EntryResult::Done;  // nothing was installed: the product starts as it is
     case Outcome::Failed:
         if ((report.replyCode == 429 || report.replyCode == 503) && report.retryAfterSeconds) {
             const QDateTime until = RetryMoment(QDateTime::currentDateTime(), *report.retryAfterSeconds);
@@ -166,14 +175,14 @@ bool Agent::CheckEntry(TtqVellum& component, Command command, bool& delayed)
             log_.WriteLogLine("The server asks not to be asked again before " + LocalText(until) + ".");
         }
         Fail(component.URLFile() + ": the check failed (see vl.log)");
-        return false;
+        return EntryResult::Next;
     case Outcome::Refused:
     case Outcome::NotInstalled:
     case Outcome::NotRun:
         break;
     }
     Fail(component.URLFile() + ": the update was not installed (see vl.log)");
-    return false;
+    return EntryResult::Next;
 }
 
 void Agent::Fail(const std::string& text)

@@ -39,9 +39,14 @@ private:
     void MakeComponents();
     // The lines that open the log once the housekeeping has begun it afresh.
     void LogStart(Command command);
+    enum class EntryResult {
+        Next,        // nothing accepted: the next entry is looked at
+        Done,        // the user was sent to the update's web page: no more entries this run
+        HandedOver,  // the updater has taken over; it starts vl.exe again
+    };
+    // True when an update was handed over.
     bool CheckEntries(Command command);
-    // The check of one entry; true when an update was handed over (or the user sent to its page).
-    bool CheckEntry(TtqVellum& component, Command command, bool& delayed);
+    EntryResult CheckEntry(TtqVellum& component, Command command, bool& delayed);
     void Fail(const std::string& text);
     bool StartProduct();
 
