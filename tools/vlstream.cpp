@@ -9,6 +9,7 @@
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
 #include "platform/AtomicFile.h"
+#include "tools/DeployCommand.h"
 #include "tools/Passwords.h"
 #include "tools/SignCommands.h"
 #include "tools/TextForm.h"
@@ -22,6 +23,7 @@ constexpr const char* kUsage = R"(usage:
   vlstream build TEXTFILE OUTFILE     write the object TEXTFILE describes to OUTFILE
   vlstream set FILE Name=Value...     change properties of FILE and save it
   vlstream keygen | sign | verify ...   signed updates (see below)
+  vlstream check-deployment PROJECT.dat  compare the deployed files with yours (see below)
   vlstream --help
 
 FILE is a client configuration (vl.inf, class TvlClient) or a server information file (class
@@ -129,7 +131,7 @@ int Set(const std::string& file, const std::vector<std::string>& assignments)
 int Run(const std::vector<std::string>& args)
 {
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::cout << kUsage << tools::kSignUsage;
+        std::cout << kUsage << tools::kSignUsage << tools::kDeployUsage;
         return 0;
     }
     const std::vector<std::string> rest(args.begin() + (args.empty() ? 0 : 1), args.end());
@@ -139,6 +141,8 @@ int Run(const std::vector<std::string>& args)
         return tools::Sign(rest);
     if (!args.empty() && args[0] == "verify")
         return tools::Verify(rest);
+    if (!args.empty() && args[0] == "check-deployment")
+        return tools::CheckDeployment(rest);
     if (args.size() == 2 && args[0] == "dump")
         return Dump(args[1]);
     if (args.size() == 3 && args[0] == "build")

@@ -1,0 +1,282 @@
+#include "deploy/DeploymentCheck.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "deploy/ProjectSigning.h"
+#include "engine/Transfer.h"
+#include "model/Errors.h"
+#include "model/Scramble.h"
+#include "model/Text.h"
+#include "model/TvlClient.h"
+#include "model/TvlServer.h"
+#include "platform/Folders.h"
+#include "platform/IniFile.h"
+#include "sign/Manifest.h"
+#include "sign/Sha256.h"
+#include "sign/UpdateFolder.h"
+
+namespace vellum::deploy {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of its own below the private temporary folder, removed with everything in it.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        const std::string parent = platform::GetTempDir();
+        if (parent.empty())
+            throw VlError("No private temporary folder can be had for the deployment check");
+        std::string pattern = parent + "deploy-XXXXXX";
+        if (!::mkdtemp(pattern.data()))
+            throw VlError("Cannot create a temporary folder in " + parent);
+        path_ = pattern;
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    // A new file name for each download: nothing from a server chooses where a file lands.
+    std::string NextFile() { return (fs::path(path_) / std::to_string(++count_)).string(); }
+
+private:
+    std::string path_;
+    int count_ = 0;
+};
+
+// Asks nothing and shows nothing: a login the server refuses is a row of the table, not a dialog.
+class QuietObserver : public TransferObserver {
+public:
+    void Progress(std::uint64_t done, std::uint64_t, std::uint64_t) override { received = std::max(received, done); }
+    std::optional<platform::Login> AskLogin(const std::string&, const std::string&) override { return std::nullopt; }
+    void Tell(const std::string&, const std::string&) override {}
+    bool AskYesNo(const std::string&, const std::string&) override { return false; }
+
+    std::uint64_t received = 0;
+};
+
+// "http:" -> "http://"; "file:" is a folder of this computer and has no prefix.
+bool IsFileProtocol(const std::string& protocol) { return LowerText(TrimText(protocol)) == "file:"; }
+
+std::string WithSlash(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+std::string UrlOf(const std::string& protocol, const std::string& folder, const std::string& name)
+{
+    std::string prefix = TrimText(protocol);
+    if (!prefix.empty() && prefix.back() == ':')
+        prefix += "//";
+    return TrimText(prefix + folder + name);
+}
+
+// Where a file lies on the server and how to reach it.
+struct Remote {
+    std::string location;  // the URL, or the path for " file:"
+    bool isFile = false;
+    std::int32_t port = 0;
+    std::string userName;
+    std::string password;  // plain
+};
+
+class Checker {
+public:
+    explicit Checker(const DeploymentSetup& setup) : setup_(setup) {}
+
+    DeploymentRow Row(const std::string& name, const Remote& remote, const std::string& localPath)
+    {
+        DeploymentRow row{name, remote.location, {}, {}};
+        std::error_code ec;
+        if (!fs::is_regular_file(localPath, ec)) {
+            row.status = "no local copy: " + localPath;
+            return row;
+        }
+        try {
+            const sign::Digest local = sign::DigestOfFile(localPath);
+            if (remote.isFile)
+                Compare(row, remote.location, local);
+            else
+                Download(row, remote, local);
+        } catch (const std::exception& e) {
+            row.status = e.what();
+        }
+        return row;
+    }
+
+private:
+    void Compare(DeploymentRow& row, const std::string& served, const sign::Digest& local)
+    {
+        std::error_code ec;
+        if (fs::symlink_status(served, ec).type() == fs::file_type::not_found) {
+            row.status = kMissing;
+            return;
+        }
+        const sign::Digest remote = sign::DigestOfFile(served);
+        if (remote.size != local.size) {
+            row.status = kDiffers;
+            row.detail = std::to_string(remote.size) + " bytes on the server, " + std::to_string(local.size) + " here";
+        } else if (remote.sha256 != local.sha256) {
+            row.status = kDiffers;
+            row.detail = "same size, other SHA-256";
+        } else {
+            row.status = kOk;
+        }
+    }
+
+    void Download(DeploymentRow& row, const Remote& remote, const sign::Digest& local)
+    {
+        TransferRequest request;
+        request.url = remote.location;
+        request.port = remote.port;
+        request.userName = remote.userName;
+        request.password = remote.password;
+        request.runMode = TvlRunMode::rmHide;
+        request.warnOnCancel = false;
+        request.cacheOptions = Bit(TvlCacheOption::coPragmaNoCache);
+        // Never more than the local copy and one byte: a longer file differs, and a server
+        // cannot fill the disk.
+        request.sizeLimit = local.size + 1;
+        request.caFile = setup_.caFile;
+        request.connectTimeout = setup_.connectTimeout;
+        request.stallTimeout = setup_.connectTimeout;
+        QuietObserver observer;
+        const std::string target = scratch_.NextFile();
+        const TransferResult result = InetDownloadFile(request, target, observer);
+        if (result.ok) {
+            Compare(row, target, local);
+            std::error_code ignored;
+            fs::remove(target, ignored);
+            return;
+        }
+        if (result.replyCode == 404 || result.replyCode == 410 || result.replyCode == 550) {
+            row.status = kMissing;
+        } else if (observer.received > local.size) {
+            row.status = kDiffers;
+            row.detail = "more than " + std::to_string(local.size) + " bytes on the server";
+        } else if (!result.replyLine.empty() && result.replyCode >= 400) {
+            row.status = "server answered " + TrimText(result.replyLine);
+        } else if (!result.errorText.empty()) {
+            row.status = result.errorText;
+        } else if (result.replyCode != 0) {
+            row.status = "transfer failed (server answered " + std::to_string(result.replyCode) + ")";
+        } else {
+            row.status = "transfer failed: the server cannot be reached";
+        }
+    }
+
+    const DeploymentSetup& setup_;
+    ScratchFolder scratch_;
+};
+
+Remote EntryLocation(const TInfoFile& entry, const std::string& name)
+{
+    Remote remote;
+    remote.isFile = IsFileProtocol(entry.URLPrefix);
+    remote.location = remote.isFile ? WithSlash(TrimText(entry.URL)) + name : UrlOf(entry.URLPrefix, WithSlash(entry.URL), name);
+    remote.port = entry.Port;
+    if (entry.Login) {
+        remote.userName = entry.UserName;
+        remote.password = ScrambleText(entry.Password);
+    }
+    return remote;
+}
+
+// As the engine fetches an update file: the server information's protocol, path, port and login.
+Remote FileLocation(const TvlServer& server, const std::string& fileName)
+{
+    Remote remote;
+    remote.isFile = IsFileProtocol(server.Protocol);
+    remote.location = remote.isFile ? sign::LocalFilePath(server.FilePath, fileName)
+                                    : UrlOf(server.Protocol, server.FilePath, fileName);
+    remote.port = server.Port;
+    remote.userName = server.UserID;
+    remote.password = ScrambleText(server.Password);
+    return remote;
+}
+
+void CheckEntry(Checker& checker, const TInfoFile& entry, const DeploymentSetup& setup,
+                std::vector<DeploymentRow>& rows)
+{
+    const std::string& name = entry.FileName;
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+        rows.push_back({name, {}, "not a file name of the output folder", {}});
+        return;
+    }
+    const std::string localInf = (fs::path(setup.outputFolder) / name).string();
+    rows.push_back(checker.Row(name, EntryLocation(entry, name), localInf));
+
+    const std::string sigName = sign::SignaturePath(name);
+    const std::string localSig = sign::SignaturePath(localInf);
+    std::error_code ec;
+    if (setup.signing || fs::exists(localSig, ec))
+        rows.push_back(checker.Row(sigName, EntryLocation(entry, sigName), localSig));
+
+    if (!fs::is_regular_file(localInf, ec))
+        return;
+    TvlServer server;
+    try {
+        server.LoadFromFile(localInf);
+    } catch (const std::exception& e) {
+        rows.back().detail = e.what();
+        return;
+    }
+    // A redirection lists web addresses, not files to fetch.
+    if (server.UpgradeMethod == TvlUpgradeMethod::umRedirectToURL)
+        return;
+    std::string folder = setup.localFolder ? setup.localFolder(name) : std::string();
+    if (folder.empty() && IsFileProtocol(server.Protocol))
+        folder = server.FilePath;
+    for (int i = 0; i < server.ServerFiles.Count(); ++i) {
+        const std::string& fileName = server.ServerFiles.Item(i).FileName;
+        try {
+            if (folder.empty())
+                throw VlError("no local folder is set for " + name);
+            rows.push_back(checker.Row(fileName, FileLocation(server, fileName), sign::LocalFilePath(folder, fileName)));
+        } catch (const std::exception& e) {
+            rows.push_back({fileName, {}, e.what(), {}});
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<DeploymentRow> CheckDeployment(const TInfoFiles& entries, const DeploymentSetup& setup)
+{
+    Checker checker(setup);
+    std::vector<DeploymentRow> rows;
+    for (int i = 0; i < entries.Count(); ++i)
+        CheckEntry(checker, entries.Item(i), setup, rows);
+    return rows;
+}
+
+DeploymentSetup ReadDeploymentProject(const std::string& projectFile, TvlClient& client)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(projectFile, ec))
+        throw VlError("No project file " + projectFile);
+    DeploymentSetup setup;
+    setup.outputFolder = platform::ReadIniValue(projectFile, "Directory", "Path");
+    const std::string clientFile = platform::ReadIniValue(projectFile, "Directory", "ClientFile", "vl.inf");
+    const std::string clientPath = (fs::path(setup.outputFolder) / clientFile).string();
+    if (setup.outputFolder.empty() || !fs::is_regular_file(clientPath, ec))
+        throw VlError("The project " + projectFile + " has no client configuration " + clientPath);
+    client.LoadFromFile(clientPath);
+    setup.signing = ReadSigningOn(projectFile);
+    setup.localFolder = [projectFile](const std::string& serverFile) {
+        return ReadLocalFolder(projectFile, serverFile);
+    };
+    return setup;
+}
+
+}  // namespace vellum::deploy
