@@ -2,6 +2,7 @@
 // folder up to date with the update engine and starts it (see README.md).
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdlib>
 #include <exception>
@@ -57,6 +58,33 @@ bool HasDisplay()
     return false;
 }
 
+// The application object. A hidden run makes no widget and needs no display. Without a display
+// (none named, or one that cannot be reached), a normal or silent run shows nothing either, and a
+// normal run's questions get their default answer (No: nothing is installed without consent).
+std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv, AgentSetup& setup)
+{
+    setup.withWidgets = setup.mode != TvlRunMode::rmHide && HasDisplay();
+    if (setup.withWidgets) {
+        // A display that cannot be reached must not end the run before the product is started:
+        // Qt then falls back to its platform without windows. The programs started later get
+        // the environment as it was.
+        const bool chosen = std::getenv("QT_QPA_PLATFORM") != nullptr;
+        if (!chosen) {
+            const char* session = std::getenv("XDG_SESSION_TYPE");
+            const bool wayland = session && std::string(session) == "wayland" && std::getenv("WAYLAND_DISPLAY");
+            ::setenv("QT_QPA_PLATFORM", wayland ? "wayland;xcb;minimal" : "xcb;minimal", 1);
+        }
+        auto app = std::make_unique<QApplication>(argc, argv);
+        if (!chosen)
+            ::unsetenv("QT_QPA_PLATFORM");
+        setup.withWidgets = QGuiApplication::platformName() != QStringLiteral("minimal");
+        setup.noDisplay = !setup.withWidgets;
+        return app;
+    }
+    setup.noDisplay = setup.mode != TvlRunMode::rmHide;
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -95,13 +123,7 @@ int main(int argc, char** argv)
     }
 
     setup.mode = configError.empty() ? client.RunMode : TvlRunMode::rmHide;
-    // A hidden run makes no widget and needs no display. Without a display, a normal or silent run
-    // shows nothing either, and a normal run's questions get their default answer (No: nothing is
-    // installed without the user's consent).
-    setup.withWidgets = setup.mode != TvlRunMode::rmHide && HasDisplay();
-    setup.noDisplay = setup.mode != TvlRunMode::rmHide && !setup.withWidgets;
-    std::unique_ptr<QCoreApplication> app = setup.withWidgets ? std::make_unique<QApplication>(argc, argv)
-                                                              : std::make_unique<QCoreApplication>(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = MakeApplication(argc, argv, setup);
     QCoreApplication::setApplicationName(QStringLiteral("vl"));
 
     std::unique_ptr<platform::Prompter> prompter = TestPrompterFromEnvironment();
