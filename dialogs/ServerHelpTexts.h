@@ -28,6 +28,11 @@ inline constexpr const char* kUsername =
 inline constexpr const char* kPassword =
     "The Password property specifies the password needed to access the data\rin password protected Web "
     "directories. You don't need to specify the\rusername/password if you reading non-protected data.";
+inline constexpr const char* kLocalFolder =
+    "The folder on this computer that holds this update's files, as\rthey are placed on the server. When the "
+    "project signs its\rupdates, Finish reads every listed file from here and writes\rits size and SHA-256 into "
+    "the signature file beside the server\rfile; a file missing here stops Finish.\r\rThe deployment check "
+    "compares the files on the server with\rthese. For the FILE: protocol the server path is that folder.";
 // The example names a sub-folder with "/", the separator the system uses everywhere.
 inline constexpr const char* kFile =
     "This is the name of the actual file to be downloaded during\rthe update. Ideally, if a file is to be executed "
@@ -118,6 +123,7 @@ inline constexpr LabelHelp kLabels[] = {
     {"Label6", "Server Login", kServerLogin},
     {"Label12", "Username", kUsername},
     {"Label11", "Password", kPassword},
+    {"lblLocalFolder", "Local Folder", kLocalFolder},
     {"Label3", "Server File Name", kFileName},
     {"Label4", "File", kFile},
     {"lFileSize", "File Size", kFileSize},

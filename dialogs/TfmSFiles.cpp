@@ -161,6 +161,7 @@ void TfmSFiles::Load(vellum::TvlServer& server, const Target& target)
     btnNext_->setEnabled(true);
     Initialise();
     LoadFile();
+    eLocalFolder_->setText(Q(target.localFolder));
     cbLocation1_->setFocus();
 }
 
@@ -175,6 +176,7 @@ void TfmSFiles::Initialise()
     ApplyLoginRule();
     tEdit4_->clear();
     tEdit5_->clear();
+    eLocalFolder_->clear();
     ResetFilesPage();
     eVersion1_->clear();
     eVersion2_->clear();

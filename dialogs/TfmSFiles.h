@@ -34,6 +34,13 @@ public:
         std::string fileName;      // the server information file name (the list row's text)
         std::string outputFolder;  // the output folder, ending with "/"
         std::string securityStamp; // the text of the main window's ssLabel
+        // The folder on this computer that holds this update's files, as kept for the file.
+        std::string localFolder;
+        // The project's private key: Finish then signs the update (X.inf.sig beside X.inf) from
+        // the files in the local folder. Empty: nothing is signed.
+        std::string keyFile;
+        // Told the local folder field's text when Finish has written the file.
+        std::function<void(const std::string& localFolder)> keepLocalFolder;
     };
 
     explicit TfmSFiles(QWidget* parent = nullptr);
@@ -77,7 +84,9 @@ private:
     void ApplyProtocolRule();
     void ApplyPathRule();
     void ApplyLoginRule();
+    void ApplyLocalFolderRule();
     void BrowseServerFolder();
+    void BrowseLocalFolder();
     void EnterFilesPage();
     bool RedirectSelected() const;
     bool FileProtocolSelected() const;
@@ -92,6 +101,11 @@ private:
     void AppendRow(const std::string& file, int targetDir, const std::string& subDir, std::int64_t size);
     void ApplyFileTextRule();
     void ApplyListRule();
+
+    // Finish (TfmSFilesSave.cpp): the controls into `server`, the numbers checked before.
+    void FillServer(vellum::TvlServer& server, std::int32_t port, std::uint32_t exitCode) const;
+    // The folder the update is signed from: the server path for " file:".
+    std::string LocalFolder() const;
 
     // Version page (TfmSFilesVersion.cpp).
     QWidget* BuildVersionPage();
@@ -130,6 +144,9 @@ private:
     QLineEdit* tEdit4_ = nullptr;
     QLabel* label11_ = nullptr;
     QLineEdit* tEdit5_ = nullptr;
+    QLabel* lblLocalFolder_ = nullptr;
+    QLineEdit* eLocalFolder_ = nullptr;
+    QPushButton* btnLocalFolder_ = nullptr;
 
     // Update files.
     QLineEdit* eFiles1_ = nullptr;

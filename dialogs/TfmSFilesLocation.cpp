@@ -53,6 +53,11 @@ QWidget* TfmSFiles::BuildLocationPage()
     label11_ = NewLabel("Label11", "Password:", page);
     tEdit5_ = NewEdit("tEdit5", page);
     tEdit5_->setEchoMode(QLineEdit::Password);
+    lblLocalFolder_ = NewLabel("lblLocalFolder", "Local Folder:", page);
+    eLocalFolder_ = NewEdit("eLocalFolder", page);
+    btnLocalFolder_ = sfiles::NewFolderButton("btnLocalFolder", page);
+    btnLocalFolder_->setAccessibleName("Browse for the local folder");
+    btnLocalFolder_->show();
 
     QGridLayout* grid = sfiles::NewPageGrid(page);
     grid->addWidget(label7, 0, 0);
@@ -74,14 +79,20 @@ QWidget* TfmSFiles::BuildLocationPage()
     grid->addWidget(tEdit4_, 5, 1, 1, 4);
     grid->addWidget(label11_, 6, 0);
     grid->addWidget(tEdit5_, 6, 1, 1, 4);
+    grid->addWidget(lblLocalFolder_, 7, 0);
+    QHBoxLayout* localRow = sfiles::NewRow();
+    localRow->addWidget(eLocalFolder_, 1);
+    localRow->addWidget(btnLocalFolder_);
+    grid->addLayout(localRow, 7, 1, 1, 4);
     grid->setColumnStretch(4, 1);
-    grid->setRowStretch(7, 1);
+    grid->setRowStretch(8, 1);
 
     connect(cbUpdateMethod_, &QComboBox::currentIndexChanged, this, &TfmSFiles::ApplyUpdateMethodRule);
     connect(cbLocation1_, &QComboBox::currentIndexChanged, this, &TfmSFiles::ApplyProtocolRule);
     connect(tEdit3_, &QLineEdit::textChanged, this, &TfmSFiles::ApplyPathRule);
     connect(cbLogin_, &QCheckBox::toggled, this, &TfmSFiles::ApplyLoginRule);
     connect(speedButton2_, &QPushButton::clicked, this, &TfmSFiles::BrowseServerFolder);
+    connect(btnLocalFolder_, &QPushButton::clicked, this, &TfmSFiles::BrowseLocalFolder);
     return page;
 }
 
@@ -106,6 +117,7 @@ void TfmSFiles::ApplyUpdateMethodRule()
         target->setEnabled(!redirect);
     ApplyProtocolRule();
     ApplyExternalSetupRule();
+    ApplyLocalFolderRule();
 }
 
 void TfmSFiles::ApplyProtocolRule()
@@ -119,12 +131,38 @@ void TfmSFiles::ApplyProtocolRule()
     speedButton2_->setVisible(folder);
     nEdit1_->setVisible(!folder);
     label10_->setVisible(!folder);
+    ApplyLocalFolderRule();
 }
 
 void TfmSFiles::ApplyPathRule()
 {
     if (page_ == kLocation)
         btnNext_->setEnabled(!tEdit3_->text().trimmed().isEmpty());
+    if (FileProtocolSelected())
+        ApplyLocalFolderRule();
+}
+
+// The update's files on this computer, where they are signed from: for " file:" the server path
+// is such a folder and is shown here; a redirection has no files.
+void TfmSFiles::ApplyLocalFolderRule()
+{
+    if (!eLocalFolder_)
+        return;
+    const bool own = !FileProtocolSelected() && !RedirectSelected();
+    for (QWidget* w : {static_cast<QWidget*>(lblLocalFolder_), static_cast<QWidget*>(eLocalFolder_),
+                       static_cast<QWidget*>(btnLocalFolder_)})
+        w->setEnabled(own);
+    if (FileProtocolSelected())
+        eLocalFolder_->setPlaceholderText(tEdit3_->text().trimmed());
+    else
+        eLocalFolder_->setPlaceholderText(RedirectSelected() ? QString() : QString("Where this update's files are on this computer"));
+}
+
+void TfmSFiles::BrowseLocalFolder()
+{
+    const std::string folder = BrowseForFolder("Select the folder that holds this update's files");
+    if (!folder.empty())
+        eLocalFolder_->setText(gui::Q(platform::AddTrailingSeparator(folder)));
 }
 
 void TfmSFiles::ApplyLoginRule()

@@ -1,4 +1,5 @@
-// Finish: the controls into the shared server information object, and the object into its file.
+// Finish: the controls into the shared server information object, the object into its file, and
+// the update's signature beside it when the project signs.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -11,11 +12,15 @@
 #include <optional>
 
 #include "dialogs/TfmSFiles.h"
+#include "model/ObjectStream.h"
 #include "model/Scramble.h"
 #include "model/Text.h"
 #include "model/TvlServer.h"
+#include "platform/AtomicFile.h"
 #include "platform/ModelFile.h"
 #include "platform/Prompter.h"
+#include "sign/Keys.h"
+#include "sign/UpdateFolder.h"
 
 namespace vellum::dialogs {
 
@@ -41,10 +46,86 @@ std::optional<long long> ToInteger(const QString& field, long long lowest, long 
     return value;
 }
 
+// What signing needs, made before anything is written: the key, and the manifest of the very
+// bytes the server information file will hold with the files found in `folder`.
+struct Signing {
+    sign::PrivateKey key;
+    sign::Manifest manifest;
+};
+
+std::optional<Signing> PrepareSigning(const TvlServer& server, const std::string& folder, const std::string& keyFile)
+{
+    if (folder.empty()) {
+        ShowError("This update is signed, and signing reads its files from your computer. Enter the Local Folder "
+                  "that holds this update's files on the first page.");
+        return std::nullopt;
+    }
+    for (int i = 0; i < server.ServerFiles.Count(); ++i) {
+        const std::string& name = server.ServerFiles.Item(i).FileName;
+        std::error_code ec;
+        std::string local;
+        try {
+            local = sign::LocalFilePath(folder, name);
+        } catch (const std::exception& e) {
+            ShowError(e.what());
+            return std::nullopt;
+        }
+        if (!std::filesystem::is_regular_file(local, ec)) {
+            ShowError("Cannot sign this update: the file " + name + " is missing in the local folder " + folder +
+                      ". Copy the update's files there, or enter the folder that holds them.");
+            return std::nullopt;
+        }
+    }
+    try {
+        sign::PrivateKey key = sign::LoadPrivateKey(keyFile);
+        const Bytes bytes = WriteObjectStream(server);
+        sign::Manifest manifest =
+            sign::BuildManifest(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), folder);
+        return Signing{std::move(key), std::move(manifest)};
+    } catch (const std::exception& e) {
+        ShowError(std::string("Cannot sign this update: ") + e.what());
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
+std::string TfmSFiles::LocalFolder() const
+{
+    return Trimmed((FileProtocolSelected() ? tEdit3_ : eLocalFolder_)->text());
+}
+
+void TfmSFiles::FillServer(TvlServer& server, std::int32_t port, std::uint32_t exitCode) const
+{
+    server.Protocol = Trimmed(cbLocation1_->currentText());
+    server.FilePath = Trimmed(tEdit3_->text());
+    server.Port = port;
+    server.Login = cbLogin_->isChecked();
+    server.UserID = Trimmed(tEdit4_->text());
+    server.Password = ScrambleText(Trimmed(tEdit5_->text()));
+    server.VersionDate = Trimmed(eVersion1_->text());
+    server.VersionNumber = Trimmed(eVersion2_->text());
+    server.UpgradeMsg = Trimmed(eVersion3_->toPlainText().replace("\n", "\r\n"));
+    server.UpgradeMethod = static_cast<TvlUpgradeMethod>(cbUpdateMethod_->currentIndex());
+    server.ExeFile = eOptions2_->currentIndex() > 0 ? Trimmed(eOptions2_->currentText()) : std::string();
+    server.ExtractParams = Trimmed(eOptions3_->text());
+    server.MiscFilesUpgrade = static_cast<TvlMiscFilesUpgradeBehavior>(eOptions4_->currentIndex());
+    server.ExitCode = exitCode;
+    server.CloseVellum = cbCloseVL_->isChecked();
+    server.SecurityCode = target_.securityStamp;
+    server.ServerFiles.Clear();
+    for (int i = 0; i < gridView1_->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = gridView1_->topLevelItem(i);
+        TServerFile& file = server.ServerFiles.Add();
+        file.FileName = row->text(0).toStdString();
+        file.TargetDir = static_cast<TvlTargetDir>(row->text(2).toInt());
+        file.SubDir = row->text(3).toStdString();
+        file.FileSize = row->text(4).toInt();
+    }
+}
+
 // Every check comes before the first change: a refused Finish leaves the shared object and the
-// file as they were, and the dialog on the options page with Finish enabled.
+// files as they were, and the dialog on the options page with Finish enabled.
 bool TfmSFiles::Finish()
 {
     if (!server_)
@@ -64,41 +145,36 @@ bool TfmSFiles::Finish()
     if (!exitCode)
         return false;
 
-    TvlServer& server = *server_;
-    server.Protocol = Trimmed(cbLocation1_->currentText());
-    server.FilePath = Trimmed(tEdit3_->text());
-    server.Port = static_cast<std::int32_t>(*port);
-    server.Login = cbLogin_->isChecked();
-    server.UserID = Trimmed(tEdit4_->text());
-    server.Password = ScrambleText(Trimmed(tEdit5_->text()));
-    server.VersionDate = Trimmed(eVersion1_->text());
-    server.VersionNumber = Trimmed(eVersion2_->text());
-    server.UpgradeMsg = Trimmed(eVersion3_->toPlainText().replace("\n", "\r\n"));
-    server.UpgradeMethod = static_cast<TvlUpgradeMethod>(cbUpdateMethod_->currentIndex());
-    server.ExeFile = eOptions2_->currentIndex() > 0 ? Trimmed(eOptions2_->currentText()) : std::string();
-    server.ExtractParams = Trimmed(eOptions3_->text());
-    server.MiscFilesUpgrade = static_cast<TvlMiscFilesUpgradeBehavior>(eOptions4_->currentIndex());
-    server.ExitCode = static_cast<std::uint32_t>(*exitCode);
-    server.CloseVellum = cbCloseVL_->isChecked();
-    server.SecurityCode = target_.securityStamp;
-    server.ServerFiles.Clear();
-    for (int i = 0; i < gridView1_->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = gridView1_->topLevelItem(i);
-        TServerFile& file = server.ServerFiles.Add();
-        file.FileName = row->text(0).toStdString();
-        file.TargetDir = static_cast<TvlTargetDir>(row->text(2).toInt());
-        file.SubDir = row->text(3).toStdString();
-        file.FileSize = row->text(4).toInt();
+    TvlServer written;
+    FillServer(written, static_cast<std::int32_t>(*port), static_cast<std::uint32_t>(*exitCode));
+    // A redirection lists web addresses, not files of this computer: there is nothing to sign.
+    std::optional<Signing> signing;
+    if (!target_.keyFile.empty() && !RedirectSelected()) {
+        signing = PrepareSigning(written, LocalFolder(), target_.keyFile);
+        if (!signing)
+            return false;
     }
 
     // The output folder is made one level deep: its parent, the manager's folder, exists.
     std::error_code ignored;
     std::filesystem::create_directory(target_.outputFolder, ignored);
     try {
-        platform::SaveModelFile(path, server);
+        platform::SaveModelFile(path, written);
     } catch (const std::exception& e) {
         ShowError(e.what());
         return false;
+    }
+    FillServer(*server_, written.Port, written.ExitCode);
+    if (target_.keepLocalFolder)
+        target_.keepLocalFolder(FileProtocolSelected() || RedirectSelected() ? std::string() : LocalFolder());
+    if (signing) {
+        std::string error;
+        if (!platform::WriteFileAtomically(sign::SignaturePath(path), sign::SignManifest(signing->manifest, signing->key),
+                                           &error)) {
+            // The file is written; its old signature no longer matches it and users refuse it
+            // until the update is signed again.
+            ShowError("The update is saved but its signature could not be written: " + error);
+        }
     }
     return true;
 }

@@ -234,6 +234,9 @@ void TForm1::BuildWindow()
     serverFiles_ = new ServerFilesPage(*server_, *product_, *sFiles_,
                                        [this] { return OutputFolder(ManagerFolder(), product_->ExecName()); });
     finish_ = new FinishPage;
+    serverFiles_->SetTargetFiller([this](dialogs::TfmSFiles::Target& target) { FillServerFileTarget(target); });
+    connect(finish_, &FinishPage::signingChanged, this, [this] { modified_ = true; BuildInstructions(); });
+    connect(finish_, &FinishPage::checkDeploymentClicked, this, [this] { Guarded([&] { CheckDeployment(); }); });
     AddSheet(0, BuildStartPage());
     AddSheet(1, product_);
     AddSheet(2, agent_);
@@ -388,8 +391,9 @@ void TForm1::BuildInstructions()
 {
     const std::string folder = OutputFolder(ManagerFolder(), product_->ExecName());
     const auto* launchApp = findChild<QCheckBox*>("cbLaunchApp");
-    const InstructionsClient client{product_->Title(), product_->ExecName(), launchApp && launchApp->isChecked(),
-                                    folder};
+    InstructionsClient client{product_->Title(), product_->ExecName(), launchApp && launchApp->isChecked(),
+                              folder};
+    client.signing = finish_->Signing();
     finish_->ShowInstructions(manager::BuildInstructions(
         client, client_->InfoFiles, [&folder](const std::string& entryName, TvlServer& server) {
             return ReadServerInfo(ServerInfoPath(folder, entryName), server);

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "dialogs/TfmSFiles.h"
+
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -20,7 +22,6 @@ class TvlServer;
 }  // namespace vellum
 namespace vellum::dialogs {
 class TfmCFiles;
-class TfmSFiles;
 }  // namespace vellum::dialogs
 
 namespace vellum::manager {
@@ -69,6 +70,8 @@ public:
     void WriteProjectFiles(const std::string& projectFile);
     // Asks for a project file and loads it into the pages.
     void OpenProject();
+    // "Check Deployment" on the Finish page: the check of what the pages hold, in its window.
+    void CheckDeployment();
 
     // The manager's own options (ManagerOptions.h) and its own updates.
     // Either check box of the Options page changed: both options are stored and the help
@@ -108,6 +111,10 @@ private:
     // The deployment instructions of the Finish page, from the pages and the entries' files.
     void BuildInstructions();
     void OpenProjectFile(const std::string& projectFile);
+    // Signing at a save (TForm1Project.cpp): the key, vl.pub, the updates not signed yet.
+    void WriteSigning(const std::string& projectFile, const std::string& outputBase);
+    std::string LocalFolderOf(const std::string& serverFile) const;
+    void FillServerFileTarget(vellum::dialogs::TfmSFiles::Target& target);
     // Runs an event handler; an error that leaves it goes to the application's error box.
     template <class Handler>
     void Guarded(Handler handler);
@@ -118,6 +125,8 @@ private:
     bool formReady_ = false;
     bool modified_ = false;
     std::string projectFileName_;
+    // Server information file name -> the folder of its update's files (kept in the project file).
+    std::map<std::string, std::string> localFolders_;
 
     // The client file setup dialog: a window of its own, so that its controls' names do not
     // mingle with the main window's.

@@ -1,21 +1,32 @@
-// The project life cycle of the main window: begin, save, write and open a project.
+// The project life cycle of the main window: begin, save, write and open a project; signing and
+// the deployment check, which follow the project's files.
+#include <QApplication>
 #include <QRadioButton>
 #include <exception>
 #include <filesystem>
+#include <optional>
 
+#include "deploy/DeploymentCheck.h"
+#include "deploy/ProjectSigning.h"
 #include "manager/ManagerFolder.h"
 #include "manager/Project.h"
 #include "manager/TForm1.h"
 #include "manager/pages/AgentPage.h"
+#include "manager/pages/FinishPage.h"
 #include "manager/pages/InternetOptionsPage.h"
 #include "manager/pages/MessagesPage.h"
 #include "manager/pages/ProductPage.h"
 #include "manager/pages/SchedulePage.h"
 #include "manager/pages/ServerFilesPage.h"
+#include "manager/pages/ServerInfoFile.h"
 #include "manager/pages/WizardOptionsPage.h"
+#include "model/Errors.h"
 #include "model/TvlClient.h"
+#include "model/TvlServer.h"
 #include "platform/ModelFile.h"
 #include "platform/Prompter.h"
+#include "sign/Keys.h"
+#include "sign/UpdateFolder.h"
 
 namespace vellum::manager {
 namespace {
@@ -27,6 +38,25 @@ using platform::MsgKind;
 constexpr const char* kProjectFilter = "Vellum Data (*.dat)";
 constexpr const char* kClientFile = "vl.inf";
 constexpr const char* kAgentFile = "vl.exe";
+constexpr const char* kPublicKeyFile = "vl.pub";
+
+namespace fs = std::filesystem;
+
+// Whether `path` lies in `folder` or below it.
+bool IsInside(const fs::path& path, const fs::path& folder)
+{
+    const fs::path relative = fs::weakly_canonical(path).lexically_relative(fs::weakly_canonical(folder));
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+std::string KeyMadeText(const std::string& keyFile)
+{
+    return "A signing key was made for this project:\n" + keyFile +
+           "\n\nVellum signs this project's updates with it, and users' copies install an update only when it "
+           "matches vl.pub, the public key now in the output folder. Keep this file private and back it up: if it "
+           "is lost, users can no longer verify new updates; if anyone else gets it, they can sign updates for "
+           "your users.";
+}
 
 }  // namespace
 
@@ -39,6 +69,9 @@ void TForm1::ResetProject()
     internet_->Reset();
     messages_->Reset();
     serverFiles_->Reset();
+    // A new project signs its updates.
+    finish_->SetSigning(true);
+    localFolders_.clear();
     projectFileName_.clear();
     modified_ = false;
 }
@@ -71,6 +104,11 @@ void TForm1::WriteProjectFiles(const std::string& projectFile)
     messages_->SaveTo(client);
 
     const std::string folder = OutputFolder(ManagerFolder(), product_->ExecName());
+    // Checked before anything is written: the private key never goes where the product's files go.
+    if (finish_->Signing() && IsInside(deploy::KeyFileOf(projectFile), folder))
+        throw VlError("The project file " + projectFile + " is in the output folder " + folder +
+                      ", where its signing key would be shipped with the product. Save the project in another "
+                      "folder.");
     std::error_code ignored;
     std::filesystem::create_directory(folder, ignored);
     const std::string base = folder.back() == '/' ? folder : folder + "/";
@@ -79,7 +117,94 @@ void TForm1::WriteProjectFiles(const std::string& projectFile)
 
     WriteProjectKeys(projectFile, {product_->Title(), product_->ExecName(), product_->Version(),
                                    product_->DateStamp(), folder, kClientFile});
+    WriteSigning(projectFile, base);
     modified_ = false;
+}
+
+void TForm1::WriteSigning(const std::string& projectFile, const std::string& outputBase)
+{
+    deploy::WriteSigningOn(projectFile, finish_->Signing());
+    for (const auto& [serverFile, localFolder] : localFolders_)
+        deploy::WriteLocalFolder(projectFile, serverFile, localFolder);
+    if (!finish_->Signing())
+        return;
+
+    const std::string keyFile = deploy::KeyFileOf(projectFile);
+    std::error_code ec;
+    std::optional<sign::PrivateKey> key;
+    if (fs::symlink_status(keyFile, ec).type() == fs::file_type::not_found) {
+        sign::PrivateKey made = sign::GenerateKey();
+        sign::WritePrivateKey(keyFile, made);
+        CurrentPrompter().Message(MsgKind::Information, "Vellum", KeyMadeText(keyFile), MsgButtons::Ok);
+        key = std::move(made);
+    } else {
+        key = sign::LoadPrivateKey(keyFile);
+    }
+    sign::WritePublicKey(outputBase + kPublicKeyFile, sign::PublicKeyOf(*key));
+
+    // Updates set up before the project had its key are signed now; a signed one is left as the
+    // server file dialog wrote it.
+    std::string notSigned;
+    for (int i = 0; i < client_->InfoFiles.Count(); ++i) {
+        const std::string& name = client_->InfoFiles.Item(i).FileName;
+        const std::string path = ServerInfoPath(outputBase, name).string();
+        if (path.empty() || !fs::is_regular_file(path, ec) || fs::exists(sign::SignaturePath(path), ec))
+            continue;
+        try {
+            TvlServer server;
+            server.LoadFromFile(path);
+            if (server.UpgradeMethod == TvlUpgradeMethod::umRedirectToURL)
+                continue;
+            std::string localFolder = LocalFolderOf(name);
+            if (localFolder.empty() && server.Protocol == "file:")
+                localFolder = server.FilePath;
+            if (localFolder.empty())
+                throw VlError("no local folder holding its files is set");
+            sign::SignServerFile(path, localFolder, *key);
+        } catch (const std::exception& e) {
+            notSigned += "\n" + name + ": " + e.what();
+        }
+    }
+    if (!notSigned.empty())
+        CurrentPrompter().Message(MsgKind::Warning, "Vellum",
+                                  "These updates are not signed, and users' copies will refuse them:" + notSigned +
+                                      "\n\nOpen each one with Setup on the Server Files page, enter the local folder "
+                                      "that holds its files and press Finish.",
+                                  MsgButtons::Ok);
+}
+
+std::string TForm1::LocalFolderOf(const std::string& serverFile) const
+{
+    const auto found = localFolders_.find(serverFile);
+    return found == localFolders_.end() ? std::string() : found->second;
+}
+
+void TForm1::FillServerFileTarget(dialogs::TfmSFiles::Target& target)
+{
+    target.localFolder = LocalFolderOf(target.fileName);
+    if (finish_->Signing() && !projectFileName_.empty()) {
+        const std::string keyFile = deploy::KeyFileOf(projectFileName_);
+        std::error_code ec;
+        if (fs::exists(keyFile, ec))
+            target.keyFile = keyFile;
+    }
+    target.keepLocalFolder = [this, name = target.fileName](const std::string& folder) {
+        localFolders_[name] = folder;
+        modified_ = true;
+    };
+}
+
+void TForm1::CheckDeployment()
+{
+    deploy::DeploymentSetup setup;
+    setup.outputFolder = OutputFolder(ManagerFolder(), product_->ExecName());
+    setup.signing = finish_->Signing();
+    setup.localFolder = [this](const std::string& serverFile) { return LocalFolderOf(serverFile); };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct RestoreCursor {
+        ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    finish_->ShowDeployment(deploy::CheckDeployment(client_->InfoFiles, setup));
 }
 
 void TForm1::OpenProject()
@@ -115,10 +240,17 @@ void TForm1::OpenProjectFile(const std::string& projectFile)
         internet_->LoadFrom(client);
         messages_->LoadFrom(client);
         product_->LoadFrom(client);
+        for (int i = 0; i < client.InfoFiles.Count(); ++i) {
+            const std::string& name = client.InfoFiles.Item(i).FileName;
+            if (std::string folder = deploy::ReadLocalFolder(projectFile, name); !folder.empty())
+                localFolders_[name] = folder;
+        }
     } else {
         CurrentPrompter().Message(MsgKind::Error, "Vellum", "Error opening client information file.",
                                   MsgButtons::Ok);
     }
+    // A project saved before signing existed keeps working as it did: signing stays off.
+    finish_->SetSigning(deploy::ReadSigningOn(projectFile));
     projectFileName_ = projectFile;
     modified_ = false;
 }

@@ -1,10 +1,15 @@
 #include "manager/pages/FinishPage.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include "manager/pages/DeploymentWindow.h"
 
 namespace vellum::manager {
 
@@ -26,12 +31,37 @@ FinishPage::FinishPage(QWidget* parent) : QWidget(parent)
     panelLayout->setContentsMargins(1, 1, 1, 1);
     panelLayout->addWidget(RichEdit1_);
 
+    cbSign_ = new QCheckBox("Sign updates", this);
+    cbSign_->setObjectName("cbSign");
+    cbSign_->setToolTip("Signs every server update with the project's key; users' copies check each update "
+                        "against vl.pub before installing it.");
+    cbSign_->setChecked(true);
+    btnCheckDeployment_ = new QPushButton("Check Deployment", this);
+    btnCheckDeployment_->setObjectName("btnCheckDeployment");
+    btnCheckDeployment_->setToolTip("Fetches the deployed files from the server and compares them with yours.");
+    connect(cbSign_, &QCheckBox::toggled, this, &FinishPage::signingChanged);
+    connect(btnCheckDeployment_, &QPushButton::clicked, this, &FinishPage::checkDeploymentClicked);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(cbSign_);
+    row->addStretch(1);
+    row->addWidget(btnCheckDeployment_);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 6, 8, 6);
-    layout->addWidget(panel);
+    layout->addWidget(panel, 1);
+    layout->addLayout(row);
 }
 
 void FinishPage::Clear() { RichEdit1_->clear(); }
+
+bool FinishPage::Signing() const { return cbSign_->isChecked(); }
+
+void FinishPage::SetSigning(bool on)
+{
+    const QSignalBlocker quiet(cbSign_);
+    cbSign_->setChecked(on);
+}
 
 void FinishPage::ShowInstructions(const std::vector<TextLine>& lines)
 {
@@ -48,6 +78,16 @@ void FinishPage::ShowInstructions(const std::vector<TextLine>& lines)
             cursor.insertText(QString::fromStdString(run.text), run.bold ? bold : plain);
     }
     RichEdit1_->moveCursor(QTextCursor::Start);
+}
+
+void FinishPage::ShowDeployment(const std::vector<vellum::deploy::DeploymentRow>& rows)
+{
+    if (!deployment_)
+        deployment_ = new DeploymentWindow(this);
+    deployment_->SetRows(rows);
+    deployment_->show();
+    deployment_->raise();
+    deployment_->activateWindow();
 }
 
 }  // namespace vellum::manager

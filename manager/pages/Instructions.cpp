@@ -93,7 +93,16 @@ std::vector<TextLine> BuildInstructions(const InstructionsClient& client, const 
         .End();
     out.Plain(kItem).Plain("vl.exe").End();
     out.Plain(kItem).Plain("vl.inf").End();
+    if (client.signing)
+        out.Plain(kItem).Plain("vl.pub").End();
     out.Empty();
+    if (client.signing) {
+        out.Plain("Updates are installed only when signed with the project's key; ").Bold("vl.pub")
+            .Plain(" is its public half. To change keys, list a new vl.pub among an update's files and sign that "
+                   "update with the old key.")
+            .End();
+        out.Empty();
+    }
 
     for (int i = 0; i < entries.Count(); ++i) {
         const TInfoFile& entry = entries.Item(i);

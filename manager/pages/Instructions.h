@@ -23,12 +23,14 @@ struct TextRun {
 using TextLine = std::vector<TextRun>;
 
 // What the instructions say about the client side: the product fields and the wizard's launch
-// option as the pages hold them, and the output folder (without a trailing separator).
+// option as the pages hold them, the output folder (without a trailing separator) and whether the
+// updates are signed.
 struct InstructionsClient {
     std::string title;
     std::string execName;
     bool launchApp = false;
     std::string outputFolder;
+    bool signing = false;  // the project signs its updates: vl.pub is shipped with the product
 };
 
 // Reads the server information file of the entry named `entryName` into `server`.

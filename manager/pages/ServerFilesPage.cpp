@@ -194,7 +194,13 @@ void ServerFilesPage::Setup()
     std::string folder = outputFolder_();
     if (folder.empty() || folder.back() != '/')
         folder += '/';
-    dialog_.Execute(server_, {RowText(row), folder, product_.SecurityStamp()});
+    vellum::dialogs::TfmSFiles::Target target;
+    target.fileName = RowText(row);
+    target.outputFolder = folder;
+    target.securityStamp = product_.SecurityStamp();
+    if (fillTarget_)
+        fillTarget_(target);
+    dialog_.Execute(server_, target);
     SelectRow(row);
     GridView2_->setFocus();
 }

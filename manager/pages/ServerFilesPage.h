@@ -14,9 +14,7 @@ class QTableWidget;
 namespace vellum {
 class TvlServer;
 }
-namespace vellum::dialogs {
-class TfmSFiles;
-}
+#include "dialogs/TfmSFiles.h"
 
 namespace vellum::manager {
 
@@ -45,6 +43,8 @@ public:
     // Setup (also a double click on the list while Setup is enabled): the dialog for the
     // selected row's file, then the row selected again so that its details show what was written.
     void Setup();
+    // Completes the dialog's target before each opening (the update's local folder, signing).
+    void SetTargetFiller(std::function<void(vellum::dialogs::TfmSFiles::Target&)> fill) { fillTarget_ = std::move(fill); }
 
 private:
     void ShowDetails(int row);
@@ -54,6 +54,7 @@ private:
     const ProductPage& product_;
     vellum::dialogs::TfmSFiles& dialog_;
     std::function<std::string()> outputFolder_;
+    std::function<void(vellum::dialogs::TfmSFiles::Target&)> fillTarget_;
 
     QTableWidget* GridView2_;
     QPushButton* btnSetup_;
