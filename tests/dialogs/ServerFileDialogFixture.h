@@ -27,7 +27,12 @@ class ServerFileDialogTest : public test::WithGuiApp, public ::testing::Test {
 protected:
     static constexpr const char* kStamp = "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}";
 
-    ServerFileDialogTest() { target = {"myapp_01.inf", (folder.path() / "MyApp").string() + "/", kStamp}; }
+    ServerFileDialogTest()
+    {
+        target.fileName = "myapp_01.inf";
+        target.outputFolder = (folder.path() / "MyApp").string() + "/";
+        target.securityStamp = kStamp;
+    }
 
     template <class W>
     W* Find(const char* name)

@@ -59,7 +59,11 @@ protected:
             Click("btnNext");
         prompter.pathAnswers.push_back((ManagerDir() / "MyApp.dat").string());
         Click("btnNext");  // Finish
-        ASSERT_EQ(Messages(), std::vector<std::string>{"Vellum files saved."});
+        // The project's signing key is made at this first save and said so before the end.
+        const std::vector<std::string> messages = Messages();
+        ASSERT_EQ(messages.size(), 2u);
+        ASSERT_EQ(messages[0].rfind("A signing key was made for this project:", 0), 0u) << messages[0];
+        ASSERT_EQ(messages[1], "Vellum files saved.");
     }
 };
 

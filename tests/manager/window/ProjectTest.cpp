@@ -97,8 +97,13 @@ TEST_F(ProjectTest, FirstSaveWritesTheDefaultsTheAgentAndTheSixKeys)
     ASSERT_GE(prompter.asked.size(), 2u);
     EXPECT_EQ(prompter.asked[0].what, "save");
     EXPECT_EQ(prompter.asked[0].text, (ManagerDir() / "abc.dat").string());
-    EXPECT_EQ(prompter.asked[1].text, "Vellum files saved.");
-    EXPECT_EQ(prompter.asked[1].kind, MsgKind::Information);
+    // A new project signs its updates: its key is made at this first save, and said so first.
+    ASSERT_EQ(prompter.asked.size(), 3u);
+    EXPECT_EQ(prompter.asked[1].text.rfind("A signing key was made for this project:\n" +
+                                               (ManagerDir() / "abc.key").string() + "\n", 0),
+              0u);
+    EXPECT_EQ(prompter.asked[2].text, "Vellum files saved.");
+    EXPECT_EQ(prompter.asked[2].kind, MsgKind::Information);
 
     const auto out = ManagerDir() / "abc";
     TvlClient expected;
@@ -115,7 +120,7 @@ TEST_F(ProjectTest, FirstSaveWritesTheDefaultsTheAgentAndTheSixKeys)
     EXPECT_EQ(Bytes(ManagerDir() / "abc.dat"),
               "[Product]\r\nTitle=My Application\r\nFilename=abc.exe\r\nVersion=1.2.3\r\n"
               "Datestamp=2026-12-15 10:00:00\r\n[Directory]\r\nPath=" +
-                  out.string() + "\r\nClientFile=vl.inf\r\n");
+                  out.string() + "\r\nClientFile=vl.inf\r\n[Signing]\r\nOn=1\r\n");
 
     // A save ends with a new project on the Start page.
     EXPECT_EQ(window->CurrentPage(), 0);
@@ -136,7 +141,8 @@ TEST_F(ProjectTest, SavingOverAnExistingProjectKeepsItsOtherLines)
     EXPECT_EQ(Bytes(project), "; notes\r\n[Product]\r\nTitle=My Application\r\nOwner=me\r\nFilename=abc.exe\r\n"
                               "Version=1.2.3\r\nDatestamp=2026-12-15 10:00:00\r\n[Extra]\r\nKey=Value\r\n"
                               "[Directory]\r\nPath=" +
-                                  (ManagerDir() / "abc").string() + "\r\nClientFile=vl.inf\r\n");
+                                  (ManagerDir() / "abc").string() + "\r\nClientFile=vl.inf\r\n"
+                                  "[Signing]\r\nOn=1\r\n");
 }
 
 TEST_F(ProjectTest, EverySaveAsksForTheProjectFileAgain)
@@ -177,6 +183,10 @@ TEST_F(ProjectTest, OutputFolderFollowsTheExecutableName)
         SCOPED_TRACE(c.exe);
         ClickLink(0);
         NewProject(c.exe);
+        // Without a name the output folder is the manager's own, where the project file and
+        // so its signing key lie: such a project is saved only unsigned (SigningTest).
+        if (std::string(c.exe).empty())
+            Find<QCheckBox>("cbSign")->setChecked(false);
         prompter.pathAnswers.push_back((ManagerDir() / "p.dat").string());
         window->SaveProject();  // what Finish does; Finish itself needs a name
         EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(c.path) / "vl.inf"));

@@ -48,11 +48,16 @@ protected:
         return ManagerDir() / std::filesystem::path(exe).stem();
     }
 
+    // These tests hold the instructions of a project that does not sign its updates (a new
+    // project signs: SigningTest has the lines that adds).
+    void NoSigning() { Find<QCheckBox>("cbSign")->setChecked(false); }
+
     // The design's example: My Tool, one entry served from a folder.
     void Example()
     {
         ClickLink(1);
         EnterProduct("My Tool", "mytool.exe", "1.0", "2026-12-15 10:00:00");
+        NoSigning();
         AddEntry("mytool_01.inf", "file:", "x:\\upd\\");
         WriteUpdate("mytool.exe", "mytool_01.inf", "file:", "x:\\upd\\files\\", {"a.dll", "b.dat"});
     }
@@ -168,6 +173,7 @@ TEST_F(ServerPagesTest, EntriesWithoutOrWithABadFileAreToldApart)
 {
     ClickLink(1);
     EnterProduct("T", "t.exe", "1", "d");
+    NoSigning();
     AddEntry("none.inf", "http:", "a/");
     AddEntry("bad.inf", "http:", "b/");
     std::filesystem::create_directories(OutputFolder("t.exe"));
@@ -213,6 +219,7 @@ TEST_F(ServerPagesTest, AnUpdateSetUpInTheDialogShowsOnBothPages)
 {
     ClickLink(1);
     EnterProduct("My App", "MyApp.exe", "1.01", "2026-12-15 10:00:00");
+    NoSigning();
     AddEntry("myapp_01.inf", "http:", "updates.example.com/myapp/");
     AddEntry("myapp_02.inf", "http:", "updates.example.com/other/");
     ClickLink(7);
