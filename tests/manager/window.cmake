@@ -9,7 +9,8 @@ vellum_add_test(manager_window_test
     window/NavigationTest.cpp
     window/ProjectTest.cpp
     window/ServerPagesTest.cpp
-  LIBS vellum_manager_lib Qt6::Test
+    window/SigningTest.cpp
+  LIBS vellum_manager_lib vellum_deploy vellum_sign Qt6::Test
   TIMEOUT 60
 )
 target_include_directories(manager_window_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/window)

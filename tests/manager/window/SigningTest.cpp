@@ -1,0 +1,280 @@
+// Signing in the real window: the key made at a project's first save, vl.pub and the
+// instructions, the switch kept in the project file, updates signed at the save, and the
+// deployment check behind the Finish page's button.
+#include <QLabel>
+#include <QTableView>
+#include <QTextEdit>
+#include <QTimer>
+#include <sys/stat.h>
+
+#include "deploy/ProjectSigning.h"
+#include "manager/pages/AgentPage.h"
+#include "manager/pages/DeploymentWindow.h"
+#include "manager/pages/FinishPage.h"
+#include "model/TvlClient.h"
+#include "model/TvlServer.h"
+#include "platform/IniFile.h"
+#include "platform/ModelFile.h"
+#include "sign/Keys.h"
+#include "sign/UpdateFolder.h"
+#include "support/TempFolder.h"
+#include "WindowFixture.h"
+
+namespace vellum::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SigningTest : public WindowTest {
+protected:
+    void AddEntry(const std::string& name, const std::string& prefix, const std::string& url)
+    {
+        TInfoFile& entry = window->Client().InfoFiles.Add();
+        entry.FileName = name;
+        entry.URLPrefix = prefix;
+        entry.URL = url;
+        window->agentPage().AppendRow(name);
+    }
+
+    void Open(const fs::path& projectFile)
+    {
+        ClickLink(0);
+        Find<QRadioButton>("RadioButton2")->setChecked(true);
+        prompter.pathAnswers.push_back(projectFile.string());
+        Click("btnNext");
+    }
+
+    // Finish on a project that has its file already.
+    void FinishAgain()
+    {
+        ClickLink(8);
+        Click("btnNext");
+    }
+
+    QCheckBox* SignBox() const { return Find<QCheckBox>("cbSign"); }
+
+    std::vector<std::string> InstructionLines() const
+    {
+        std::vector<std::string> lines;
+        for (const QString& line : Find<QTextEdit>("RichEdit1")->toPlainText().split('\n'))
+            lines.push_back(line.toStdString());
+        return lines;
+    }
+
+    // The server file dialog for the Server Files page's first row, filled as a user fills it:
+    // the update's files a.bin and b.bin, served over http or from a folder.
+    void SetUpUpdate(const std::string& protocol, const std::string& path, const std::string& localFolder)
+    {
+        ClickLink(7);
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto edit = [dialog](const char* name) { return dialog->findChild<QLineEdit*>(name); };
+            auto next = [dialog] { QTest::mouseClick(dialog->findChild<QPushButton*>("btnNext"), Qt::LeftButton); };
+            dialog->findChild<QComboBox*>("cbLocation1")->setCurrentText(QString::fromStdString(" " + protocol));
+            edit("tEdit3")->setText(QString::fromStdString(path));
+            edit("eLocalFolder")->setText(QString::fromStdString(localFolder));
+            next();
+            for (const char* file : {"a.bin", "b.bin"}) {
+                edit("eFiles1")->setText(file);
+                QTest::mouseClick(dialog->findChild<QPushButton*>("btnFilesAdd"), Qt::LeftButton);
+            }
+            next();
+            edit("eVersion2")->setText("2.0");
+            next();
+            next();  // Finish
+            if (dialog->isVisible())
+                dialog->reject();  // refused: the test reads the message
+        });
+        Click("btnServerFileSetup");
+    }
+
+    TempFolder files;  // the update's files on the publisher's computer, and a "server" folder
+    fs::path release = files.path() / "release";
+    fs::path key = ManagerDir() / "app.key";
+    fs::path out = ManagerDir() / "app";
+
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        fs::create_directories(release);
+        WriteFile(release / "a.bin", "file a");
+        WriteFile(release / "b.bin", "file b");
+    }
+};
+
+TEST_F(SigningTest, TheFirstSaveMakesTheKeyAndLaterSavesKeepIt)
+{
+    NewProject("app.exe");
+    EXPECT_TRUE(SignBox()->isChecked());  // a new project signs
+    Finish((ManagerDir() / "app.dat").string());
+
+    // The private key beside the project file, readable by its owner alone; never in the output.
+    ASSERT_TRUE(fs::is_regular_file(key));
+    EXPECT_EQ(fs::status(key).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    const std::string pem = ReadFile(key);
+    EXPECT_TRUE(pem.starts_with("-----BEGIN PRIVATE KEY-----")) << pem;
+    for (const auto& entry : fs::directory_iterator(out))
+        EXPECT_NE(ReadFile(entry.path()), pem) << entry.path();
+
+    // Said once, through the prompter: what it is, where, and what losing it means.
+    ASSERT_EQ(Messages().size(), 2u);
+    const std::string said = Messages()[0];
+    EXPECT_NE(said.find(key.string()), std::string::npos) << said;
+    EXPECT_NE(said.find("users can no longer verify new updates"), std::string::npos) << said;
+    EXPECT_NE(said.find("back it up"), std::string::npos) << said;
+
+    // Its public half is the product's vl.pub.
+    const std::string pub = sign::PublicKeyLine(sign::PublicKeyOf(sign::LoadPrivateKey(key.string())));
+    EXPECT_EQ(ReadFile(out / "vl.pub"), pub);
+
+    // A later save keeps the key, says nothing of it, and writes the same vl.pub.
+    fs::remove(out / "vl.pub");
+    prompter.asked.clear();
+    Open(ManagerDir() / "app.dat");
+    EXPECT_TRUE(SignBox()->isChecked());
+    FinishAgain();
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Vellum files saved."});
+    EXPECT_EQ(ReadFile(key), pem);
+    EXPECT_EQ(ReadFile(out / "vl.pub"), pub);
+}
+
+TEST_F(SigningTest, TheInstructionsListVlPubOnlyWhenTheProjectSigns)
+{
+    for (bool signing : {true, false}) {
+        SCOPED_TRACE(signing);
+        NewProject("app.exe");
+        SignBox()->setChecked(signing);
+        ClickLink(8);
+        const std::vector<std::string> lines = InstructionLines();
+        ASSERT_GE(lines.size(), 9u);
+        EXPECT_EQ(lines[5], "   - vl.exe");
+        EXPECT_EQ(lines[6], "   - vl.inf");
+        EXPECT_EQ(lines[7], signing ? "   - vl.pub" : "");
+        const bool rotation = std::any_of(lines.begin(), lines.end(),
+                                          [](const std::string& l) { return l.find("To change keys") != std::string::npos; });
+        EXPECT_EQ(rotation, signing);
+        // The box follows on the page at once.
+        SignBox()->setChecked(!signing);
+        EXPECT_EQ(InstructionLines()[7], !signing ? "   - vl.pub" : "");
+        ClickLink(0);
+    }
+}
+
+TEST_F(SigningTest, TheSwitchIsKeptAndAnOlderProjectStaysUnsigned)
+{
+    // A project written before signing existed: no [Signing] section.
+    NewProject("app.exe");
+    SignBox()->setChecked(false);
+    Finish((ManagerDir() / "app.dat").string());
+    EXPECT_EQ(platform::ReadIniValue((ManagerDir() / "app.dat").string(), "Signing", "On"), "0");
+    EXPECT_FALSE(fs::exists(key));
+    EXPECT_FALSE(fs::exists(out / "vl.pub"));
+
+    WriteFile(ManagerDir() / "old.dat", "[Product]\r\nFilename=app.exe\r\nVersion=1\r\nDatestamp=2026-12-15\r\n"
+                                        "[Directory]\r\nPath=" + out.string() + "\r\nClientFile=vl.inf\r\n");
+    Open(ManagerDir() / "old.dat");
+    EXPECT_FALSE(SignBox()->isChecked());
+    prompter.asked.clear();
+    FinishAgain();
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Vellum files saved."});
+    EXPECT_FALSE(fs::exists(ManagerDir() / "old.key"));
+
+    // Turned on, the next save makes its key.
+    Open(ManagerDir() / "old.dat");
+    SignBox()->setChecked(true);
+    FinishAgain();
+    EXPECT_TRUE(fs::exists(ManagerDir() / "old.key"));
+    EXPECT_TRUE(deploy::ReadSigningOn((ManagerDir() / "old.dat").string()));
+}
+
+TEST_F(SigningTest, AProjectFileInTheOutputFolderIsRefusedBeforeAnything)
+{
+    NewProject("app.exe");
+    fs::create_directories(out);
+    Finish((out / "app.dat").string());
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_NE(Messages().back().find("where its signing key would be shipped"), std::string::npos) << Messages().back();
+    EXPECT_FALSE(fs::exists(out / "app.key"));
+    EXPECT_FALSE(fs::exists(out / "vl.inf"));
+    EXPECT_FALSE(fs::exists(out / "app.dat"));
+}
+
+TEST_F(SigningTest, AnUpdateSetUpBeforeTheFirstSaveIsSignedByIt)
+{
+    NewProject("app.exe");
+    AddEntry("app_01.inf", "http:", "updates.example.com/app/");
+    AddEntry("app_02.inf", "http:", "updates.example.com/app/");
+    SetUpUpdate("http:", "updates.example.com/app/files/", release.string() + "/");
+    // No key yet: the dialog wrote the update, unsigned.
+    ASSERT_TRUE(fs::exists(out / "app_01.inf"));
+    EXPECT_FALSE(fs::exists(out / "app_01.inf.sig"));
+    // The second update's files are not where its folder says.
+    TvlServer second;
+    second.ServerFiles.Add().FileName = "gone.bin";
+    platform::SaveModelFile(out / "app_02.inf", second);
+
+    Finish((ManagerDir() / "app.dat").string());
+    const sign::PublicKey pub = sign::LoadPublicKey((out / "vl.pub").string());
+    EXPECT_NO_THROW(sign::VerifyServerFile((out / "app_01.inf").string(), release.string(), pub));
+    EXPECT_EQ(deploy::ReadLocalFolder((ManagerDir() / "app.dat").string(), "app_01.inf"), release.string() + "/");
+    EXPECT_FALSE(fs::exists(out / "app_02.inf.sig"));
+    // Said, with the update named; the save itself went through.
+    const std::vector<std::string> said = Messages();
+    ASSERT_EQ(said.size(), 3u);
+    EXPECT_NE(said[1].find("app_02.inf: no local folder"), std::string::npos) << said[1];
+    EXPECT_EQ(said[2], "Vellum files saved.");
+
+    // Reopened, the dialog signs at once, and refuses when a file is gone.
+    Open(ManagerDir() / "app.dat");
+    fs::remove(out / "app_01.inf.sig");
+    fs::remove(release / "b.bin");
+    prompter.asked.clear();
+    SetUpUpdate("http:", "updates.example.com/app/files/", release.string() + "/");
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].find("b.bin is missing in the local folder"), std::string::npos) << Messages()[0];
+    EXPECT_FALSE(fs::exists(out / "app_01.inf.sig"));
+    WriteFile(release / "b.bin", "file b");
+    SetUpUpdate("http:", "updates.example.com/app/files/", release.string() + "/");
+    EXPECT_NO_THROW(sign::VerifyServerFile((out / "app_01.inf").string(), release.string(), pub));
+}
+
+TEST_F(SigningTest, CheckDeploymentShowsOneRowPerFile)
+{
+    // Served from a folder: the instructions' place for the server file, the update's path for
+    // its files.
+    const fs::path server = files.path() / "server";
+    fs::create_directories(server / "files");
+    NewProject("app.exe");
+    AddEntry("app_01.inf", "file:", server.string() + "/");
+    Finish((ManagerDir() / "app.dat").string());
+    for (const char* name : {"a.bin", "b.bin"})
+        WriteFile(server / "files" / name, "file");
+    Open(ManagerDir() / "app.dat");
+    SetUpUpdate("file:", (server / "files").string() + "/", "");
+    for (const char* name : {"app_01.inf", "app_01.inf.sig"})
+        fs::copy_file(out / name, server / name);
+
+    ClickLink(8);
+    Click("btnCheckDeployment");
+    auto* shown = window->findChild<manager::DeploymentWindow*>("fmDeployment");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    auto rows = [&] {
+        std::vector<std::string> texts;
+        for (const auto& row : shown->model().Rows())
+            texts.push_back(row.file + ": " + row.status);
+        return texts;
+    };
+    // For a folder, the files there are the update's own: they are what was signed.
+    EXPECT_EQ(rows(), (std::vector<std::string>{"app_01.inf: ok", "app_01.inf.sig: ok", "a.bin: ok", "b.bin: ok"}));
+
+    fs::remove(server / "app_01.inf.sig");
+    Click("btnCheckDeployment");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"app_01.inf: ok", "app_01.inf.sig: missing", "a.bin: ok", "b.bin: ok"}));
+    EXPECT_EQ(shown->findChild<QTableView*>("tvDeployment")->model()->rowCount(), 4);
+    EXPECT_NE(shown->findChild<QLabel*>("lblDeploymentSummary")->text().indexOf("1 of 4"), -1);
+}
+
+}  // namespace
+}  // namespace vellum::test
