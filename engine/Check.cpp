@@ -96,7 +96,8 @@ void UpdateJob::RunCheck()
         const RemoveOnExit serverCopy(target);  // the copy goes, however the check ends
         if (!FetchServerInformation(target))
             return;
-        server_->LoadFromFile(target);
+        if (!LoadServerInformation(target))
+            return;
         Log(FormatText("Update file downloaded successfully: %s", {Arg(component_.URLFile())}));
         if (!SecurityCodeMatches())
             return;

@@ -203,7 +203,7 @@ bool UpdateJob::InstallUpdate()
             return false;
     }
     HideJob();
-    if (!VerifyDownloads() || !AskRestart())
+    if (!VerifyDownloads() || !DownloadsMatchSignature() || !AskRestart())
         return false;
     switch (server_->UpgradeMethod) {
     case TvlUpgradeMethod::umSelfUpgrade:

@@ -2,6 +2,7 @@
 // information file) and from the server information (the update's files), what it watches them
 // with (its view's progress, its Cancel requests, the logins typed during this update, its log),
 // and the Cancel button.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -98,6 +99,13 @@ TransferRequest UpdateJob::UpdateFileRequest(const TServerFile& file, const std:
     request.port = server_->Port;
     request.expectedSize = file.FileSize;
     request.sizeLimit = 0;
+    // A signed update's file is never allowed more bytes than were signed: the server cannot
+    // fill the disk with it (0 would mean no limit, so an empty file is allowed one byte).
+    if (manifest_) {
+        for (const sign::ManifestFile& entry : manifest_->files)
+            if (entry.fileName == file.FileName)
+                request.sizeLimit = std::max<std::uint64_t>(entry.digest.size, 1);
+    }
     return request;
 }
 

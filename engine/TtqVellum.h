@@ -87,6 +87,13 @@ public:
     const std::string& SecurityCode() const { return securityCode_; }
     void SetSecurityCode(const std::string& value) { securityCode_ = value; }
 
+    // The publisher's public key (the one line of a vl.pub). When set, every server information
+    // file must come with its signature file X.inf.sig, and every downloaded file must be the one
+    // it signs; anything else is refused, never installed unsigned. Empty (the default): updates
+    // are not signed.
+    const std::string& PublicKeyFile() const { return publicKeyFile_; }
+    void SetPublicKeyFile(const std::string& path) { publicKeyFile_ = path; }
+
     bool CloseEXE() const { return closeExe_; }
     void SetCloseEXE(bool value) { closeExe_ = value; }
 
@@ -217,6 +224,7 @@ private:
     QTime checkTimeValue_;
     bool checkSecurityCode_ = false;
     std::string securityCode_;
+    std::string publicKeyFile_;
     bool closeExe_ = true;
     bool createBackup_ = false;
     bool hideFileLocation_ = false;

@@ -18,6 +18,7 @@
 #include "engine/UpdateView.h"
 #include "engine/UtilsCopy.h"
 #include "model/TvlServer.h"
+#include "sign/Manifest.h"
 
 class QTimer;
 
@@ -118,6 +119,18 @@ private:
 
     void PrepareCheck();
     bool FetchServerInformation(const std::string& target);
+    // Reads the fetched server information file at `target` into Server(). With a public key
+    // configured, its signature file is fetched from the same place first, the signature and the
+    // file's bytes are verified before they are parsed, and the parsed server information is held
+    // against the manifest; any failure refuses the update (false).
+    bool LoadServerInformation(const std::string& target);
+    bool FetchSignature(const std::string& target, std::string& bytes);
+    // With a verified manifest: every download is the file it signs (size, then SHA-256), and a
+    // setup program to be run is one of them. Refuses the update otherwise.
+    bool DownloadsMatchSignature();
+    // Ends the update for `reason`: a log line, a plain box in rmNormal, the downloads deleted
+    // (when `downloaded`), nothing installed.
+    void RefuseUpdate(const std::string& reason, bool downloaded);
     TransferRequest ServerInfoRequest(const std::string& url) const;
     TransferRequest UpdateFileRequest(const TServerFile& file, const std::string& url) const;
     // One transfer watched by the job.
@@ -162,6 +175,8 @@ private:
     std::unique_ptr<QTimer> timer_;
     std::unique_ptr<UpdateView> view_;
     std::unique_ptr<TvlServer> server_;
+    // The verified manifest of the server information, when the update is signed.
+    std::optional<sign::Manifest> manifest_;
     std::string appDir_;
     // The priority of the host's thread before its first check changed it: the programs the
     // engine starts run at it.

@@ -16,9 +16,11 @@ add_library(vellum_engine STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Schedule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TtqVellum.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UpdateJob.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Verify.cpp
 )
 target_include_directories(vellum_engine PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(vellum_engine PUBLIC vellum_inet vellum_utils vellum_model vellum_platform vellum_updater_core
+                                           vellum_sign
                                            Qt6::Core)
 vellum_forbid_widgets(vellum_engine)
 

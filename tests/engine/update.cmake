@@ -16,9 +16,10 @@ vellum_add_test(engine_update_tests
     ${update_test_dir}/MessagesTest.cpp
     ${update_test_dir}/RefusedUpdateTest.cpp
     ${update_test_dir}/ScheduleTest.cpp
+    ${update_test_dir}/SignedCheckTest.cpp
     ${update_test_dir}/TellLabelTest.cpp
     ${update_test_dir}/TimerTest.cpp
-  LIBS vellum_wizard)
+  LIBS vellum_wizard vellum_sign)
 vellum_embed_payload(engine_update_tests NAME VLEXE TYPE EXE FILE "${update_test_dir}/data/fake-updater.sh")
 
 # The host programs of the end-to-end tests, both carrying the updater: TtqVellum with the wizard

@@ -1,0 +1,176 @@
+// Signed updates in the job: with the publisher's public key configured, the signature file X.inf.sig
+// is fetched from where X.inf lies, the signature and X.inf's bytes are verified before X.inf is
+// parsed, the parsed server information is held against the signed manifest, and each download
+// is checked against its signed line before anything is handed over. There is no unsigned way
+// round any of it: every failure refuses the update.
+#include <filesystem>
+#include <fstream>
+
+#include "engine/Format.h"
+#include "engine/InetTransfer.h"
+#include "engine/TtqVellum.h"
+#include "engine/UpdateJob.h"
+#include "engine/Utils.h"
+#include "model/ObjectStream.h"
+#include "model/Text.h"
+#include "platform/AtomicFile.h"
+#include "platform/Prompter.h"
+#include "sign/Keys.h"
+#include "sign/UpdateFolder.h"
+
+namespace vellum {
+namespace {
+
+// Reads at most `limit` bytes of a regular file; a larger file is refused without reading the
+// rest, so a signature file in a folder cannot fill the memory.
+bool ReadLimited(const std::string& path, std::uint64_t limit, std::string& bytes, std::string& error)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        error = "The signature file " + path + " is missing";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(static_cast<std::size_t>(limit) + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad()) {
+        error = "The signature file " + path + " cannot be read";
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > limit) {
+        error = "The signature file " + path + " is larger than " + std::to_string(limit) + " bytes";
+        return false;
+    }
+    return true;
+}
+
+// Removes a file when the scope ends, whichever way it ends.
+class RemoveOnExit {
+public:
+    explicit RemoveOnExit(std::string path) : path_(std::move(path)) {}
+    ~RemoveOnExit()
+    {
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
+    RemoveOnExit(const RemoveOnExit&) = delete;
+    RemoveOnExit& operator=(const RemoveOnExit&) = delete;
+
+private:
+    std::string path_;
+};
+
+}  // namespace
+
+void UpdateJob::RefuseUpdate(const std::string& reason, bool downloaded)
+{
+    const std::string line = "Update refused. " + reason;
+    Log(line);
+    lastCheck_.outcome = CheckOutcome::Refused;
+    HideJob();
+    if (downloaded)
+        DeleteDownloads();
+    if (component_.RunMode() == TvlRunMode::rmNormal)
+        platform::CurrentPrompter().Message(platform::MsgKind::Plain, component_.Msg(msgCaption), line,
+                                            platform::MsgButtons::Ok);
+}
+
+// The signature file's bytes: read from the folder for the file protocol, downloaded with the
+// server information file's own request otherwise (into `target`, removed by the caller).
+bool UpdateJob::FetchSignature(const std::string& target, std::string& bytes)
+{
+    const std::string name = component_.URLFile() + ".sig";
+    std::string error;
+    if (component_.URLProtocol() == TvlProtocol::pFILE) {
+        if (ReadLimited(TrimText(component_.URLPath() + name), sign::kMaxSignatureFileSize, bytes, error))
+            return true;
+        RefuseUpdate(error + ".", false);
+        return false;
+    }
+    TransferRequest request = ServerInfoRequest(TrimText(component_.ProtocolPrefix() + component_.URLPath() + name));
+    request.sizeLimit = sign::kMaxSignatureFileSize;
+    // A missing signature is told once, by the refusal, not also as a missing file.
+    request.showMessages =
+        static_cast<TvlShowMessages>(request.showMessages & ~Bit(TvlShowMessage::mNoFile));
+    const TransferResult fetched = Download(request, target);
+    if (!fetched.ok) {
+        if (fetched.cancelled) {
+            Log("Update cancelled by user.");
+            lastCheck_.outcome = CheckOutcome::Declined;
+            return false;
+        }
+        const std::string why = fetched.replyCode >= 400 ? "the server answered " + std::to_string(fetched.replyCode)
+                                                          : fetched.errorText;
+        RefuseUpdate("The signature file " + name + " cannot be fetched: " + why + ".", false);
+        return false;
+    }
+    if (platform::ReadWholeFile(target, bytes, &error))
+        return true;
+    RefuseUpdate("The signature file " + name + " cannot be read: " + error + ".", false);
+    return false;
+}
+
+bool UpdateJob::LoadServerInformation(const std::string& target)
+{
+    manifest_.reset();
+    const std::string& keyFile = component_.PublicKeyFile();
+    if (keyFile.empty()) {
+        server_->LoadFromFile(target);
+        return true;
+    }
+    const std::string signatureTarget = target + ".sig";
+    const RemoveOnExit signatureCopy(signatureTarget);
+    std::string signature;
+    if (!FetchSignature(signatureTarget, signature))
+        return false;
+    std::string info;
+    std::string error;
+    if (!platform::ReadWholeFile(target, info, &error)) {
+        RefuseUpdate("The server information file cannot be read: " + error + ".", false);
+        return false;
+    }
+    try {
+        const sign::PublicKey key = sign::LoadPublicKey(keyFile);
+        sign::Manifest manifest = sign::VerifyManifest(key, signature, info);
+        // Parsed from the very bytes that were verified, into a fresh server information.
+        auto server = std::make_unique<TvlServer>();
+        ReadObjectStream(std::string_view(info), *server);
+        sign::MatchServer(manifest, *server);
+        server_ = std::move(server);
+        manifest_ = std::move(manifest);
+    } catch (const std::exception& refused) {
+        RefuseUpdate(std::string(refused.what()) + ".", false);
+        return false;
+    }
+    Log("Signature of the server information verified: " + keyFile);
+    return true;
+}
+
+bool UpdateJob::DownloadsMatchSignature()
+{
+    if (!manifest_)
+        return true;
+    try {
+        // MatchServer held the files to the manifest's lines, one by one in the same order.
+        for (int i = 0; i < server_->ServerFiles.Count(); ++i)
+            sign::CheckFile(manifest_->files.at(static_cast<std::size_t>(i)),
+                            DownloadTarget(server_->ServerFiles.Item(i)));
+    } catch (const std::exception& refused) {
+        RefuseUpdate(std::string(refused.what()) + ".", true);
+        return false;
+    }
+    if (server_->UpgradeMethod == TvlUpgradeMethod::umUseExternalSetup) {
+        bool listed = false;
+        for (int i = 0; i < server_->ServerFiles.Count(); ++i)
+            listed = listed || DownloadTarget(server_->ServerFiles.Item(i)) == SetupProgramPath();
+        if (!listed) {
+            RefuseUpdate("The setup program " + server_->ExeFile + " is not one of the signed files.", true);
+            return false;
+        }
+    }
+    Log("Downloads match their signature.");
+    return true;
+}
+
+}  // namespace vellum

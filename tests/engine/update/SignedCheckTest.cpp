@@ -1,0 +1,173 @@
+// Signed updates through the file protocol: with a public key configured, an update installs only
+// when its signature file, its server information file and every fetched file are the ones the
+// publisher signed; every other case is refused with its log line, its downloads deleted, nothing
+// handed over, and a box only in a normal run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include "EngineFixture.h"
+#include "engine/Utils.h"
+#include "platform/Folders.h"
+#include "sign/Keys.h"
+#include "sign/UpdateFolder.h"
+
+namespace vellum::test {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::MsgResult;
+using Lines = std::vector<std::string>;
+
+class SignedCheckTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        UseFileProtocol();
+        sign::WritePublicKey(keyFile, sign::PublicKeyOf(key));
+        engine->SetPublicKeyFile(keyFile);
+        engine->SetRunMode(TvlRunMode::rmSilent);
+        tmp = GetTempDir();
+    }
+    std::string Inf() const { return (serverDir.path() / "update_01.inf").string(); }
+    void WriteSigned(const std::vector<ServerFileSpec>& files,
+                     TvlUpgradeMethod method = TvlUpgradeMethod::umSelfUpgrade,
+                     const std::function<void(TvlServer&)>& adjust = {})
+    {
+        WriteServer("1.02.00", files, method, true, adjust);
+        sign::SignServerFile(Inf(), filesDir.path().string(), key);
+    }
+    // The signature of the current X.inf with the file lines `edit` makes of the true ones,
+    // signed with the publisher's own key: a manifest that does not describe its update.
+    void SignEditedManifest(const std::function<void(std::vector<sign::ManifestFile>&)>& edit)
+    {
+        sign::Manifest manifest = sign::BuildManifest(ReadFile(Inf()), filesDir.path().string());
+        edit(manifest.files);
+        WriteFile(Inf() + ".sig", sign::SignManifest(manifest, key));
+    }
+    // The check logged its refusal for `reason` and left nothing behind.
+    void ExpectRefused(const std::string& reason)
+    {
+        const Lines log = LogLines();
+        ASSERT_FALSE(log.empty());
+        const auto refusal = std::find_if(log.begin(), log.end(),
+                                          [](const std::string& line) { return line.starts_with("Update refused. "); });
+        ASSERT_NE(refusal, log.end()) << ::testing::PrintToString(log);
+        EXPECT_NE(refusal->find(reason), std::string::npos) << *refusal;
+        EXPECT_EQ(Job().LastCheck().outcome, UpdateJob::CheckOutcome::Refused);
+        EXPECT_FALSE(launchAsked);
+        EXPECT_FALSE(fs::exists(InfoPath()));
+        EXPECT_FALSE(fs::exists(tmp + "a.bin"));
+        EXPECT_FALSE(fs::exists(tmp + "b.bin"));
+    }
+
+    sign::PrivateKey key = sign::GenerateKey();
+    TempFolder keyFolder;
+    std::string keyFile = keyFolder.file("vl.pub");
+    std::string tmp;
+};
+
+TEST_F(SignedCheckTest, ASignedUpdateIsVerifiedAndHandedOver)
+{
+    WriteSigned({{"a.bin", "new a"}, {"b.bin", "new b"}});
+    engine->CheckForUpdate(false);
+    const Lines log = LogLines();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Signature of the server information verified: " + keyFile), log.end())
+        << ::testing::PrintToString(log);
+    EXPECT_NE(std::find(log.begin(), log.end(), "Downloads match their signature."), log.end());
+    EXPECT_TRUE(launchAsked);
+    EXPECT_TRUE(fs::exists(InfoPath()));
+    EXPECT_TRUE(prompter.asked.empty());
+}
+
+TEST_F(SignedCheckTest, AnUpdateThatIsNotTheSignedOneIsRefused)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> attack;  // after a correct signing
+        const char* reason;                            // part of the refusal line
+    };
+    const Case cases[] = {
+        {"no signature file", [this] { fs::remove(Inf() + ".sig"); },
+         "The signature file " },
+        {"signed with another key",
+         [this] {
+             sign::SignServerFile(Inf(), filesDir.path().string(), sign::GenerateKey());
+         },
+         "The signature does not match"},
+        {"server information changed after signing",
+         [this] {
+             std::string bytes = ReadFile(Inf());
+             const auto at = bytes.find("Fixes.");
+             bytes.replace(at, 6, "Fixed.");
+             WriteFile(Inf(), bytes);
+         },
+         "differs from the one that was signed"},
+        {"a file swapped after signing", [this] { WriteFile(filesDir.file("b.bin"), "evl b"); },
+         "b.bin differs: its SHA-256 is not the signed one"},
+        {"a file cut short", [this] { WriteFile(filesDir.file("a.bin"), "new"); },
+         "a.bin differs: 3 bytes, signed 5"},
+        {"a signed line without a listed file",
+         [this] {
+             SignEditedManifest([](auto& files) { files.push_back({"c.bin", files[0].digest}); });
+         },
+         "The signature lists c.bin, which the server information does not list"},
+        {"a listed file without a signed line",
+         [this] { SignEditedManifest([](auto& files) { files.pop_back(); }); },
+         "The server information lists b.bin, which is not signed"},
+        {"a public key file that holds no key", [this] { WriteFile(keyFile, "not a key\n"); },
+         "is not an Ed25519 public key"},
+        {"a signature file larger than allowed",
+         [this] {
+             WriteFile(Inf() + ".sig", std::string(sign::kMaxSignatureFileSize + 1, 'x'));
+         },
+         "is larger than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(platform::AppDir() + "vl.log");
+        WriteFile(keyFile, sign::PublicKeyLine(sign::PublicKeyOf(key)));
+        WriteSigned({{"a.bin", "new a"}, {"b.bin", "new b"}});
+        c.attack();
+        engine->CheckForUpdate(false);
+        ExpectRefused(c.reason);
+        EXPECT_TRUE(prompter.asked.empty());  // a silent run shows nothing
+    }
+}
+
+TEST_F(SignedCheckTest, ASetupProgramThatIsNotASignedFileIsNeverRun)
+{
+    // The setup program lies in the temporary folder already, but the update does not list i
+    WriteFile(tmp + "setup.sh", "#!/bin/sh\n");
+    WriteSigned({{"a.bin", "new a"}}, TvlUpgradeMethod::umUseExternalSetup,
+                [](TvlServer& server) { server.ExeFile = "setup.sh"; });
+    engine->CheckForUpdate(false);
+    ExpectRefused("The setup program setup.sh is not one of the signed files.");
+}
+
+TEST_F(SignedCheckTest, ANormalRunTellsTheRefusalInOneBox)
+{
+    engine->SetRunMode(TvlRunMode::rmNormal);
+    WriteSigned({{"a.bin", "new a"}, {"b.bin", "new b"}});
+    WriteFile(filesDir.file("b.bin"), "evl b");
+    prompter.messageAnswers = {MsgResult::Yes};  // the update question
+    engine->CheckForUpdate(false);
+    ExpectRefused("b.bin differs");
+    ASSERT_EQ(prompter.asked.size(), 2u);
+    EXPECT_EQ(prompter.asked[1].kind, platform::MsgKind::Plain);
+    EXPECT_EQ(prompter.asked[1].text, "Update refused. b.bin differs: its SHA-256 is not the signed one.");
+}
+
+TEST_F(SignedCheckTest, WithoutAKeyAnUnsignedUpdateInstallsAsBefore)
+{
+    engine->SetPublicKeyFile("");
+    WriteServer("1.02.00", {{"a.bin", "new a"}});
+    engine->CheckForUpdate(false);
+    EXPECT_TRUE(launchAsked);
+}
+
+}  // namespace
+}  // namespace vellum::test
