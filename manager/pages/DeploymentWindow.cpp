@@ -14,6 +14,17 @@ namespace vellum::manager {
 
 using vellum::deploy::DeploymentRow;
 
+namespace {
+
+// "ok", "missing" and "differs" are the result; anything else is a reason, shown in the details
+// so that the result column stays one word wide and the location stays in view.
+bool IsWord(const DeploymentRow& row)
+{
+    return row.Ok() || row.status == vellum::deploy::kMissing || row.status == vellum::deploy::kDiffers;
+}
+
+}  // namespace
+
 void DeploymentModel::SetRows(std::vector<DeploymentRow> rows)
 {
     beginResetModel();
@@ -38,11 +49,13 @@ QVariant DeploymentModel::data(const QModelIndex& index, int role) const
         case kFile:
             return QString::fromStdString(row.file);
         case kResult:
-            return QString::fromStdString(row.status);
+            return QString::fromStdString(IsWord(row) ? row.status : "error");
         case kLocation:
             return QString::fromStdString(row.location);
         case kDetail:
-            return QString::fromStdString(row.detail);
+            if (IsWord(row))
+                return QString::fromStdString(row.detail);
+            return QString::fromStdString(row.detail.empty() ? row.status : row.status + " (" + row.detail + ")");
         default:
             return {};
         }
@@ -79,6 +92,7 @@ DeploymentWindow::DeploymentWindow(QWidget* parent) : QDialog(parent)
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->hide();
     table_->setWordWrap(false);
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
@@ -90,7 +104,7 @@ DeploymentWindow::DeploymentWindow(QWidget* parent) : QDialog(parent)
     layout->addWidget(summary_);
     layout->addWidget(table_, 1);
     layout->addWidget(buttons);
-    resize(760, 340);
+    resize(860, 340);
 }
 
 void DeploymentWindow::SetRows(std::vector<DeploymentRow> rows)
@@ -101,7 +115,7 @@ void DeploymentWindow::SetRows(std::vector<DeploymentRow> rows)
     else if (bad == 0)
         summary_->setText(QString("All %1 files on the server are the ones in your folders.").arg(rows.size()));
     else
-        summary_->setText(QString("%1 of %2 files are not as they should be on the server.").arg(bad).arg(rows.size()));
+        summary_->setText(QString("%1 of %2 files are not as they should be.").arg(bad).arg(rows.size()));
     model_.SetRows(std::move(rows));
     table_->resizeColumnsToContents();
 }

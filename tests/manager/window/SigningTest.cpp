@@ -273,7 +273,7 @@ TEST_F(SigningTest, CheckDeploymentShowsOneRowPerFile)
     Click("btnCheckDeployment");
     EXPECT_EQ(rows(), (std::vector<std::string>{"app_01.inf: ok", "app_01.inf.sig: missing", "a.bin: ok", "b.bin: ok"}));
     EXPECT_EQ(shown->findChild<QTableView*>("tvDeployment")->model()->rowCount(), 4);
-    EXPECT_NE(shown->findChild<QLabel*>("lblDeploymentSummary")->text().indexOf("1 of 4"), -1);
+    EXPECT_NE(shown->findChild<QLabel*>("lblDeploymentSummary")->text().indexOf("1 of 4 files are not as they should be"), -1);
 }
 
 }  // namespace
