@@ -2,17 +2,21 @@
 // update set up through the real dialog from the Server Files page, Finish; then the written
 // server information file and the update files are placed on nginx (127.0.0.1) where the Finish
 // page's instructions say, and a test host of version 1.00 updates itself from them through the
-// real engine and updater.
+// real engine and updater. The project signs (a new one does): its key is made at the save, the
+// update is signed from the publisher's local copies, and the Finish page's deployment check finds
+// every file in place on nginx.
 #include <QDialog>
 #include <QProcess>
 #include <QTextEdit>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <thread>
 
+#include "manager/pages/DeploymentWindow.h"
 #include "model/TvlClient.h"
 #include "platform/Process.h"
 #include "servers/TestServers.h"
@@ -97,6 +101,15 @@ protected:
         return {};
     }
 
+    // nginx's requests of exactly `uri` (HttpLog matches the start: X.inf would count X.inf.sig).
+    std::size_t Requests(const std::string& uri) const
+    {
+        const auto lines = servers.HttpLog(uri);
+        return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&uri](const std::string& line) {
+            return line.rfind("GET " + uri + " ", 0) == 0;
+        }));
+    }
+
     TestServers& servers = SharedServers();
     std::map<std::string, std::optional<std::string>> savedEnv;
 };
@@ -117,12 +130,20 @@ TEST_F(PublishTest, AnUpdateWrittenByTheManagerUpdatesAnInstalledProgram)
     ASSERT_EQ(window->Client().InfoFiles.Count(), 1);
     const int entryPort = window->Client().InfoFiles.Item(0).Port;
 
+    // The update's files as the publisher has them.
+    TempFolder release;
+    for (const std::string& file : kUpdateFiles) {
+        fs::create_directories((release.path() / file).parent_path());
+        WriteFile(release.path() / file, Content(file));
+    }
+
     ClickLink(7);
-    OnDialog([this](QDialog& dialog) {
+    OnDialog([this, &release](QDialog& dialog) {
         In<QComboBox>(dialog, "cbUpdateMethod")->setCurrentIndex(0);  // self upgrade
         In<QComboBox>(dialog, "cbLocation1")->setCurrentText(" http:");
         Type(dialog, "tEdit3", "127.0.0.1/pub/myapp/files");
         Type(dialog, "nEdit1", std::to_string(servers.HttpPort()));
+        Type(dialog, "eLocalFolder", release.path().string());
         Press(dialog, "btnNext");
         for (const std::string& file : kUpdateFiles) {
             Type(dialog, "eFiles1", file);
@@ -152,7 +173,11 @@ TEST_F(PublishTest, AnUpdateWrittenByTheManagerUpdatesAnInstalledProgram)
 
     prompter.pathAnswers.push_back((ManagerDir() / "MyApp.dat").string());
     Click("btnNext");  // Finish
-    ASSERT_EQ(Messages(), std::vector<std::string>{"Vellum files saved."});
+    // The project's key is made at this first save and said so; the update is signed by it.
+    ASSERT_EQ(Messages().size(), 2u);
+    EXPECT_EQ(Messages()[0].rfind("A signing key was made for this project:", 0), 0u) << Messages()[0];
+    EXPECT_EQ(Messages()[1], "Vellum files saved.");
+    ASSERT_TRUE(fs::exists(fs::path(outputFolder) / "update_01.inf.sig"));
 
     // The stream tool shows what was entered in the dialog.
     QProcess dump;
@@ -168,9 +193,26 @@ TEST_F(PublishTest, AnUpdateWrittenByTheManagerUpdatesAnInstalledProgram)
 
     // The publisher places the files as told: the web root is nginx's document root.
     const std::string infoPath = PathBelow(infoFolder, "http://127.0.0.1/");
-    servers.PutFile(infoPath + "update_01.inf", ReadFile(fs::path(outputFolder) / "update_01.inf"));
+    for (const char* name : {"update_01.inf", "update_01.inf.sig"})
+        servers.PutFile(infoPath + name, ReadFile(fs::path(outputFolder) / name));
     for (const std::string& file : kUpdateFiles)
         servers.PutFile("pub/myapp/files/" + file, Content(file));
+
+    // The deployment check of the reopened project finds everything in place.
+    ClickLink(0);
+    Find<QRadioButton>("RadioButton2")->setChecked(true);
+    prompter.pathAnswers.push_back((ManagerDir() / "MyApp.dat").string());
+    Click("btnNext");
+    ClickLink(8);
+    Click("btnCheckDeployment");
+    auto* checked = window->findChild<manager::DeploymentWindow*>("fmDeployment");
+    ASSERT_NE(checked, nullptr);
+    std::vector<std::string> rows;
+    for (const auto& row : checked->model().Rows())
+        rows.push_back(row.file + ": " + row.status);
+    EXPECT_EQ(rows, (std::vector<std::string>{"update_01.inf: ok", "update_01.inf.sig: ok", "readme.txt: ok",
+                                              "data/tables.bin: ok"}));
+    EXPECT_EQ(Requests("/" + infoPath + "update_01.inf"), 1u);
 
     // A program of version 1.00 installed on a user's computer checks and updates itself.
     TempFolder install, records, temp;
@@ -200,10 +242,10 @@ TEST_F(PublishTest, AnUpdateWrittenByTheManagerUpdatesAnInstalledProgram)
     // The updater replaced the files and started the program again, which read the completion.
     for (const std::string& file : kUpdateFiles) {
         EXPECT_EQ(ReadFile(install.path() / file), Content(file)) << file;
-        EXPECT_EQ(servers.HttpLog("/pub/myapp/files/" + file).size(), 1u) << file;
+        EXPECT_EQ(servers.HttpLog("/pub/myapp/files/" + file).size(), 2u) << file;  // the check's and the update's
     }
     EXPECT_TRUE(has("run: 2")) << ReadFile(record);
-    EXPECT_EQ(servers.HttpLog("/" + infoPath + "update_01.inf").size(), 1u);
+    EXPECT_EQ(Requests("/" + infoPath + "update_01.inf"), 2u);  // the check's and the program's
 }
 
 }  // namespace
