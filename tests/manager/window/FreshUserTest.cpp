@@ -7,6 +7,7 @@
 
 #include "model/TvlClient.h"
 #include "platform/Payloads.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 #include "WindowFixture.h"
 
@@ -78,7 +79,8 @@ TEST_F(FreshUserTest, OneEntrySavedThroughFinishGivesARunningAgent)
     ASSERT_EQ(::stat((out / "vl.exe").c_str(), &st), 0);
     EXPECT_NE(st.st_mode & S_IXUSR, 0u);
 
-    RunResult agent = RunProgram((out / "vl.exe").string());
+    ScopedEnv ownFolder("VELLUM_APP_DIR", nullptr);  // the agent reads the vl.inf beside itself
+    RunResult agent = RunProgram((out / "vl.exe").string(), {"--status"});
     EXPECT_EQ(agent.exitCode, 0) << agent.err;
     for (const char* shown : {"Product: My App", "Executable: MyApp.exe", "Schedule: schStart", "Entries: 1",
                               "myapp_01.inf: http://updates.example.com/myapp/ port 80, byDate, version 2.0.1, "
@@ -113,6 +115,7 @@ TEST(AgentTest, AnUnreadableConfigurationEndsItWithTheReason)
         {"no vl.inf", std::nullopt, "no client configuration"},
         {"not a stream", "garbage", "Invalid stream format"},
     };
+    ScopedEnv ownFolder("VELLUM_APP_DIR", nullptr);  // the agent reads the vl.inf beside itself
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder folder;
@@ -121,7 +124,7 @@ TEST(AgentTest, AnUnreadableConfigurationEndsItWithTheReason)
                                      std::filesystem::perm_options::add);
         if (c.config)
             WriteFile(folder.path() / "vl.inf", *c.config);
-        RunResult run = RunProgram(folder.file("vl.exe"));
+        RunResult run = RunProgram(folder.file("vl.exe"), {"--status"});
         EXPECT_NE(run.exitCode, 0);
         EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
     }
