@@ -126,8 +126,13 @@ void TForm1::WriteSigning(const std::string& projectFile, const std::string& out
     deploy::WriteSigningOn(projectFile, finish_->Signing());
     for (const auto& [serverFile, localFolder] : localFolders_)
         deploy::WriteLocalFolder(projectFile, serverFile, localFolder);
-    if (!finish_->Signing())
+    if (!finish_->Signing()) {
+        // An unsigned product ships no public key: a vl.pub left from a signing save would make
+        // new installations refuse every unsigned update. The key itself stays with the project.
+        std::error_code ignored;
+        fs::remove(outputBase + kPublicKeyFile, ignored);
         return;
+    }
 
     const std::string keyFile = deploy::KeyFileOf(projectFile);
     std::error_code ec;

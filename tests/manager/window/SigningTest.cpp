@@ -185,7 +185,15 @@ TEST_F(SigningTest, TheSwitchIsKeptAndAnOlderProjectStaysUnsigned)
     SignBox()->setChecked(true);
     FinishAgain();
     EXPECT_TRUE(fs::exists(ManagerDir() / "old.key"));
+    EXPECT_TRUE(fs::exists(out / "vl.pub"));
     EXPECT_TRUE(deploy::ReadSigningOn((ManagerDir() / "old.dat").string()));
+
+    // Off again: the product no longer ships the public key; the private key is kept.
+    Open(ManagerDir() / "old.dat");
+    SignBox()->setChecked(false);
+    FinishAgain();
+    EXPECT_FALSE(fs::exists(out / "vl.pub"));
+    EXPECT_TRUE(fs::exists(ManagerDir() / "old.key"));
 }
 
 TEST_F(SigningTest, AProjectFileInTheOutputFolderIsRefusedBeforeAnything)
