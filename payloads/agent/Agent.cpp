@@ -37,6 +37,18 @@ std::string ReadFileText(const std::string& path)
 
 std::string LocalText(const QDateTime& when) { return when.toLocalTime().toString(Qt::ISODate).toStdString(); }
 
+// The publisher's public key beside vl.exe: once a product has one, its updates must be signed.
+// Anything at that path counts: a file that is no key refuses every update rather than letting
+// unsigned ones through.
+std::string PublicKeyBeside(const std::string& folder)
+{
+    const std::string path = folder + "vl.pub";
+    std::error_code ignored;
+    return std::filesystem::symlink_status(path, ignored).type() != std::filesystem::file_type::not_found
+               ? path
+               : std::string();
+}
+
 }  // namespace
 
 Agent::Agent(const TvlClient& client, AgentSetup setup)
@@ -85,6 +97,7 @@ void Agent::LogStart(Command command)
 void Agent::MakeComponents()
 {
     const std::string executable = IsPlainFileName(client_.AppFile) ? setup_.folder + client_.AppFile : std::string();
+    const std::string publicKey = PublicKeyBeside(setup_.folder);
     for (int i = 0; i < client_.InfoFiles.Count(); ++i) {
         auto component = std::make_unique<TtqVellum>();
         std::string error;
@@ -94,6 +107,7 @@ void Agent::MakeComponents()
             continue;
         }
         component->SetRunMode(setup_.mode);
+        component->SetPublicKeyFile(publicKey);
         if (setup_.withWidgets)
             component->SetViewFactory([](UpdateJob& job) { return std::make_unique<TfmWizard>(job); });
         TtqVellum* self = component.get();

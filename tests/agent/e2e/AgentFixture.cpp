@@ -45,13 +45,6 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     return true;
 }
 
-std::string StreamOf(const TvlServer& server)
-{
-    TempFolder folder;
-    platform::SaveModelFile(folder.file("s.inf"), server);
-    return ReadFile(folder.file("s.inf"));
-}
-
 Lines LinesOf(const std::string& path)
 {
     Lines lines;
@@ -104,6 +97,13 @@ pid_t Spawn(const Lines& argv, const std::string& out, const std::string& err)
 }
 
 }  // namespace
+
+std::string StreamOf(const TvlServer& server)
+{
+    TempFolder folder;
+    platform::SaveModelFile(folder.file("s.inf"), server);
+    return ReadFile(folder.file("s.inf"));
+}
 
 std::string ContentOf(const std::string& path)
 {
@@ -231,6 +231,17 @@ void AgentE2eTest::Publish(const TvlServer& server, const std::map<std::string, 
         entry.Port = servers.HttpPort();
         servers.PutFile(info, StreamOf(server));
     }
+}
+
+void AgentE2eTest::PublishBeside(const std::string& name, const std::string& bytes)
+{
+    const std::string protocol = client.InfoFiles.Item(0).URLPrefix;
+    if (protocol == "file:")
+        WriteFile(Served() + name, bytes);
+    else if (protocol == "ftp:")
+        servers.PutFtpFile(path_ + "/" + name, bytes);
+    else
+        servers.PutFile(path_ + "/" + name, bytes);
 }
 
 void AgentE2eTest::ExpectUpdated() const

@@ -60,6 +60,8 @@ protected:
     // server (files below files/), or Served() for the file protocol. A listed file's bytes are
     // NewContent(name) unless `contents` gives them.
     void Publish(const TvlServer& server, const std::map<std::string, std::string>& contents = {});
+    // Places `name` beside the server information file Publish placed (a signature file, say).
+    void PublishBeside(const std::string& name, const std::string& bytes);
     std::string Served() const { return served_->path().string() + "/"; }
     // The path below which this test's update lies on nginx: "/agent<n>/".
     std::string HttpPath() const { return "/" + path_ + "/"; }
@@ -113,6 +115,8 @@ private:
 
 // The bytes of a file, or empty text when there is none.
 std::string ContentOf(const std::string& path);
+// The bytes of a server information file as the manager saves it.
+std::string StreamOf(const TvlServer& server);
 
 // The nice value the test runs at: vl.exe and what it starts should run at it too.
 int OwnNice();

@@ -15,8 +15,9 @@ vellum_add_test(agent_e2e_test
     ${agent_e2e_dir}/MainPathTest.cpp
     ${agent_e2e_dir}/RunningProductTest.cpp
     ${agent_e2e_dir}/ScheduleTest.cpp
+    ${agent_e2e_dir}/SignedUpdateTest.cpp
     ${agent_e2e_dir}/UpgradeMethodTest.cpp
-  LIBS vellum_manager_lib vellum_test_servers)
+  LIBS vellum_manager_lib vellum_test_servers vellum_sign)
 target_compile_definitions(agent_e2e_test PRIVATE VELLUM_TEST_PRODUCT="$<TARGET_FILE:vellum-test-product>")
 # vl.exe is written from the payload the manager carries, by the manager's own code.
 vellum_embed_payload(agent_e2e_test NAME VL TYPE EXE FILE "${VELLUM_AGENT_FILE}" DEPENDS vellum-agent)
