@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "platform/Folders.h"
 #include "updater/Journal.h"
@@ -23,6 +24,13 @@ std::vector<fs::path> NamesOf(const std::string& path)
     if (!ec && resolved != names[0])
         names.push_back(resolved);
     return names;
+}
+
+// The path itself, not what it points to (lstat).
+bool IsSymbolicLink(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 bool Share(const std::vector<fs::path>& a, const std::vector<fs::path>& b)
@@ -81,6 +89,11 @@ bool CheckCopyPlan(const std::vector<FilePair>& pairs, const std::string& infoPa
         }
         if (!LiesInside(pair.source, folder)) {
             error = "\"" + pair.source + "\" is not a download in \"" + folder + "\"";
+            return false;
+        }
+        if (IsSymbolicLink(pair.source) || IsSymbolicLink(pair.destination)) {
+            error = "\"" + (IsSymbolicLink(pair.source) ? pair.source : pair.destination) +
+                    "\" is a symbolic link: a link is neither installed nor followed";
             return false;
         }
         sources.push_back(NamesOf(pair.source));

@@ -99,10 +99,12 @@ TEST(ReplaceFiles, AFileAlreadyInPlaceStays)
     test::WriteFile(app.file("a"), "same");
     fs::create_symlink(app.file("a"), app.file("link"));
     const std::string info = app.file("update.vli");
+    // A link is never installed, not even one that leads to the destination itself.
     for (const std::string& source : {app.file("a"), app.file("link")}) {
         Steps steps;
         std::string error;
-        ASSERT_TRUE(ReplaceFiles({{source, app.file("a")}}, info, steps, error)) << source << ": " << error;
+        const bool isLink = source == app.file("link");
+        ASSERT_EQ(ReplaceFiles({{source, app.file("a")}}, info, steps, error), !isLink) << source << ": " << error;
         EXPECT_EQ(test::ReadFile(app.file("a")), "same");
         EXPECT_EQ(Listing(app.path()), (std::vector<std::string>{"a", "link"})) << "no journal, nothing staged";
     }
@@ -154,6 +156,9 @@ TEST(ReplaceFiles, RefusesAPlanThatReachesOutsideOrCollides)
     test::WriteFile(app.file("a"), "old a");
     test::WriteFile(app.file("evil"), "the attacker's file");
     fs::create_symlink(app.file("evil"), dl.file("link-out"));
+    fs::create_symlink(dl.file("a"), dl.file("link-in"));
+    fs::create_symlink(app.file("evil"), app.file("link"));
+    fs::create_symlink(app.file("nowhere"), app.file("dangling"));
     const std::string up = dl.file("sub/../../") + fs::path(app.path()).filename().string() + "/evil";
     struct Case {
         const char* what;
@@ -163,6 +168,9 @@ TEST(ReplaceFiles, RefusesAPlanThatReachesOutsideOrCollides)
         {"source outside", {{dl.file("a"), app.file("a")}, {app.file("evil"), app.file("x")}}, "is not a download"},
         {"source up and out", {{up, app.file("x")}}, "is not a download"},
         {"source a link to outside", {{dl.file("link-out"), app.file("x")}}, "is not a download"},
+        {"source a link to a download", {{dl.file("link-in"), app.file("x")}}, "is a symbolic link"},
+        {"destination a link", {{dl.file("a"), app.file("link")}}, "is a symbolic link"},
+        {"destination a dangling link", {{dl.file("a"), app.file("dangling")}}, "is a symbolic link"},
         {"chain", {{dl.file("a"), dl.file("b")}, {dl.file("b"), app.file("a")}}, "source of another"},
         {"chain, other order", {{dl.file("b"), app.file("a")}, {dl.file("a"), dl.file("b")}}, "source of another"},
         {"chain through ..", {{dl.file("a"), dl.file("sub/../b")}, {dl.file("b"), app.file("a")}}, "source of another"},
