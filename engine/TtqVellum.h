@@ -93,6 +93,10 @@ public:
     // are not signed.
     const std::string& PublicKeyFile() const { return publicKeyFile_; }
     void SetPublicKeyFile(const std::string& path) { publicKeyFile_ = path; }
+    // The same key given as its line itself, for a program that carries its maker's key (a build
+    // setting); it is used instead of PublicKeyFile when set.
+    const std::string& PublicKey() const { return publicKey_; }
+    void SetPublicKey(const std::string& line) { publicKey_ = line; }
 
     bool CloseEXE() const { return closeExe_; }
     void SetCloseEXE(bool value) { closeExe_ = value; }
@@ -225,6 +229,7 @@ private:
     bool checkSecurityCode_ = false;
     std::string securityCode_;
     std::string publicKeyFile_;
+    std::string publicKey_;
     bool closeExe_ = true;
     bool createBackup_ = false;
     bool hideFileLocation_ = false;

@@ -114,8 +114,9 @@ bool UpdateJob::FetchSignature(const std::string& target, std::string& bytes)
 bool UpdateJob::LoadServerInformation(const std::string& target)
 {
     manifest_.reset();
+    const std::string& keyLine = component_.PublicKey();
     const std::string& keyFile = component_.PublicKeyFile();
-    if (keyFile.empty()) {
+    if (keyLine.empty() && keyFile.empty()) {
         server_->LoadFromFile(target);
         return true;
     }
@@ -131,7 +132,8 @@ bool UpdateJob::LoadServerInformation(const std::string& target)
         return false;
     }
     try {
-        const sign::PublicKey key = sign::LoadPublicKey(keyFile);
+        const sign::PublicKey key = keyLine.empty() ? sign::LoadPublicKey(keyFile)
+                                                    : sign::PublicKeyFromLine(keyLine, "The built-in public key");
         sign::Manifest manifest = sign::VerifyManifest(key, signature, info);
         // Parsed from the very bytes that were verified, into a fresh server information.
         auto server = std::make_unique<TvlServer>();
@@ -143,7 +145,7 @@ bool UpdateJob::LoadServerInformation(const std::string& target)
         RefuseUpdate(std::string(refused.what()) + ".", false);
         return false;
     }
-    Log("Signature of the server information verified: " + keyFile);
+    Log("Signature of the server information verified: " + (keyLine.empty() ? keyFile : "built-in public key"));
     return true;
 }
 

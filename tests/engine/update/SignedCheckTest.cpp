@@ -138,6 +138,22 @@ TEST_F(SignedCheckTest, AnUpdateThatIsNotTheSignedOneIsRefused)
     }
 }
 
+TEST_F(SignedCheckTest, AKeyGivenAsItsLineIsUsedInsteadOfTheFile)
+{
+    WriteSigned({{"a.bin", "new a"}});
+    engine->SetPublicKeyFile(keyFolder.file("missing.pub"));
+    engine->SetPublicKey(sign::PublicKeyLine(sign::PublicKeyOf(key)));
+    engine->CheckForUpdate(false);
+    EXPECT_TRUE(launchAsked);
+
+    engine->SetPublicKey(sign::PublicKeyLine(sign::PublicKeyOf(sign::GenerateKey())));
+    launchAsked = false;
+    fs::remove(InfoPath());  // what the vetoed hand-over left
+    fs::remove(tmp + "a.bin");
+    engine->CheckForUpdate(false);
+    ExpectRefused("The signature does not match");
+}
+
 TEST_F(SignedCheckTest, ASetupProgramThatIsNotASignedFileIsNeverRun)
 {
     // The setup program lies in the temporary folder already, but the update does not list i
