@@ -2,7 +2,7 @@
 //  1. a check that finds no newer version (HTTP, nginx on 127.0.0.1), against curl fetching the
 //     same server information file;
 //  2. a full self-update of two 50 MiB files from nginx: from the start of the check in the test
-//     host to the moment the updater has started it again.
+//     host to the moment the updater has started it again, unsigned and signed in pairs.
 // Usage: vellum-bench-update [runs]   (default 5)
 #include <QApplication>
 
@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "engine/TtqVellum.h"
@@ -26,6 +27,8 @@
 #include "platform/Process.h"
 #include "platform/Settings.h"
 #include "servers/TestServers.h"
+#include "sign/Keys.h"
+#include "sign/Manifest.h"
 
 namespace {
 
@@ -119,6 +122,40 @@ void BenchCheck(test::TestServers& servers, const fs::path& scratch, int runs)
                 Median(check), Median(curl), kBatch, perFetch, Median(check) / perFetch);
 }
 
+// One self-update of the test host in a fresh folder, from the start of its check to the moment
+// the updater has started it again (ms); nothing when it did not complete. With `publicKey`, the
+// host requires the update to be signed.
+std::optional<double> SelfUpdateRun(test::TestServers& servers, const fs::path& scratch, int run,
+                                    const std::string& publicKey, std::size_t size)
+{
+    fs::remove(platform::SettingsFilePath());  // each run starts as a fresh installation
+    const fs::path app = scratch / ("app" + std::to_string(run));
+    fs::create_directories(app);
+    fs::copy_file(VELLUM_TEST_HOST, app / "host", fs::copy_options::overwrite_existing);
+    const fs::path record = scratch / ("record" + std::to_string(run) + ".txt");
+    ::setenv("VELLUM_APP_DIR", (app.string() + "/").c_str(), 1);
+    ::setenv("VLHOST_RECORD", record.c_str(), 1);
+    ::setenv("VLHOST_PROTOCOL", "http", 1);
+    ::setenv("VLHOST_PATH", "127.0.0.1/big", 1);
+    ::setenv("VLHOST_PORT", std::to_string(servers.HttpPort()).c_str(), 1);
+    ::setenv("VLHOST_VERSION", "1.01.00", 1);
+    ::setenv("VLHOST_ANSWERS", "Yes,Ok", 1);
+    ::setenv("VLHOST_PUBLIC_KEY", publicKey.c_str(), 1);
+    platform::RunAndWait({(app / "host").string()});
+    for (int wait = 0; wait < 600 && ReadRecord(record)["exit"] != "2"; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    auto values = ReadRecord(record);
+    std::error_code ec;
+    if (!values.count("relaunched-at") || fs::file_size(app / "two.bin", ec) != size) {
+        std::printf("self-update run %d (%s) did not complete\n", run, publicKey.empty() ? "unsigned" : "signed");
+        return std::nullopt;
+    }
+    fs::remove_all(app);
+    return std::stod(values["relaunched-at"]) - std::stod(values["check-at"]);
+}
+
+// The self-update of two 50 MiB files, unsigned and signed in pairs (the order alternating), so
+// that what verifying adds is measured against a run under the same conditions.
 void BenchSelfUpdate(test::TestServers& servers, const fs::path& scratch, int runs)
 {
     constexpr std::size_t kSize = 50u << 20;
@@ -135,35 +172,35 @@ void BenchSelfUpdate(test::TestServers& servers, const fs::path& scratch, int ru
         file.FileSize = static_cast<std::int32_t>(kSize);
         servers.PutFile(std::string("big/files/") + name, bytes);
     }
-    servers.PutFile("big/update_01.inf", StreamOf(server, scratch));
+    const std::string info = StreamOf(server, scratch);
+    servers.PutFile("big/update_01.inf", info);
+    // Signed as a release script signs it; the unsigned runs simply do not fetch the signature.
+    const sign::PrivateKey key = sign::GenerateKey();
+    const std::string publicKey = (scratch / "vl.pub").string();
+    sign::WritePublicKey(publicKey, sign::PublicKeyOf(key));
+    const sign::Digest digest = sign::DigestOf(bytes);
+    servers.PutFile("big/update_01.inf.sig",
+                    sign::SignManifest(sign::MakeManifest(server, info, [&](const std::string&) { return digest; }), key));
 
-    std::vector<double> totals;
+    std::vector<double> plainRuns, signedRuns, added;
     for (int i = 0; i < runs; ++i) {
-        fs::remove(platform::SettingsFilePath());  // each run starts as a fresh installation
-        const fs::path app = scratch / ("app" + std::to_string(i));
-        fs::create_directories(app);
-        fs::copy_file(VELLUM_TEST_HOST, app / "host", fs::copy_options::overwrite_existing);
-        const fs::path record = scratch / ("record" + std::to_string(i) + ".txt");
-        ::setenv("VELLUM_APP_DIR", (app.string() + "/").c_str(), 1);
-        ::setenv("VLHOST_RECORD", record.c_str(), 1);
-        ::setenv("VLHOST_PROTOCOL", "http", 1);
-        ::setenv("VLHOST_PATH", "127.0.0.1/big", 1);
-        ::setenv("VLHOST_PORT", std::to_string(servers.HttpPort()).c_str(), 1);
-        ::setenv("VLHOST_VERSION", "1.01.00", 1);
-        ::setenv("VLHOST_ANSWERS", "Yes,Ok", 1);
-        platform::RunAndWait({(app / "host").string()});
-        for (int wait = 0; wait < 600 && ReadRecord(record)["exit"] != "2"; ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        auto values = ReadRecord(record);
-        if (!values.count("relaunched-at") || fs::file_size(app / "two.bin") != kSize) {
-            std::printf("self-update run %d did not complete\n", i);
-            continue;
+        const bool signedFirst = i % 2 == 1;
+        std::optional<double> plain, verified;
+        for (int step = 0; step < 2; ++step) {
+            const bool withKey = (step == 0) == signedFirst;
+            (withKey ? verified : plain) = SelfUpdateRun(servers, scratch, 2 * i + step, withKey ? publicKey : "", kSize);
         }
-        totals.push_back(std::stod(values["relaunched-at"]) - std::stod(values["check-at"]));
-        fs::remove_all(app);
+        if (!plain || !verified)
+            continue;
+        plainRuns.push_back(*plain);
+        signedRuns.push_back(*verified);
+        added.push_back(*verified - *plain);
     }
-    std::printf("self-update of two 50 MiB files, check to relaunched host: median %.0f ms over %zu runs\n",
-                Median(totals), totals.size());
+    std::printf("self-update of two 50 MiB files, check to relaunched host, over %zu pairs: unsigned median %.0f ms, "
+                "signed median %.0f ms; verifying adds a median of %.0f ms (smallest %.0f, largest %.0f)\n",
+                added.size(), Median(plainRuns), Median(signedRuns), Median(added),
+                added.empty() ? 0.0 : *std::min_element(added.begin(), added.end()),
+                added.empty() ? 0.0 : *std::max_element(added.begin(), added.end()));
 }
 
 }  // namespace

@@ -101,6 +101,7 @@ void Configure(TtqVellum& engine, bool relaunched)
     engine.OnCompleted = [](UpdateView*) { Record("completed-read", "yes"); };
     if (Env("VLHOST_PRIORITY") == "low")
         engine.SetThreadPriority(TThreadPriority::tpLow);
+    engine.SetPublicKeyFile(Env("VLHOST_PUBLIC_KEY"));
 
     Record("run", relaunched ? "2" : "1");
     Record(relaunched ? "relaunched-at" : "started-at", EpochMilliseconds());

@@ -8,6 +8,7 @@
 //   VLHOST_VERSION   the version this build calls its own
 //   VLHOST_ANSWERS   answers to the questions asked, in order: Yes, No, Ok, Cancel
 //   VLHOST_PRIORITY  "low": the check runs with the thread priority tpLow
+//   VLHOST_PUBLIC_KEY  a public key file: the updates must be signed with its key
 // A first run checks for an update at once; the run started again by the updater (its parameter
 // is "--relaunched") only does the start-up housekeeping. Both record what they saw, keep a copy
 // of the engine log (run1.log, run2.log beside the record file) and quit.
