@@ -11,6 +11,7 @@
 #include "engine/TtqVellum.h"
 #include "engine/UpdateJob.h"
 #include "engine/Utils.h"
+#include "model/Errors.h"
 #include "model/ObjectStream.h"
 #include "model/Text.h"
 #include "platform/AtomicFile.h"
@@ -139,6 +140,12 @@ bool UpdateJob::LoadServerInformation(const std::string& target)
         auto server = std::make_unique<TvlServer>();
         ReadObjectStream(std::string_view(info), *server);
         sign::MatchServer(manifest, *server);
+        // A signed update of another product (another security stamp) is not this program's, even
+        // when its publisher's key is the same.
+        const std::string& own = component_.SecurityCode();
+        if (!own.empty() && manifest.securityCode != own)
+            throw VlError("The signed security stamp \"" + manifest.securityCode + "\" is not this program's \"" +
+                          own + "\"");
         server_ = std::move(server);
         manifest_ = std::move(manifest);
     } catch (const std::exception& refused) {

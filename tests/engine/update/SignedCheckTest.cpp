@@ -118,6 +118,13 @@ TEST_F(SignedCheckTest, AnUpdateThatIsNotTheSignedOneIsRefused)
         {"a listed file without a signed line",
          [this] { SignEditedManifest([](auto& files) { files.pop_back(); }); },
          "The server information lists b.bin, which is not signed"},
+        {"an update signed for another product",
+         [this] {
+             engine->SetSecurityCode("{11111111-2222-3333-4444-555555555555}");
+             WriteSigned({{"a.bin", "new a"}, {"b.bin", "new b"}}, TvlUpgradeMethod::umSelfUpgrade,
+                         [](TvlServer& server) { server.SecurityCode = "{99999999-2222-3333-4444-555555555555}"; });
+         },
+         "The signed security stamp \"{99999999-2222-3333-4444-555555555555}\" is not this program's"},
         {"a public key file that holds no key", [this] { WriteFile(keyFile, "not a key\n"); },
          "is not an Ed25519 public key"},
         {"a signature file larger than allowed",
@@ -130,6 +137,7 @@ TEST_F(SignedCheckTest, AnUpdateThatIsNotTheSignedOneIsRefused)
         SCOPED_TRACE(c.what);
         fs::remove(platform::AppDir() + "vl.log");
         WriteFile(keyFile, sign::PublicKeyLine(sign::PublicKeyOf(key)));
+        engine->SetSecurityCode("");
         WriteSigned({{"a.bin", "new a"}, {"b.bin", "new b"}});
         c.attack();
         engine->CheckForUpdate(false);
