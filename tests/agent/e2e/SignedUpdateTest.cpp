@@ -67,17 +67,29 @@ protected:
     TvlServer server;
 };
 
-TEST_F(SignedUpdateTest, ASignedUpdateInstalls)
+class SignedUpdateOverEachProtocol : public SignedUpdateTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SignedUpdateOverEachProtocol, ASignedUpdateInstalls)
 {
-    Publish(server);
-    PublishSignature(ManifestOf(server), key);
+    TvlServer signedServer;
+    MakeServer(signedServer, GetParam());
+    Publish(signedServer);
+    PublishSignature(ManifestOf(signedServer), key);
     WriteClient();
     const AgentRun run = Run();
     EXPECT_EQ(run.exitCode, 0) << run.err;
     ExpectUpdated();
     EXPECT_NE(LogText().find("Signature of the server information verified"), std::string::npos) << LogText();
-    EXPECT_EQ(Requests("update_01.inf.sig", 1).size(), 1u);
+    if (GetParam() == std::string("http:")) {
+        EXPECT_EQ(Requests("update_01.inf.sig", 1).size(), 1u);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Protocols, SignedUpdateOverEachProtocol, ::testing::Values("http:", "ftp:", "file:"),
+                         [](const auto& protocol) {
+                             const std::string name = protocol.param;
+                             return name.substr(0, name.size() - 1);
+                         });
 
 TEST_F(SignedUpdateTest, AnUpdateThatIsNotTheSignedOneInstallsNothing)
 {
