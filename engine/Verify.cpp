@@ -101,8 +101,11 @@ bool UpdateJob::FetchSignature(const std::string& target, std::string& bytes)
             lastCheck_.outcome = CheckOutcome::Declined;
             return false;
         }
-        const std::string why = fetched.replyCode >= 400 ? "the server answered " + std::to_string(fetched.replyCode)
-                                                          : fetched.errorText;
+        // The transfer layer has logged the details (a body too long, say) where it gives no text.
+        std::string why = fetched.replyCode >= 400 ? "the server answered " + std::to_string(fetched.replyCode)
+                                                    : fetched.errorText;
+        if (why.empty())
+            why = "the transfer did not complete";
         RefuseUpdate("The signature file " + name + " cannot be fetched: " + why + ".", false);
         return false;
     }

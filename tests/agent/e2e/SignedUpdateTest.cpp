@@ -122,6 +122,12 @@ TEST_F(SignedUpdateTest, AnUpdateThatIsNotTheSignedOneInstallsNothing)
          "The signature does not match"},
         {"signature file removed", [this] { Publish(server); },
          "The signature file update_01.inf.sig cannot be fetched: the server answered 404"},
+        {"signature file larger than any signature",
+         [this] {
+             Publish(server);
+             PublishBeside("update_01.inf.sig", std::string(sign::kMaxSignatureFileSize + 1, 'x'));
+         },
+         "File too large: more than 4194304 bytes received."},
         {"manifest names a file the server information does not list",
          [this] {
              sign::Manifest manifest = ManifestOf(server);
