@@ -33,7 +33,7 @@ public:
         NotRun,        // no check since the job was made (or the component is not active)
         Failed,        // the server information file could not be fetched or read
         NoUpdate,      // no newer version
-        Refused,       // the server information was refused (security code, unsafe names)
+        Refused,       // the update was refused (security code, unsafe names, not as signed)
         Declined,      // the user said no, or cancelled the download
         NotInstalled,  // a newer version whose download or hand-over failed or was vetoed
         HandedOver,    // the updater has been started
