@@ -134,6 +134,7 @@ void ConfigureSelfUpdate(TtqVellum& component)
     component.SetVersionControl(TvlVersionControl::byVersion);
     component.SetVersionNumber(ManagerVersion());
     component.SetVersionDate(ManagerVersionDate());
+    component.SetPublicKey(BuiltMakerPublicKey());
 }
 
 bool OwnFilesWritable(const std::string& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; }
