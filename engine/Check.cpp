@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "engine/RemoveOnExit.h"
 #include "engine/Clock.h"
 #include "engine/Format.h"
 #include "engine/InetTransfer.h"
@@ -55,22 +56,6 @@ public:
 
 private:
     bool& flag_;
-};
-
-// Removes a file when the scope ends, whichever way it ends.
-class RemoveOnExit {
-public:
-    explicit RemoveOnExit(std::string path) : path_(std::move(path)) {}
-    ~RemoveOnExit()
-    {
-        std::error_code ignored;
-        std::filesystem::remove(path_, ignored);
-    }
-    RemoveOnExit(const RemoveOnExit&) = delete;
-    RemoveOnExit& operator=(const RemoveOnExit&) = delete;
-
-private:
-    std::string path_;
 };
 
 }  // namespace

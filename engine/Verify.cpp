@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/RemoveOnExit.h"
 #include "engine/Format.h"
 #include "engine/InetTransfer.h"
 #include "engine/TtqVellum.h"
@@ -45,22 +46,6 @@ bool ReadLimited(const std::string& path, std::uint64_t limit, std::string& byte
     }
     return true;
 }
-
-// Removes a file when the scope ends, whichever way it ends.
-class RemoveOnExit {
-public:
-    explicit RemoveOnExit(std::string path) : path_(std::move(path)) {}
-    ~RemoveOnExit()
-    {
-        std::error_code ignored;
-        std::filesystem::remove(path_, ignored);
-    }
-    RemoveOnExit(const RemoveOnExit&) = delete;
-    RemoveOnExit& operator=(const RemoveOnExit&) = delete;
-
-private:
-    std::string path_;
-};
 
 }  // namespace
 
