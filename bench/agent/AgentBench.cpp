@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Median.h"
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
 #include "platform/AtomicFile.h"
@@ -63,11 +64,7 @@ Sample Run(const std::vector<std::string>& argv)
     return sample;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
+using vellum::bench::Median;
 
 }  // namespace
 

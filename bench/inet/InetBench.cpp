@@ -19,6 +19,7 @@
 
 extern char** environ;
 
+#include "bench/Median.h"
 #include "engine/InetTransfer.h"
 #include "servers/TestServers.h"
 
@@ -72,12 +73,7 @@ double OwnCpuSeconds()
     return CpuSeconds(usage);
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using vellum::bench::Median;
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/Median.h"
 #include "manager/TForm1.h"
 #include "platform/gui/QtPrompter.h"
 
@@ -86,11 +87,7 @@ Sample RunChild(const char* mode)
     return {ms, rss};
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using vellum::bench::Median;
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/Median.h"
 #include "model/ObjectStream.h"
 #include "model/TvlServer.h"
 #include "sign/UpdateFolder.h"
@@ -27,12 +28,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using vellum::bench::Median;
 
 template <class F>
 double Seconds(F&& f)

@@ -16,6 +16,7 @@
 #include <optional>
 #include <thread>
 
+#include "bench/Median.h"
 #include "engine/TtqVellum.h"
 #include "engine/Utils.h"
 #include "engine/UpdateJob.h"
@@ -36,11 +37,7 @@ namespace fs = std::filesystem;
 using namespace vellum;
 using Clock = std::chrono::steady_clock;
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
+using vellum::bench::Median;
 
 double MillisecondsSince(Clock::time_point start)
 {

@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/Median.h"
 #include "engine/UtilsCopy.h"
 #include "platform/Process.h"
 
@@ -22,12 +23,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using vellum::bench::Median;
 
 template <class F>
 double Seconds(F&& f)
