@@ -226,12 +226,12 @@ void TForm1::BuildWindow()
     pgwPages_->setObjectName("pgwPages");
     product_ = new ProductPage;
     product_->SetBrowseFolder(ManagerFolder().string());
-    agent_ = new AgentPage(*client_, *product_, *cFiles_);
+    agent_ = new AgentPage(*client_, *product_, [this]() -> dialogs::TfmCFiles& { return *cFiles_; });
     schedule_ = new SchedulePage;
     wizard_ = new WizardOptionsPage;
     internet_ = new InternetOptionsPage;
     messages_ = new MessagesPage;
-    serverFiles_ = new ServerFilesPage(*server_, *product_, *sFiles_,
+    serverFiles_ = new ServerFilesPage(*server_, *product_, [this]() -> dialogs::TfmSFiles& { return *sFiles_; },
                                        [this] { return OutputFolder(ManagerFolder(), product_->ExecName()); });
     finish_ = new FinishPage;
     serverFiles_->SetTargetFiller([this](dialogs::TfmSFiles::Target& target) { FillServerFileTarget(target); });

@@ -25,9 +25,9 @@ using gui::NewLabel;
 
 }  // namespace
 
-AgentPage::AgentPage(vellum::TvlClient& client, const ProductPage& product, vellum::dialogs::TfmCFiles& dialog,
+AgentPage::AgentPage(vellum::TvlClient& client, const ProductPage& product, DialogSource dialog,
                      QWidget* parent)
-    : QWidget(parent), client_(client), product_(product), dialog_(dialog)
+    : QWidget(parent), client_(client), product_(product), dialog_(std::move(dialog))
 {
     auto* frame = new QGroupBox("Client Update Files", this);
     frame->setObjectName("HeaderView5");
@@ -211,7 +211,7 @@ static dialogs::TfmCFiles::Product ProductOf(const ProductPage& page)
 
 void AgentPage::Add()
 {
-    if (!dialog_.Execute(client_, -1, ProductOf(product_)))
+    if (!dialog_().Execute(client_, -1, ProductOf(product_)))
         return;
     const int row = client_.InfoFiles.Count() - 1;
     AppendRow(client_.InfoFiles.Item(row).FileName);
@@ -226,7 +226,7 @@ void AgentPage::Edit()
     const int row = SelectedRow();
     if (row < 0 || row >= client_.InfoFiles.Count())
         return;
-    if (!dialog_.Execute(client_, row, ProductOf(product_)))
+    if (!dialog_().Execute(client_, row, ProductOf(product_)))
         return;
     GridView1_->setFocus();
     GridView1_->item(row, 0)->setText(Q(client_.InfoFiles.Item(row).FileName));

@@ -2,6 +2,7 @@
 // Agent page: the update-information entries of the client configuration, a read-only view of
 // the selected one, and Add / Edit / Delete through the client file setup dialog.
 #include <QWidget>
+#include <functional>
 #include <string>
 
 class QCheckBox;
@@ -25,9 +26,10 @@ class AgentPage : public QWidget {
     Q_OBJECT
 public:
     // `client` holds the entries; `product` gives the name, version and date stamp a new or
-    // edited entry takes; `dialog` is the one client file setup dialog of the program.
-    AgentPage(vellum::TvlClient& client, const ProductPage& product, vellum::dialogs::TfmCFiles& dialog,
-              QWidget* parent = nullptr);
+    // edited entry takes; `dialog` gives the one client file setup dialog of the program, which
+    // is built only when first asked for.
+    using DialogSource = std::function<vellum::dialogs::TfmCFiles&()>;
+    AgentPage(vellum::TvlClient& client, const ProductPage& product, DialogSource dialog, QWidget* parent = nullptr);
 
     // Empties the list, the entries of the client and the details.
     void Reset();
@@ -63,7 +65,7 @@ private:
 
     vellum::TvlClient& client_;
     const ProductPage& product_;
-    vellum::dialogs::TfmCFiles& dialog_;
+    DialogSource dialog_;
 
     QTableWidget* GridView1_;
     QPushButton* btnAdd_;

@@ -55,9 +55,9 @@ QLabel* ValueLabel(QLabel* label, const char* name)
 }  // namespace
 
 ServerFilesPage::ServerFilesPage(vellum::TvlServer& server, const ProductPage& product,
-                                 vellum::dialogs::TfmSFiles& dialog, std::function<std::string()> outputFolder,
+                                 DialogSource dialog, std::function<std::string()> outputFolder,
                                  QWidget* parent)
-    : QWidget(parent), server_(server), product_(product), dialog_(dialog), outputFolder_(std::move(outputFolder))
+    : QWidget(parent), server_(server), product_(product), dialog_(std::move(dialog)), outputFolder_(std::move(outputFolder))
 {
     auto* frame = new QGroupBox("Server Update Files", this);
     frame->setObjectName("HeaderView3");
@@ -200,7 +200,7 @@ void ServerFilesPage::Setup()
     target.securityStamp = product_.SecurityStamp();
     if (fillTarget_)
         fillTarget_(target);
-    dialog_.Execute(server_, target);
+    dialog_().Execute(server_, target);
     SelectRow(row);
     GridView2_->setFocus();
 }

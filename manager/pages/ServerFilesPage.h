@@ -26,7 +26,9 @@ public:
     // `server` is the window's scratch object the files are read into (the dialog works on it
     // too); `product` gives the security stamp the dialog writes; `outputFolder` tells where the
     // entries' files lie (it follows the product's executable name).
-    ServerFilesPage(vellum::TvlServer& server, const ProductPage& product, vellum::dialogs::TfmSFiles& dialog,
+    // `dialog` gives the one server file dialog, built only when first asked for.
+    using DialogSource = std::function<vellum::dialogs::TfmSFiles&()>;
+    ServerFilesPage(vellum::TvlServer& server, const ProductPage& product, DialogSource dialog,
                     std::function<std::string()> outputFolder, QWidget* parent = nullptr);
 
     // Empties the list and the details.
@@ -52,7 +54,7 @@ private:
 
     vellum::TvlServer& server_;
     const ProductPage& product_;
-    vellum::dialogs::TfmSFiles& dialog_;
+    DialogSource dialog_;
     std::function<std::string()> outputFolder_;
     std::function<void(vellum::dialogs::TfmSFiles::Target&)> fillTarget_;
 

@@ -57,7 +57,7 @@ protected:
     TvlClient client;
     ProductPage product;
     dialogs::TfmCFiles dialog;
-    AgentPage page{client, product, dialog};
+    AgentPage page{client, product, [this]() -> dialogs::TfmCFiles& { return dialog; }};
     platform::ScriptedPrompter prompter;
 };
 

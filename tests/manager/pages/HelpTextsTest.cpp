@@ -29,7 +29,7 @@ protected:
         auto* layout = new QVBoxLayout(&window);
         auto* product = new ProductPage;
         layout->addWidget(product);
-        layout->addWidget(new AgentPage(client, *product, *dialog));
+        layout->addWidget(new AgentPage(client, *product, [this]() -> dialogs::TfmCFiles& { return *dialog; }));
         layout->addWidget(new SchedulePage);
         layout->addWidget(new WizardOptionsPage);
         layout->addWidget(new InternetOptionsPage);

@@ -103,7 +103,7 @@ protected:
     TvlServer server;
     ProductPage product;
     dialogs::TfmSFiles dialog;
-    ServerFilesPage page{server, product, dialog, [this] { return folder.path().string(); }};
+    ServerFilesPage page{server, product, [this]() -> dialogs::TfmSFiles& { return dialog; }, [this] { return folder.path().string(); }};
     platform::ScriptedPrompter prompter;
     bool dialogOpened = false;
 };
