@@ -1,20 +1,23 @@
-// Start-up of the manager to its first painted window (offscreen) against a bare Qt Widgets
-// window doing nothing, each in a fresh process, and the resident memory of both at that moment.
+// Start-up of the manager to its first painted window against a bare Qt Widgets window that shows
+// one label (so that both pay for loading a font), each in a fresh process, measured from outside
+// in pairs (manager, bare, manager, bare...), and the resident memory of both at that moment.
 //
-//   manager_startup_bench [runs]      prints the medians, their ratio and the resident memory
+//   manager_startup_bench [pairs]   prints the per-pair ratios' median, min and max, for time and memory
+//
+// Offscreen unless QT_QPA_PLATFORM says otherwise (e.g. QT_QPA_PLATFORM=xcb DISPLAY=:1).
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QProcess>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "bench/Median.h"
@@ -34,14 +37,15 @@ long StatusKiB(const std::string& key)
     return -1;
 }
 
-// Ends the process once `window` has been painted for the first time, reporting its memory.
+// Ends the process once the window has been painted for the first time, reporting its memory
+// and how many widgets exist then.
 class FirstPaint : public QObject {
 public:
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::Paint)
             QTimer::singleShot(0, [] {
-                std::printf("%ld\n", StatusKiB("VmRSS"));
+                std::printf("%ld %lld\n", StatusKiB("VmRSS"), static_cast<long long>(QApplication::allWidgets().size()));
                 std::fflush(stdout);
                 std::_Exit(0);
             });
@@ -63,6 +67,8 @@ int Child(int argc, char** argv, bool manager)
     } else {
         auto* window = new QWidget;
         window->resize(656, 470);
+        auto* column = new QVBoxLayout(window);
+        column->addWidget(new QLabel("Start a new project, or open an existing project."));
         window->installEventFilter(&watch);
         window->show();
     }
@@ -70,8 +76,9 @@ int Child(int argc, char** argv, bool manager)
 }
 
 struct Sample {
-    double ms;
-    long rssKiB;
+    double ms = 0;
+    long rssKiB = -1;
+    long long widgets = -1;
 };
 
 Sample RunChild(const char* mode)
@@ -81,13 +88,19 @@ Sample RunChild(const char* mode)
     clock.start();
     child.start("/proc/self/exe", {"--child", mode});
     child.waitForFinished(30000);
-    const double ms = clock.nsecsElapsed() / 1e6;
-    long rss = -1;
-    std::sscanf(child.readAllStandardOutput().constData(), "%ld", &rss);
-    return {ms, rss};
+    Sample s;
+    s.ms = clock.nsecsElapsed() / 1e6;
+    std::sscanf(child.readAllStandardOutput().constData(), "%ld %lld", &s.rssKiB, &s.widgets);
+    return s;
 }
 
 using vellum::bench::Median;
+
+void Report(const char* what, const std::vector<double>& ratios)
+{
+    std::printf("  %-22s median %5.2f   min %5.2f   max %5.2f\n", what, Median(ratios),
+                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+}
 
 }  // namespace
 
@@ -96,24 +109,30 @@ int main(int argc, char** argv)
     if (argc >= 3 && std::string(argv[1]) == "--child")
         return Child(argc, argv, std::string(argv[2]) == "manager");
 
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 15;
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const int pairs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 15;
     QCoreApplication app(argc, argv);
-    RunChild("bare");  // warm the file cache
-    RunChild("manager");
+    RunChild("manager");  // warm the file cache
+    RunChild("bare");
 
-    std::vector<double> bare, manager;
-    Sample lastBare{}, lastManager{};
-    for (int i = 0; i < runs; ++i) {
-        lastBare = RunChild("bare");
-        lastManager = RunChild("manager");
-        bare.push_back(lastBare.ms);
-        manager.push_back(lastManager.ms);
+    std::vector<double> timeRatios, memoryRatios, managerMs, bareMs;
+    Sample manager, bare;
+    for (int i = 0; i < pairs; ++i) {
+        manager = RunChild("manager");
+        bare = RunChild("bare");
+        managerMs.push_back(manager.ms);
+        bareMs.push_back(bare.ms);
+        timeRatios.push_back(manager.ms / bare.ms);
+        memoryRatios.push_back(static_cast<double>(manager.rssKiB) / bare.rssKiB);
     }
-    const double b = Median(bare), m = Median(manager);
-    std::printf("start-up to first painted window, median of %d runs (offscreen)\n", runs);
-    std::printf("  bare Qt window : %7.1f ms   resident %6ld KiB\n", b, lastBare.rssKiB);
-    std::printf("  vellum-manager : %7.1f ms   resident %6ld KiB\n", m, lastManager.rssKiB);
-    std::printf("  ratio          : %7.2f\n", m / b);
+    std::printf("start-up to first painted window, %d pairs (%s)\n", pairs, std::getenv("QT_QPA_PLATFORM"));
+    std::printf("  vellum-manager         median %7.1f ms   resident %6ld KiB   %lld widgets\n", Median(managerMs),
+                manager.rssKiB, manager.widgets);
+    std::printf("  window with one label  median %7.1f ms   resident %6ld KiB   %lld widgets\n", Median(bareMs),
+                bare.rssKiB, bare.widgets);
+    std::printf("ratio manager / window with one label, per pair:\n");
+    Report("time", timeRatios);
+    Report("resident memory", memoryRatios);
     return 0;
 }
