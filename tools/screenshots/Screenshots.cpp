@@ -1,0 +1,315 @@
+// vellum-screenshots: the pictures of the publisher's guide. It fills a sample project in the real
+// main window through its controls, page by page, opens the two entry dialogs where a publisher
+// opens them, and saves each window as a PNG. scripts/screenshots.sh runs it on a display of its
+// own with a window manager and a sandboxed home; run by hand, it needs the same.
+//
+//   vellum-screenshots OUTPUT_FOLDER WORK_FOLDER
+//
+// WORK_FOLDER receives the sample release and the project file; nothing is written elsewhere but
+// the PNGs in OUTPUT_FOLDER and the manager's output folder (VELLUM_APP_DIR, set by the script).
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "manager/SideBar.h"
+#include "manager/TForm1.h"
+#include "model/TvlClient.h"
+#include "platform/Prompter.h"
+
+namespace {
+
+using vellum::platform::Login;
+using vellum::platform::MsgButtons;
+using vellum::platform::MsgKind;
+using vellum::platform::MsgResult;
+
+// Answers what the manager asks as a publisher following the guide would, and says what it was
+// asked on stdout. The save dialog gets the project file of the work folder.
+class GuidePrompter : public vellum::platform::Prompter {
+public:
+    std::string projectFile;
+
+    MsgResult Message(MsgKind, const std::string& title, const std::string& text, MsgButtons buttons) override
+    {
+        std::printf("  message: %s: %s\n", title.c_str(), text.c_str());
+        return buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel ? MsgResult::Yes : MsgResult::Ok;
+    }
+    std::optional<std::string> OpenFile(const std::string&, const std::string&, const std::string&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<std::string> SaveFile(const std::string&, const std::string&, const std::string&) override
+    {
+        return projectFile;
+    }
+    std::optional<std::string> ChooseFolder(const std::string&, const std::string&) override { return std::nullopt; }
+    std::optional<Login> AskLogin(const std::string&, const std::string&) override { return std::nullopt; }
+};
+
+[[noreturn]] void Fail(const std::string& what)
+{
+    std::fprintf(stderr, "vellum-screenshots: %s\n", what.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// Lets the window manager map, frame and paint what was just shown or changed.
+void Settle(int ms = 400)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+template <class W>
+W* Find(QWidget& in, const char* name)
+{
+    W* widget = in.findChild<W*>(name);
+    if (!widget)
+        Fail(std::string("no control ") + name + " in " + in.objectName().toStdString() +
+             " (renamed? the screenshot program follows the windows' control names)");
+    return widget;
+}
+
+void Type(QWidget& in, const char* edit, const QString& text)
+{
+    auto* field = Find<QLineEdit>(in, edit);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+}
+
+void Press(QWidget& in, const char* button) { QTest::mouseClick(Find<QPushButton>(in, button), Qt::LeftButton); }
+
+void Choose(QWidget& in, const char* list, const QString& item)
+{
+    auto* box = Find<QComboBox>(in, list);
+    const int index = box->findText(item);
+    if (index < 0)
+        Fail(std::string("the list ") + list + " has no item '" + item.toStdString() + "'");
+    box->setCurrentIndex(index);
+}
+
+class Shooter {
+public:
+    explicit Shooter(QString folder) : folder_(std::move(folder)) {}
+
+    // Saves top-level window `window`, with its frame, as NAME.png.
+    void Shoot(QWidget& window, const QString& name)
+    {
+        window.raise();
+        window.activateWindow();
+        // The window manager frames the window as active once it has the focus.
+        QElapsedTimer wait;
+        wait.start();
+        while (!window.isActiveWindow() && wait.elapsed() < 3000)
+            Settle(50);
+        Settle();
+        QImage image;
+        if (QScreen* screen = window.screen())
+            image = screen->grabWindow(0, window.frameGeometry().x(), window.frameGeometry().y(),
+                                       window.frameGeometry().width(), window.frameGeometry().height())
+                        .toImage();
+        if (image.isNull())
+            image = window.grab().toImage();
+        // A window has few colours: a palette keeps the file small and the text as it was.
+        image = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+        const QString path = folder_ + "/" + name + ".png";
+        if (!image.save(path, "PNG", 9))
+            Fail("cannot write " + path.toStdString());
+        std::printf("%s (%dx%d)\n", qPrintable(path), image.width(), image.height());
+        std::fflush(stdout);
+    }
+
+private:
+    QString folder_;
+};
+
+// Runs `step` on the modal dialog named `name` that the next action opens, once it is shown.
+void OnDialog(const char* name, std::function<void(QDialog&)> step)
+{
+    auto wait = std::make_shared<QElapsedTimer>();
+    wait->start();
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [name, step = std::move(step), wait, poll] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog && dialog->objectName() == name && dialog->isVisible()) {
+            step(*dialog);
+            *poll = nullptr;  // breaks the cycle
+            return;
+        }
+        if (wait->elapsed() > 10000)
+            Fail(std::string("the dialog ") + name + " did not open");
+        QTimer::singleShot(50, *poll);
+    };
+    QTimer::singleShot(50, *poll);
+}
+
+void WriteSample(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        Fail("cannot write " + path.toStdString());
+}
+
+void Run(vellum::manager::TForm1& window, Shooter& shot, const QString& work, GuidePrompter& prompter)
+{
+    auto link = [&window](int page) {
+        auto* view = Find<vellum::manager::LinkView>(window, ("lv" + std::to_string(page)).c_str());
+        QTest::mouseClick(view, Qt::LeftButton);
+        Settle(100);
+        if (window.CurrentPage() != page)
+            Fail("the link of page " + std::to_string(page) + " did not show it");
+    };
+
+    // The release as the publisher built it: the files of version 1.1, in the folder every release
+    // is built into.
+    const QString release = work + "/release";
+    WriteSample(release + "/MyApp.exe", QByteArray(4096, 'x'));
+    WriteSample(release + "/data/help.txt", "My App 1.1 help\n");
+
+    shot.Shoot(window, "start");
+    Press(window, "btnNext");  // a new project
+    Type(window, "eProduct1", "My App");
+    Type(window, "eProduct2", "MyApp.exe");
+    Type(window, "eProduct3", "1.0");
+    Press(window, "lvGenerate");
+    Find<QLineEdit>(window, "eProduct4")->setText("2026-12-15 10:00:00");  // the same in every picture
+    shot.Shoot(window, "product");
+
+    Press(window, "btnNext");
+    OnDialog("fmCFiles", [&shot](QDialog& dialog) {
+        Type(dialog, "tEdit2", "My App updates");
+        Type(dialog, "tEdit3", "www.example.com/myapp/");
+        Choose(dialog, "cbEdit2", " Version Number");
+        shot.Shoot(dialog, "client-file-setup");
+        Press(dialog, "Button2");
+    });
+    Press(window, "btnAddClientFile");
+    Settle(100);
+    if (window.Client().InfoFiles.Count() != 1)
+        Fail("the entry was not added");
+    shot.Shoot(window, "agent");
+
+    link(3);
+    Find<QRadioButton>(window, "rbSchedule2")->click();
+    shot.Shoot(window, "schedule");
+    link(4);
+    shot.Shoot(window, "wizard-options");
+    link(5);
+    shot.Shoot(window, "internet-options");
+    link(6);
+    shot.Shoot(window, "custom-messages");
+
+    link(7);
+    OnDialog("fmSFiles", [&shot, &release](QDialog& dialog) {
+        Choose(dialog, "cbUpdateMethod", " Self Upgrade");
+        Choose(dialog, "cbLocation1", " http:");
+        Type(dialog, "tEdit3", "www.example.com/myapp/1.1/");
+        // The picture shows a folder name that stays the same from run to run; the work folder's
+        // own name, which changes, is typed after it.
+        Type(dialog, "eLocalFolder", "/home/you/myapp/release");
+        shot.Shoot(dialog, "server-file-location");
+        Type(dialog, "eLocalFolder", release);
+        Press(dialog, "btnNext");
+        for (const char* file : {"MyApp.exe", "data/help.txt"}) {
+            Type(dialog, "eFiles1", file);
+            Find<QComboBox>(dialog, "cbFiles1")->setCurrentIndex(0);  // the application folder
+            Press(dialog, "btnFilesAdd");
+        }
+        shot.Shoot(dialog, "server-file-files");
+        Press(dialog, "btnNext");
+        Find<QLineEdit>(dialog, "eVersion1")->setText("2026-12-15 10:00:00");
+        Type(dialog, "eVersion2", "1.1");
+        Find<QPlainTextEdit>(dialog, "eVersion3")->setPlainText("Faster start, and the help is new.");
+        shot.Shoot(dialog, "server-file-version");
+        Press(dialog, "btnNext");
+        shot.Shoot(dialog, "server-file-options");
+        Press(dialog, "btnNext");  // Finish
+    });
+    Press(window, "btnServerFileSetup");
+    Settle(100);
+    shot.Shoot(window, "server-files");
+
+    link(8);
+    shot.Shoot(window, "finish");
+
+    // Finish saves the project (its key is made now, and the update signed with it) and begins a
+    // new one.
+    prompter.projectFile = (work + "/projects/MyApp.dat").toStdString();
+    QDir().mkpath(work + "/projects");
+    Press(window, "btnNext");
+    Settle(100);
+    if (window.CurrentPage() != 0)
+        Fail("Finish did not save the project");
+
+    link(9);
+    shot.Shoot(window, "options");
+    link(11);
+    shot.Shoot(window, "about");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: vellum-screenshots OUTPUT_FOLDER WORK_FOLDER\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Vellum");
+    if (QGuiApplication::platformName() != "xcb")
+        Fail("needs an X display (DISPLAY) with a window manager; run scripts/screenshots.sh");
+    const QString output = QString::fromLocal8Bit(argv[1]);
+    const QString work = QString::fromLocal8Bit(argv[2]);
+    if (!QDir(output).exists() || !QDir(work).exists())
+        Fail("the output and work folders must exist");
+
+    GuidePrompter prompter;
+    vellum::platform::SetPrompter(&prompter);
+    // The pointer stays off the windows: a help bubble would cover the controls. A text cursor
+    // that does not blink is in every picture, so that a picture changes only with its window.
+    QCursor::setPos(0, 0);
+    QApplication::setCursorFlashTime(0);
+
+    int rc = 0;
+    {
+        vellum::manager::TForm1 window;
+        window.Timer1().stop();  // its own update check has nothing to do with the pictures
+        window.show();
+        Settle(800);
+        Shooter shot(output);
+        try {
+            Run(window, shot, work, prompter);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "vellum-screenshots: %s\n", e.what());
+            rc = 1;
+        }
+        window.Timer1().stop();
+    }
+    vellum::platform::SetPrompter(nullptr);
+    return rc;
+}
