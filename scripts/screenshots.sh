@@ -34,9 +34,12 @@ fi
 cmake --build "$build" --target vellum-screenshots
 program="$build/tools/screenshots/vellum-screenshots"
 
+in_use() { [ -e "/tmp/.X$1-lock" ] || [ -e "/tmp/.X11-unix/X$1" ]; }
 if [ -z "$display" ]; then
   display=73
-  while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
+  while in_use "$display"; do display=$((display + 1)); done
+elif in_use "$display"; then
+  echo "screenshots.sh: display :$display is in use; choose another with --display" >&2; exit 1
 fi
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/vellum-screenshots.XXXXXX")"
@@ -59,9 +62,10 @@ export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 DISPLAY=":$display"
 unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_STYLE_OVERRIDE
 
 Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
+xvfb=$!
+pids+=("$xvfb")
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-if ! [ -e "/tmp/.X11-unix/X$display" ]; then
+if ! [ -e "/tmp/.X11-unix/X$display" ] || ! kill -0 "$xvfb" 2>/dev/null; then
   echo "screenshots.sh: Xvfb did not start on :$display" >&2; cat "$work/xvfb.log" >&2; exit 1
 fi
 openbox >"$work/openbox.log" 2>&1 &

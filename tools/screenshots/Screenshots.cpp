@@ -295,6 +295,9 @@ int main(int argc, char** argv)
     QCursor::setPos(0, 0);
     QApplication::setCursorFlashTime(0);
 
+    // A dialog that refuses to close (a step that no longer fits the window) would wait forever.
+    QTimer::singleShot(120000, [] { Fail("timed out; a dialog is probably waiting for input the program did not give"); });
+
     int rc = 0;
     {
         vellum::manager::TForm1 window;
