@@ -1,13 +1,17 @@
 #include "dialogs/HelpBubble.h"
 
+#include <QApplication>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QStyle>
 #include <QToolTip>
 #include <QVariant>
+#include <algorithm>
 
 namespace vellum::dialogs {
 
@@ -81,7 +85,7 @@ private:
 
 BubbleFilter& Filter()
 {
-    static BubbleFilter* filter = new BubbleFilter(QCoreApplication::instance());
+    static BubbleFilter* filter = new BubbleFilter(QApplication::instance());
     return *filter;
 }
 
@@ -92,12 +96,37 @@ void Attach(QWidget* widget, const QString& text)
     widget->installEventFilter(&Filter());
 }
 
-// Help texts break lines at "\r\n" or a lone "\r"; the bubble keeps those breaks and the
-// spaces that indent a line.
-QString ToRichText(QString text)
+// Help texts break lines at "\r\n" or a lone "\r".
+QStringList GivenLines(QString text)
 {
     text.replace("\r\n", "\n").replace('\r', '\n');
-    return text.toHtmlEscaped().replace('\n', "<br>");
+    return text.split('\n');
+}
+
+// A line wider than `width` broken at its spaces into lines that fit; a single word wider than
+// `width` stays whole. A line that fits comes back as it is.
+QStringList FitLine(const QString& line, const QFontMetrics& metrics, int width)
+{
+    if (metrics.horizontalAdvance(line) <= width)
+        return {line};
+    qsizetype start = 0;
+    while (start < line.size() && line[start] == ' ')
+        ++start;
+    QStringList lines;
+    QString current = line.left(start);
+    bool first = true;
+    for (const QString& word : line.mid(start).split(' ')) {
+        const QString candidate = first ? current + word : current + ' ' + word;
+        if (!first && metrics.horizontalAdvance(candidate) > width) {
+            lines << current;
+            current = word;
+        } else {
+            current = candidate;
+        }
+        first = false;
+    }
+    lines << current;
+    return lines;
 }
 
 }  // namespace
@@ -134,8 +163,32 @@ QString BubbleText(const QWidget* widget)
     const QVariant text = widget->property(kTextProperty);
     if (!text.isValid())
         return {};
-    return "<p style='white-space:pre-wrap'><b>" + g_hintTitle.toHtmlEscaped() + "</b><br>" +
-           ToRichText(text.toString()) + "</p>";
+    QFont bold = QToolTip::font();
+    bold.setBold(true);
+    const QFontMetrics metrics(QToolTip::font());
+    const QFontMetrics boldMetrics(bold);
+    const int letterW = metrics.horizontalAdvance(QLatin1Char('W'));
+    // The text sits one W in from the bubble's sides and half a W from its top and bottom. The
+    // tooltip keeps a margin of its own (its frame and a pixel, and a pixel of indent on the
+    // left and of extra width on the right); the cell's padding makes up the rest.
+    const int ownMargin = 1 + QApplication::style()->pixelMetric(QStyle::PM_ToolTipLabelFrameWidth);
+    const int side = std::max(0, letterW - ownMargin - 1);
+    const int edge = std::max(0, letterW / 2 - ownMargin);
+    // A line wraps only where the bubble would otherwise be wider than the screen.
+    const QScreen* screen = widget->screen() ? widget->screen() : QApplication::primaryScreen();
+    const int widest = screen->availableGeometry().width() - 2 * letterW;
+
+    QStringList lines;
+    for (const QString& line : FitLine(g_hintTitle, boldMetrics, widest))
+        lines << "<b>" + line.toHtmlEscaped() + "</b>";
+    for (const QString& given : GivenLines(text.toString()))
+        for (const QString& line : FitLine(given, metrics, widest))
+            lines << line.toHtmlEscaped();
+    return QString("<table cellspacing=0 cellpadding=0><tr><td style='white-space:pre; padding-left:%1px; "
+                   "padding-right:%1px; padding-top:%2px; padding-bottom:%2px'>")
+               .arg(side)
+               .arg(edge) +
+           lines.join("<br>") + "</td></tr></table>";
 }
 
 }  // namespace vellum::dialogs

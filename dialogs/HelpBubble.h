@@ -29,7 +29,10 @@ void AttachCheckBoxHelp(QCheckBox* box, const QString& text);
 // A bubble whose title is fixed: entering the control makes the title `title`.
 void AttachHelp(QWidget* widget, const QString& text, const QString& title);
 
-// The rich text a bubble of `widget` shows now (title and help text); empty without help.
+// The rich text a bubble of `widget` shows now: the title in bold over the help text, both
+// indented by one W, broken at the text's own line breaks and nowhere else unless a line is wider
+// than the screen, so that the bubble is as wide as its longest line plus two W. Empty without
+// help.
 QString BubbleText(const QWidget* widget);
 
 }  // namespace vellum::dialogs

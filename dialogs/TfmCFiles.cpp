@@ -3,12 +3,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "dialogs/DigitKeys.h"
 #include "dialogs/EntryHelpTexts.h"
 #include "dialogs/HelpBubble.h"
 #include "dialogs/NamedWidgets.h"
@@ -92,7 +92,7 @@ TfmCFiles::TfmCFiles(QWidget* parent) : QDialog(parent)
     tEdit3_ = NewEdit("tEdit3", this);
     nEdit1_ = NewEdit("nEdit1", this);
     nEdit1_->setText("80");
-    nEdit1_->installEventFilter(this);
+    TakeDigitKeysOnly(nEdit1_);
     button5_ = new QPushButton("Browse...", this);
     button5_->setObjectName("Button5");
     button5_->hide();
@@ -330,18 +330,6 @@ void TfmCFiles::BrowseServerFolder()
     const std::string folder = BrowseForFolder("Select the server directory where update files are stored");
     if (!folder.empty())
         tEdit3_->setText(Q(folder));
-}
-
-// The port field takes digits only: every other typed character, Backspace included, is dropped;
-// keys that type nothing (Delete, arrows, Home, End) work as usual.
-bool TfmCFiles::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == nEdit1_ && event->type() == QEvent::KeyPress) {
-        const QString typed = static_cast<QKeyEvent*>(event)->text();
-        if (!typed.isEmpty() && !(typed.size() == 1 && typed[0] >= '0' && typed[0] <= '9'))
-            return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 std::string BrowseForFolder(const std::string& title)

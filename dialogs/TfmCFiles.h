@@ -48,7 +48,6 @@ private:
     void ApplyProtocolRule();
     void ApplyLoginRule();
     void BrowseServerFolder();
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
     vellum::TvlClient* client_ = nullptr;
     int editIndex_ = -1;

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -322,13 +321,6 @@ void TfmSFiles::BackClicked()
 
 bool TfmSFiles::eventFilter(QObject* watched, QEvent* event)
 {
-    // The exit code takes digits only: every other typed character, Backspace included, is
-    // dropped; keys that type nothing (Delete, arrows, Home, End) work as usual.
-    if (watched == eOptions5_ && event->type() == QEvent::KeyPress) {
-        const QString typed = static_cast<QKeyEvent*>(event)->text();
-        if (!typed.isEmpty() && !(typed.size() == 1 && typed[0] >= '0' && typed[0] <= '9'))
-            return true;
-    }
     // Entering a label with help chooses its title and, unlike the main window, leaves a bubble
     // that is already showing alone; the bubble's own filter never sees this enter.
     if (event->type() == QEvent::Enter) {

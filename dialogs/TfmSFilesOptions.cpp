@@ -9,6 +9,7 @@
 #include <array>
 #include <string_view>
 
+#include "dialogs/DigitKeys.h"
 #include "dialogs/TfmSFiles.h"
 #include "dialogs/TfmSFilesWidgets.h"
 
@@ -58,7 +59,7 @@ QWidget* TfmSFiles::BuildOptionsPage()
     eOptions5_ = NewEdit("eOptions5", page);
     eOptions5_->setText("0");
     eOptions5_->setMaximumWidth(110);
-    eOptions5_->installEventFilter(this);
+    TakeDigitKeysOnly(eOptions5_);
     QLabel* label14 = NewLabel("Label14", "Default: 0", page);
     cbCloseVL_ = new QCheckBox("Close Vellum", page);
     cbCloseVL_->setObjectName("cbCloseVL");

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "dialogs/DigitKeyTable.h"
 #include "dialogs/GuiTestApp.h"
 #include "dialogs/TfmCFiles.h"
 #include "model/Scramble.h"
@@ -243,18 +244,10 @@ TEST_F(ClientFileDialogTest, EditingTakesTheProductsCurrentStampsAsTheyAre)
     EXPECT_EQ(client.InfoFiles.Item(1).VersionDate, "2008");
 }
 
-TEST_F(ClientFileDialogTest, PortFieldTakesDigitsOnly)
+TEST_F(ClientFileDialogTest, PortFieldDropsCharactersOtherThanDigitsAndBackspaceOnly)
 {
     dialog.Load(client, -1, product);
-    QLineEdit* port = Edit("nEdit1");
-    port->clear();
-    QTest::keyClicks(port, "8a0-8.0");
-    EXPECT_EQ(port->text(), "8080");
-    QTest::keyClick(port, Qt::Key_Backspace);
-    EXPECT_EQ(port->text(), "8080");
-    QTest::keyClick(port, Qt::Key_Home);
-    QTest::keyClick(port, Qt::Key_Delete);
-    EXPECT_EQ(port->text(), "080");
+    ExpectDigitKeysOnly(Edit("nEdit1"));
 }
 
 TEST_F(ClientFileDialogTest, PortThatIsNoNumberIsRefused)

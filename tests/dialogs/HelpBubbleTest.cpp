@@ -9,6 +9,9 @@
 #include <QTest>
 #include <QToolTip>
 #include <QWidget>
+#include <QScreen>
+#include <algorithm>
+#include <cstdlib>
 
 #include "dialogs/GuiTestApp.h"
 #include "dialogs/HelpBubble.h"
@@ -128,6 +131,82 @@ TEST_F(HelpBubbleTest, BubbleShowsTitleAndTextOnlyWhileHelpIsOn)
 
     SetHelpEnabled(false);  // switching off closes a bubble that is up
     EXPECT_TRUE(BubbleGone());
+}
+
+// The bubble that is up: the tooltip's own label.
+QLabel* ShownBubble()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == "qtooltip_label" && widget->isVisible())
+            return qobject_cast<QLabel*>(widget);
+    return nullptr;
+}
+
+// The first column from the left, inside the frame, where the bubble shows ink.
+int FirstInkColumn(QLabel* bubble)
+{
+    const QImage image = bubble->grab().toImage();
+    const QColor paper = image.pixelColor(image.width() / 2, 2);
+    for (int x = 2; x < image.width(); ++x)
+        for (int y = 2; y < image.height() - 2; ++y)
+            if (std::abs(image.pixelColor(x, y).lightness() - paper.lightness()) > 60)
+                return x;
+    return -1;
+}
+
+TEST_F(HelpBubbleTest, BubbleIsAsWideAsItsLongestLinePlusTwoWsAndBreaksOnlyWhereTold)
+{
+    QFont bold = QToolTip::font();
+    bold.setBold(true);
+    const QFontMetrics metrics(QToolTip::font());
+    const int letterW = metrics.horizontalAdvance('W');
+    const int screenWidth = window.screen()->availableGeometry().width();
+    QString tooWide;
+    while (metrics.horizontalAdvance(tooWide) < screenWidth * 3 / 2)
+        tooWide += "update files ";
+
+    struct Case {
+        const char* name;
+        QString text;
+        QString longest;  // empty: wider than the screen allows
+        int lines;        // title included
+    };
+    const Case cases[] = {
+        {"one line", "Enter the port number of the proxy server. Default value is 8080.",
+         "Enter the port number of the proxy server. Default value is 8080.", 2},
+        {"several lines", "Turns this\rhelpful hint on or off, with\r  - an indented line",
+         "helpful hint on or off, with", 4},
+        {"title longest", "On", "", 2},
+        {"wider than the screen", "first\r" + tooWide + "\rlast", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QLabel label("Wide help title:", &window);
+        label.setGeometry(10, 10, 150, 20);
+        label.show();
+        AttachLabelHelp(&label, c.text);
+        Enter(&label);
+        Hover(&label);
+        QLabel* bubble = ShownBubble();
+        ASSERT_NE(bubble, nullptr);
+
+        const int widest = c.longest.isEmpty() ? 0 : metrics.horizontalAdvance(c.longest);
+        const int titleWidth = QFontMetrics(bold).horizontalAdvance("Wide help title");
+        if (c.lines > 0) {
+            EXPECT_NEAR(bubble->width(), std::max(widest, titleWidth) + 2 * letterW, 3);
+            // No line wrapped again: one line of text per given line, plus half a W above and below.
+            EXPECT_NEAR(bubble->height(), c.lines * metrics.lineSpacing() + letterW, 4);
+        } else {
+            EXPECT_LE(bubble->width(), screenWidth);
+            EXPECT_GE(bubble->width(), screenWidth * 2 / 3);
+            EXPECT_GT(bubble->height(), 5 * metrics.lineSpacing());
+        }
+        const int ink = FirstInkColumn(bubble);
+        EXPECT_GE(ink, letterW - 1);
+        EXPECT_LE(ink, letterW + 2);
+        QToolTip::hideText();
+        EXPECT_TRUE(BubbleGone());
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+#include "dialogs/DigitKeyTable.h"
 #include "dialogs/ServerFileDialogFixture.h"
 #include "platform/Folders.h"
 
@@ -276,6 +277,7 @@ TEST_F(ServerFileDialogTest, ExitCodeTakesDigitKeysOnly)
     QTest::keyClick(exitCode, Qt::Key_Home);
     QTest::keyClick(exitCode, Qt::Key_Delete);
     EXPECT_EQ(exitCode->text(), "234");
+    ExpectDigitKeysOnly(exitCode);
 }
 
 }  // namespace

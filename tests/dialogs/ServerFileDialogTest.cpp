@@ -440,10 +440,10 @@ TEST_F(ServerFileDialogTest, EveryLabelWithHelpNamesItsTitleWithoutHidingAShowin
         QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
         QApplication::sendEvent(label, &enter);
         EXPECT_EQ(HintTitle(), c.title) << c.label;
-        EXPECT_TRUE(BubbleText(label).startsWith(QString("<p style='white-space:pre-wrap'><b>") + c.title))
+        EXPECT_TRUE(BubbleText(label).contains(QString("<b>") + c.title + "</b><br>"))
             << c.label;
     }
-    EXPECT_TRUE(BubbleText(Find<QLabel>("lFileSize")).endsWith("for micellaneous files. </p>"));
+    EXPECT_TRUE(BubbleText(Find<QLabel>("lFileSize")).contains("for micellaneous files. </td>"));
     EXPECT_TRUE(BubbleText(Find<QLabel>("Label29")).contains("This could be a ommand-line option which<br>will"));
     for (const char* silent : {"Label9", "Label14", "Label19", "Label20", "cbCloseVL"})
         EXPECT_TRUE(BubbleText(Find<QWidget>(silent)).isEmpty()) << silent;
