@@ -23,13 +23,21 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <QWindow>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "manager/SideBar.h"
 #include "manager/TForm1.h"
@@ -48,6 +56,7 @@ using vellum::platform::MsgResult;
 class GuidePrompter : public vellum::platform::Prompter {
 public:
     std::string projectFile;
+    std::string openFile;
 
     MsgResult Message(MsgKind, const std::string& title, const std::string& text, MsgButtons buttons) override
     {
@@ -56,7 +65,7 @@ public:
     }
     std::optional<std::string> OpenFile(const std::string&, const std::string&, const std::string&) override
     {
-        return std::nullopt;
+        return openFile.empty() ? std::nullopt : std::optional<std::string>(openFile);
     }
     std::optional<std::string> SaveFile(const std::string&, const std::string&, const std::string&) override
     {
@@ -174,6 +183,76 @@ void WriteSample(const QString& path, const QByteArray& content)
         Fail("cannot write " + path.toStdString());
 }
 
+// The sample's web server: answers the requests that reach it as a proxy ("GET http://host/path")
+// with WEB_ROOT/host/path, so that the deployment check finds www.example.com on this computer.
+// Every transfer of the check follows http_proxy, as the default Access Type (Preconfig) does.
+class SampleServer {
+public:
+    explicit SampleServer(QString root) : root_(std::move(root))
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            ::listen(listener_, 8) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            Fail("cannot start the sample server on 127.0.0.1");
+        port_ = ntohs(address.sin_port);
+        std::thread([this] { Serve(); }).detach();
+    }
+
+    int port() const { return port_; }
+
+private:
+    void Serve()
+    {
+        for (;;) {
+            const int client = ::accept(listener_, nullptr, nullptr);
+            if (client < 0)
+                continue;
+            QByteArray request;
+            char buffer[4096];
+            while (!request.contains("\r\n\r\n")) {
+                const ssize_t got = ::read(client, buffer, sizeof buffer);
+                if (got <= 0)
+                    break;
+                request.append(buffer, got);
+            }
+            const QList<QByteArray> words = request.left(request.indexOf("\r\n")).split(' ');
+            const QUrl url(words.size() == 3 ? QString::fromLatin1(words[1]) : QString());
+            QFile file(root_ + "/" + url.host() + url.path());
+            QByteArray reply;
+            if (!url.path().contains("..") && file.open(QIODevice::ReadOnly)) {
+                const QByteArray body = words[0] == "HEAD" ? QByteArray() : file.readAll();
+                reply = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(file.size()) +
+                        "\r\nConnection: close\r\n\r\n" + body;
+            } else {
+                reply = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            }
+            for (qsizetype sent = 0; sent < reply.size();) {
+                const ssize_t put = ::write(client, reply.constData() + sent, reply.size() - sent);
+                if (put <= 0)
+                    break;
+                sent += put;
+            }
+            ::close(client);
+        }
+    }
+
+    QString root_;
+    int listener_ = -1;
+    int port_ = 0;
+};
+
+void CopyInto(const QString& from, const QString& to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        Fail("cannot read " + from.toStdString());
+    WriteSample(to, source.readAll());
+}
+
 void Run(vellum::manager::TForm1& window, Shooter& shot, const QString& work, GuidePrompter& prompter)
 {
     auto link = [&window](int page) {
@@ -264,6 +343,30 @@ void Run(vellum::manager::TForm1& window, Shooter& shot, const QString& work, Gu
     Settle(100);
     if (window.CurrentPage() != 0)
         Fail("Finish did not save the project");
+
+    // The publisher places the files where the instructions say, opens the project again and
+    // checks the deployment.
+    const QString web = work + "/www/www.example.com/myapp";
+    const QString output = qEnvironmentVariable("VELLUM_APP_DIR") + "/MyApp";
+    for (const char* file : {"myapp_01.inf", "myapp_01.inf.sig"})
+        CopyInto(output + "/" + file, web + "/" + file);
+    for (const char* file : {"MyApp.exe", "data/help.txt"})
+        CopyInto(release + "/" + file, web + "/1.1/" + file);
+    static SampleServer server(work + "/www");
+    qputenv("http_proxy", "http://127.0.0.1:" + QByteArray::number(server.port()));
+    qunsetenv("no_proxy");
+    qunsetenv("NO_PROXY");
+    prompter.openFile = prompter.projectFile;
+    Find<QRadioButton>(window, "RadioButton2")->click();
+    Press(window, "btnNext");
+    Settle(100);
+    if (window.ProjectFileName() != prompter.projectFile)
+        Fail("the project did not open again");
+    link(8);
+    Press(window, "btnCheckDeployment");
+    Settle(100);
+    shot.Shoot(*Find<QDialog>(window, "fmDeployment"), "deployment-check");
+    Find<QDialog>(window, "fmDeployment")->close();
 
     link(9);
     shot.Shoot(window, "options");
