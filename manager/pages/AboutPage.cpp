@@ -1,5 +1,6 @@
 #include "manager/pages/AboutPage.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -37,6 +38,21 @@ QWidget* ReliefName(QWidget* parent)
     return box;
 }
 
+// A web address the keyboard reaches like a button: entering it other than by the mouse selects
+// the link, so that it shows the focus and Enter opens it.
+class LinkLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QLabel::focusInEvent(event);
+        if (event->reason() != Qt::MouseFocusReason && !hasSelectedText())
+            focusNextPrevChild(event->reason() != Qt::BacktabFocusReason);
+    }
+};
+
 }  // namespace
 
 AboutPage::AboutPage(const std::string& versionCaption, const QImage& icon, QWidget* parent) : QWidget(parent)
@@ -50,7 +66,8 @@ AboutPage::AboutPage(const std::string& versionCaption, const QImage& icon, QWid
     auto* label22 = NewLabel("Label22", kMakerName, this);
     // A link: blue and underlined with a hand cursor, opened in the default browser by Qt's
     // desktop services; it takes the keyboard focus like a button.
-    auto* label23 = NewLabel("Label23", QString("<a href=\"%1\">%1</a>").arg(kMakerAddress), this);
+    auto* label23 = new LinkLabel(QString("<a href=\"%1\">%1</a>").arg(kMakerAddress), this);
+    label23->setObjectName("Label23");
     label23->setTextFormat(Qt::RichText);
     label23->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     label23->setOpenExternalLinks(true);

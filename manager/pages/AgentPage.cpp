@@ -42,9 +42,7 @@ AgentPage::AgentPage(vellum::TvlClient& client, const ProductPage& product, Dial
     GridView1_->setSelectionMode(QAbstractItemView::SingleSelection);
     GridView1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto* frameLayout = new QVBoxLayout(frame);
-    frameLayout->setContentsMargins(4, 2, 4, 4);
     frameLayout->addWidget(GridView1_);
-    frame->setFixedSize(230, 100);
 
     btnAdd_ = new QPushButton("Add", this);
     btnAdd_->setObjectName("btnAddClientFile");
@@ -94,12 +92,11 @@ AgentPage::AgentPage(vellum::TvlClient& client, const ProductPage& product, Dial
     auto* top = new QHBoxLayout;
     QLabel* filesLabel = NewLabel("lFiles1", "Files:", this);
     top->addWidget(filesLabel, 0, Qt::AlignTop);
-    top->addWidget(frame);
+    top->addWidget(frame, 1);
     top->addLayout(buttons);
-    top->addStretch(1);
 
+    // Nested rows take the grid's spacing, which is the style's.
     auto* details = new QGridLayout;
-    details->setVerticalSpacing(3);
     details->addWidget(NewLabel("lFiles2", "Description:", this), 0, 0);
     details->addWidget(eFiles_[1], 0, 1, 1, 5);
     details->addWidget(NewLabel("lFiles3", "Location:", this), 1, 0);
@@ -128,12 +125,11 @@ AgentPage::AgentPage(vellum::TvlClient& client, const ProductPage& product, Dial
     details->setColumnStretch(2, 1);
     details->setColumnStretch(4, 1);
 
+    // The list takes the height the details leave.
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 6, 8, 6);
-    layout->setSpacing(6);
-    layout->addLayout(top);
+    layout->setContentsMargins(0, 4, 0, 0);
+    layout->addLayout(top, 1);
     layout->addLayout(details);
-    layout->addStretch(1);
 
     LoginRule();
 

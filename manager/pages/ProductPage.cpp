@@ -38,11 +38,6 @@ ProductPage::ProductPage(QWidget* parent)
 
     auto* generate = new QPushButton("Generate", this);
     generate->setObjectName("lvGenerate");
-    generate->setFlat(true);
-    generate->setCursor(Qt::PointingHandCursor);
-    QFont linkFont = generate->font();
-    linkFont.setUnderline(true);
-    generate->setFont(linkFont);
 
     ssLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont mono = ssLabel_->font();

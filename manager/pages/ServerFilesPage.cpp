@@ -72,9 +72,7 @@ ServerFilesPage::ServerFilesPage(vellum::TvlServer& server, const ProductPage& p
     GridView2_->setSelectionMode(QAbstractItemView::SingleSelection);
     GridView2_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto* frameLayout = new QVBoxLayout(frame);
-    frameLayout->setContentsMargins(4, 2, 4, 4);
     frameLayout->addWidget(GridView2_);
-    frame->setFixedSize(230, 100);
 
     btnSetup_ = new QPushButton("Setup", this);
     btnSetup_->setObjectName("btnServerFileSetup");
@@ -105,13 +103,10 @@ ServerFilesPage::ServerFilesPage(vellum::TvlServer& server, const ProductPage& p
 
     auto* top = new QHBoxLayout;
     top->addWidget(NewLabel("lblServerFiles", "Files:", this), 0, Qt::AlignTop);
-    top->addWidget(frame);
+    top->addWidget(frame, 1);
     top->addLayout(buttons);
-    top->addStretch(1);
 
     auto* details = new QGridLayout;
-    details->setVerticalSpacing(3);
-    details->setHorizontalSpacing(8);
     details->addWidget(NewLabel("lUpdateMethod", "Update Method:", this), 0, 0);
     details->addWidget(lblUpdateMethod_, 0, 1, 1, 3);
     details->addWidget(NewLabel("lblFileDir", "File Directory:", this), 1, 0);
@@ -127,9 +122,8 @@ ServerFilesPage::ServerFilesPage(vellum::TvlServer& server, const ProductPage& p
     details->setRowStretch(3, 1);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 6, 8, 6);
-    layout->setSpacing(8);
-    layout->addLayout(top);
+    layout->setContentsMargins(0, 4, 0, 0);
+    layout->addLayout(top, 1);
     layout->addLayout(details, 1);
 
     connect(GridView2_, &QTableWidget::currentCellChanged, this, [this](int row) {

@@ -2,10 +2,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 
 #include "dialogs/NamedWidgets.h"
 #include "manager/pages/NumberField.h"
@@ -26,14 +28,6 @@ QComboBox* NewList(const char* name, const QStringList& items, QWidget* parent)
     list->addItems(items);
     return list;
 }
-
-void Tighten(QGridLayout* grid)
-{
-    grid->setContentsMargins(6, 2, 6, 2);
-    grid->setVerticalSpacing(0);
-    grid->setHorizontalSpacing(6);
-}
-
 }  // namespace
 
 QCheckBox* WizardOptionsPage::AddCheckBox(const char* name, const char* caption)
@@ -89,64 +83,81 @@ WizardOptionsPage::WizardOptionsPage(QWidget* parent) : QWidget(parent)
     connect(cbMode_, &QComboBox::currentIndexChanged, this, &WizardOptionsPage::edited);
     connect(cbAccessType_, &QComboBox::currentIndexChanged, this, &WizardOptionsPage::edited);
 
+    // The page is as dense as its fixed window allows: captions keep the style's spacing from
+    // their fields, but the groups hug their frames, the rows of check boxes stand without gaps
+    // and the wizard's rows with half the style's.
+    const int spacing = style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
+    auto checkGrid = [spacing](QWidget* group) {
+        auto* grid = group ? new QGridLayout(group) : new QGridLayout;
+        grid->setHorizontalSpacing(spacing);
+        grid->setVerticalSpacing(0);
+        return grid;
+    };
+
     // Wizard: the two lists, the behaviour boxes in three columns, the launch parameters.
     auto* wizard = new QGroupBox(" Wizard ", this);
     wizard->setObjectName("gbWizard");
-    auto* wg = new QGridLayout(wizard);
-    Tighten(wg);
+    auto* wg = new QVBoxLayout(wizard);
+    wg->setContentsMargins(6, 2, 6, 2);
+    wg->setSpacing(spacing / 2);
     auto* lists = new QHBoxLayout;
+    lists->setSpacing(spacing);
     lists->addWidget(NewLabel("lblMode", "Mode:", wizard));
     lists->addWidget(cbMode_, 1);
-    lists->addSpacing(12);
+    lists->addSpacing(2 * spacing);
     lists->addWidget(NewLabel("lblAccessType", "Access Type:", wizard));
     lists->addWidget(cbAccessType_, 1);
-    wg->addLayout(lists, 0, 0, 1, 3);
+    wg->addLayout(lists);
+    QGridLayout* behaviour = checkGrid(nullptr);
     QCheckBox* columns[3][4] = {
-        {cbHideLocation_, cbStayOnTop_, cbCloseEXE_, cbPromptClose_},
+        {cbHideLocation_, cbStayOnTop_, cbCloseEXE_, nullptr},
         {cbLaunchApp_, cbCheckSecurity_, cbWarnCancel_, cbWarnRestart_},
         {cbCreateBackup_, cbLogFile_, cbTrayIcon_, nullptr},
     };
     for (int c = 0; c < 3; ++c)
         for (int r = 0; r < 4; ++r)
             if (columns[c][r])
-                wg->addWidget(columns[c][r], r + 1, c);
-    cbPromptClose_->setStyleSheet("margin-left: 18px");
+                behaviour->addWidget(columns[c][r], r, c);
+    // "Prompt user" belongs to "Close EXE if active": it stands under that box's caption.
+    auto* promptClose = new QHBoxLayout;
+    promptClose->setContentsMargins(style()->pixelMetric(QStyle::PM_IndicatorWidth) +
+                                        style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing),
+                                    0, 0, 0);
+    promptClose->addWidget(cbPromptClose_);
+    behaviour->addLayout(promptClose, 3, 0);
+    wg->addLayout(behaviour);
     auto* params = new QHBoxLayout;
+    params->setSpacing(spacing);
     params->addWidget(NewLabel("lblLaunchParams", "Launch Params:", wizard));
     params->addWidget(eLaunchParams_, 1);
-    wg->addLayout(params, 5, 0, 1, 3);
+    wg->addLayout(params);
 
     auto* messagesBox = new QGroupBox(" Messages ", this);
     messagesBox->setObjectName("gbMessages");
-    auto* mg = new QGridLayout(messagesBox);
-    Tighten(mg);
+    QGridLayout* mg = checkGrid(messagesBox);
+    mg->setContentsMargins(6, 2, 6, 2);
     for (int bit = 0; bit < 7; ++bit)
         mg->addWidget(message_[bit], bit, 0);
+    mg->setRowStretch(7, 1);
 
     auto* proxy = new QGroupBox(" Proxy Server ", this);
     proxy->setObjectName("gbProxy");
-    auto* pg = new QGridLayout(proxy);
-    Tighten(pg);
-    pg->setVerticalSpacing(1);
-    pg->addWidget(NewLabel("lblProxyServer", "Server:", proxy), 0, 0);
-    pg->addWidget(eProxyServer_, 0, 1);
-    pg->addWidget(NewLabel("lblProxyPort", "Port:", proxy), 1, 0);
-    pg->addWidget(eProxyPort_, 1, 1);
-    pg->addWidget(NewLabel("lblProxyBypass", "Bypass:", proxy), 2, 0);
-    pg->addWidget(eProxyBypass_, 2, 1);
-    pg->addWidget(NewLabel("lblProxyUserName", "Username:", proxy), 3, 0);
-    pg->addWidget(eProxyUser_, 3, 1);
-    pg->addWidget(NewLabel("lblProxyPassword", "Password:", proxy), 4, 0);
-    pg->addWidget(eProxyPassword_, 4, 1);
+    auto* pg = new QFormLayout(proxy);
+    pg->setContentsMargins(6, 2, 6, 2);
+    pg->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    pg->addRow(NewLabel("lblProxyServer", "Server:", proxy), eProxyServer_);
+    pg->addRow(NewLabel("lblProxyPort", "Port:", proxy), eProxyPort_);
+    pg->addRow(NewLabel("lblProxyBypass", "Bypass:", proxy), eProxyBypass_);
+    pg->addRow(NewLabel("lblProxyUserName", "Username:", proxy), eProxyUser_);
+    pg->addRow(NewLabel("lblProxyPassword", "Password:", proxy), eProxyPassword_);
 
     auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(2, 2, 2, 2);
-    grid->setSpacing(2);
+    grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(wizard, 0, 0, 1, 2);
     grid->addWidget(messagesBox, 1, 0);
     grid->addWidget(proxy, 1, 1);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(2, 1);
+    grid->setRowStretch(1, 1);
 }
 
 QWidget* WizardOptionsPage::FocusControl() const { return cbMode_; }

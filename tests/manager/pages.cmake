@@ -10,6 +10,7 @@ vellum_add_test(pages_tests
     pages/InstructionsTest.cpp
     pages/MessagesPageTest.cpp
     pages/OptionsPagesTest.cpp
+    pages/PageLayoutTest.cpp
     pages/ProductPageTest.cpp
     pages/SchedulePageTest.cpp
     pages/ServerFilesPageTest.cpp
