@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 
 #include "dialogs/NamedWidgets.h"
 #include "manager/pages/NumberField.h"
@@ -52,8 +53,7 @@ QGroupBox* NewGroup(const char* name, const char* title, QCheckBox* const* boxes
     auto* group = new QGroupBox(title, parent);
     group->setObjectName(name);
     auto* layout = new QGridLayout(group);
-    layout->setContentsMargins(6, 2, 6, 4);
-    layout->setVerticalSpacing(0);
+    layout->setContentsMargins(6, 4, 6, 4);
     const int rows = (count + 1) / 2;
     for (int i = 0; i < count; ++i)
         layout->addWidget(boxes[i], i % rows, i / rows);
@@ -95,14 +95,13 @@ InternetOptionsPage::InternetOptionsPage(QWidget* parent) : QWidget(parent)
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(NewLabel("lblAutoXDelay", "Auto Check Delay:", this));
     bottom->addWidget(neDelay_);
-    bottom->addSpacing(16);
+    bottom->addSpacing(3 * style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing));
     bottom->addWidget(NewLabel("lblThreadPriority", "Thead Priority:", this));
     bottom->addWidget(cbThread_);
     bottom->addStretch(1);
 
     auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(4, 4, 4, 4);
-    grid->setSpacing(4);
+    grid->setContentsMargins(0, 4, 0, 0);
     grid->addWidget(NewGroup("gbInternet", " Internet Options ", cbInternet_, 9, this), 0, 0);
     grid->addWidget(NewGroup("gbCache", " Cache Options ", cbCache_, 7, this), 1, 0);
     grid->addLayout(bottom, 2, 0);

@@ -25,6 +25,7 @@ MessagesPage::MessagesPage(QWidget* parent) : QWidget(parent)
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->horizontalHeader()->setSectionsMovable(false);
     grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid_->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
     grid_->setShowGrid(true);
     grid_->setWordWrap(false);
