@@ -91,6 +91,8 @@ constexpr PageInfo kPages[] = {
     {11, "About", "About", "Version information about Vellum Manager and Client."},
 };
 
+constexpr const char* kSaveQuestion = "Information in the Vellum file has changed.\r\nDo you want to save the changes?";
+
 const PageInfo& Info(int page)
 {
     for (const PageInfo& info : kPages)
@@ -150,7 +152,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     timer1_->setSingleShot(true);
     timer1_->setInterval(5000);
     connect(timer1_, &QTimer::timeout, this, &TForm1::Timer1Timer);
-    LoadHelpTexts(this);
     ReadManagerOptions();
     ResetProject();
     currentPage_ = 0;
@@ -179,9 +180,6 @@ void TForm1::BuildWindow()
     setWindowIcon(QIcon(QPixmap::fromImage(ProductIcon())));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-
-    cFiles_ = std::make_unique<dialogs::TfmCFiles>();
-    sFiles_ = std::make_unique<dialogs::TfmSFiles>();
 
     sideBar_ = new SideBar(this);
     for (const char* group : {"General", "Client", "Server", "About"}) {
@@ -224,39 +222,7 @@ void TForm1::BuildWindow()
 
     pgwPages_ = new QStackedWidget(this);
     pgwPages_->setObjectName("pgwPages");
-    product_ = new ProductPage;
-    product_->SetBrowseFolder(ManagerFolder().string());
-    agent_ = new AgentPage(*client_, *product_, [this]() -> dialogs::TfmCFiles& { return *cFiles_; });
-    schedule_ = new SchedulePage;
-    wizard_ = new WizardOptionsPage;
-    internet_ = new InternetOptionsPage;
-    messages_ = new MessagesPage;
-    serverFiles_ = new ServerFilesPage(*server_, *product_, [this]() -> dialogs::TfmSFiles& { return *sFiles_; },
-                                       [this] { return OutputFolder(ManagerFolder(), product_->ExecName()); });
-    finish_ = new FinishPage;
-    serverFiles_->SetTargetFiller([this](dialogs::TfmSFiles::Target& target) { FillServerFileTarget(target); });
-    connect(finish_, &FinishPage::signingChanged, this, [this] { modified_ = true; BuildInstructions(); });
-    connect(finish_, &FinishPage::checkDeploymentClicked, this, [this] { Guarded([&] { CheckDeployment(); }); });
-    AddSheet(0, BuildStartPage());
-    AddSheet(1, product_);
-    AddSheet(2, agent_);
-    AddSheet(3, schedule_);
-    AddSheet(4, wizard_);
-    AddSheet(5, internet_);
-    AddSheet(6, messages_);
-    AddSheet(7, serverFiles_);
-    AddSheet(8, finish_);
-    options_ = new OptionsPage;
-    AddSheet(9, options_);
-    AddSheet(11, new AboutPage(ManagerVersionCaption(), ProductIcon()));
-    connect(options_, &OptionsPage::optionChanged, this, &TForm1::cbOptionsClick);
-    connect(options_, &OptionsPage::checkNowClicked, this, &TForm1::Button1Click);
-    ConnectPage(product_);
-    ConnectPage(agent_);
-    ConnectPage(schedule_);
-    ConnectPage(wizard_);
-    ConnectPage(internet_);
-    ConnectPage(messages_);
+    Sheet(0);
 
     auto* bevel = new QFrame(this);
     bevel->setFrameShape(QFrame::HLine);
@@ -339,8 +305,11 @@ QWidget* TForm1::BuildStartPage()
     return page;
 }
 
-void TForm1::AddSheet(int page, QWidget* content)
+QWidget* TForm1::Sheet(int page)
 {
+    if (auto found = sheets_.find(page); found != sheets_.end())
+        return found->second;
+    QWidget* content = BuildPage(page);
     auto* sheet = new QWidget;
     sheet->setObjectName(QString("pg%1").arg(page));
     auto* fill = new QVBoxLayout(sheet);
@@ -348,16 +317,157 @@ void TForm1::AddSheet(int page, QWidget* content)
     fill->addWidget(content);
     pgwPages_->addWidget(sheet);
     sheets_[page] = sheet;
+    LoadHelpTexts(sheet);
+    return sheet;
 }
 
+QWidget* TForm1::BuildPage(int page)
+{
+    switch (page) {
+    case 0:
+        return BuildStartPage();
+    case 1:
+        product_ = new ProductPage;
+        product_->SetBrowseFolder(ManagerFolder().string());
+        JoinProject(product_);
+        return product_;
+    case 2:
+        agent_ = new AgentPage(*client_, Product(), [this]() -> dialogs::TfmCFiles& { return CFiles(); });
+        // The entries live in the client: a new project's are cleared when it is reset.
+        agent_->LoadFrom(*client_);
+        ConnectPage(agent_);
+        return agent_;
+    case 3:
+        schedule_ = new SchedulePage;
+        JoinProject(schedule_);
+        return schedule_;
+    case 4:
+        wizard_ = new WizardOptionsPage;
+        JoinProject(wizard_);
+        return wizard_;
+    case 5:
+        internet_ = new InternetOptionsPage;
+        JoinProject(internet_);
+        return internet_;
+    case 6:
+        messages_ = new MessagesPage;
+        JoinProject(messages_);
+        return messages_;
+    case 7:
+        serverFiles_ = new ServerFilesPage(
+            *server_, Product(), [this]() -> dialogs::TfmSFiles& { return SFiles(); },
+            [this] { return OutputFolder(ManagerFolder(), Product().ExecName()); });
+        serverFiles_->SetTargetFiller([this](dialogs::TfmSFiles::Target& target) { FillServerFileTarget(target); });
+        return serverFiles_;
+    case 8:
+        finish_ = new FinishPage;
+        finish_->SetSigning(signing_);
+        connect(finish_, &FinishPage::signingChanged, this, [this](bool on) {
+            signing_ = on;
+            modified_ = true;
+            BuildInstructions();
+        });
+        connect(finish_, &FinishPage::checkDeploymentClicked, this, [this] { Guarded([&] { CheckDeployment(); }); });
+        return finish_;
+    case 9:
+        options_ = new OptionsPage;
+        options_->SetOptions(helpBubble_, checkUpdates_);
+        connect(options_, &OptionsPage::optionChanged, this, &TForm1::cbOptionsClick);
+        connect(options_, &OptionsPage::checkNowClicked, this, &TForm1::Button1Click);
+        return options_;
+    case 11:
+        return new AboutPage(ManagerVersionCaption(), ProductIcon());
+    default:
+        throw std::out_of_range("no page " + std::to_string(page));
+    }
+}
+
+template <class Page>
+void TForm1::JoinProject(Page* page)
+{
+    page->Reset();
+    if (projectOpened_)
+        page->LoadFrom(*client_);
+    ConnectPage(page);
+}
+
+ProductPage& TForm1::Product()
+{
+    Sheet(1);
+    return *product_;
+}
+
+AgentPage& TForm1::Agent()
+{
+    Sheet(2);
+    return *agent_;
+}
+
+SchedulePage& TForm1::Schedule()
+{
+    Sheet(3);
+    return *schedule_;
+}
+
+WizardOptionsPage& TForm1::Wizard()
+{
+    Sheet(4);
+    return *wizard_;
+}
+
+InternetOptionsPage& TForm1::Internet()
+{
+    Sheet(5);
+    return *internet_;
+}
+
+MessagesPage& TForm1::Messages()
+{
+    Sheet(6);
+    return *messages_;
+}
+
+ServerFilesPage& TForm1::ServerFiles()
+{
+    Sheet(7);
+    return *serverFiles_;
+}
+
+FinishPage& TForm1::Finish()
+{
+    Sheet(8);
+    return *finish_;
+}
+
+
+dialogs::TfmCFiles& TForm1::CFiles()
+{
+    if (!cFiles_)
+        cFiles_ = std::make_unique<dialogs::TfmCFiles>();
+    return *cFiles_;
+}
+
+dialogs::TfmSFiles& TForm1::SFiles()
+{
+    if (!sFiles_)
+        sFiles_ = std::make_unique<dialogs::TfmSFiles>();
+    return *sFiles_;
+}
+
+void TForm1::BuildClientPages()
+{
+    for (int page = 1; page <= 6; ++page)
+        Sheet(page);
+}
 
 void TForm1::ReadManagerOptions()
 {
     // Setting the boxes stores nothing: the window is not ready yet.
     const ManagerOptions stored = ReadOptions();
-    options_->SetOptions(stored.help, stored.checkUpdates);
-    dialogs::SetHelpEnabled(options_->HelpBubble());
-    if (options_->CheckUpdates())
+    helpBubble_ = stored.help;
+    checkUpdates_ = stored.checkUpdates;
+    dialogs::SetHelpEnabled(helpBubble_);
+    if (checkUpdates_)
         timer1_->start();
 }
 
@@ -368,7 +478,9 @@ void TForm1::cbOptionsClick()
     // A store that cannot be written leaves the boxes as they are and shows nothing.
     if (!WriteOptions({options_->HelpBubble(), options_->CheckUpdates()}))
         return;
-    dialogs::SetHelpEnabled(options_->HelpBubble());
+    helpBubble_ = options_->HelpBubble();
+    checkUpdates_ = options_->CheckUpdates();
+    dialogs::SetHelpEnabled(helpBubble_);
 }
 
 void TForm1::Timer1Timer()
@@ -389,12 +501,12 @@ void TForm1::CheckForUpdate(bool announceNoUpdate)
 
 void TForm1::BuildInstructions()
 {
-    const std::string folder = OutputFolder(ManagerFolder(), product_->ExecName());
-    const auto* launchApp = findChild<QCheckBox*>("cbLaunchApp");
-    InstructionsClient client{product_->Title(), product_->ExecName(), launchApp && launchApp->isChecked(),
+    const std::string folder = OutputFolder(ManagerFolder(), Product().ExecName());
+    const auto* launchApp = Wizard().findChild<QCheckBox*>("cbLaunchApp");
+    InstructionsClient client{Product().Title(), Product().ExecName(), launchApp && launchApp->isChecked(),
                               folder};
-    client.signing = finish_->Signing();
-    finish_->ShowInstructions(manager::BuildInstructions(
+    client.signing = signing_;
+    Finish().ShowInstructions(manager::BuildInstructions(
         client, client_->InfoFiles, [&folder](const std::string& entryName, TvlServer& server) {
             return ReadServerInfo(ServerInfoPath(folder, entryName), server);
         }));
@@ -415,6 +527,8 @@ void TForm1::UnmarkPageLink(int page)
 void TForm1::ShowPage(int page)
 {
     if (page == 1 && currentPage_ == 0) {
+        if (!SaveBeforeLeaving())
+            return;
         ResetProject();
         if (radioButton2_->isChecked())
             OpenProject();
@@ -422,7 +536,7 @@ void TForm1::ShowPage(int page)
 
     UnmarkPageLink(currentPage_);
     currentPage_ = page;
-    pgwPages_->setCurrentWidget(sheets_.at(page));
+    pgwPages_->setCurrentWidget(Sheet(page));
     MarkPageLink(page);
 
     const bool inSequence = page <= 8;
@@ -443,20 +557,42 @@ void TForm1::ShowPage(int page)
         agent_->OnShow();
         break;
     case 7: {
+        // The entries are the client's, also while the Agent page is not built.
         std::vector<std::string> names;
-        for (int row = 0; row < agent_->RowCount(); ++row)
-            names.push_back(agent_->RowText(row));
+        for (int i = 0; i < client_->InfoFiles.Count(); ++i)
+            names.push_back(client_->InfoFiles.Item(i).FileName);
         serverFiles_->OnShow(names);
         break;
     }
     case 8:
         BuildInstructions();
-        if (product_->ExecName().empty() || product_->Version().empty() || product_->DateStamp().empty())
+        if (Product().ExecName().empty() || Product().Version().empty() || Product().DateStamp().empty())
             btnNext_->setEnabled(false);
         break;
     default:
         break;
     }
+}
+
+bool TForm1::SaveBeforeLeaving()
+{
+    if (!modified_)
+        return true;
+    const MsgResult answer = CurrentPrompter().Message(MsgKind::Confirmation, "Vellum", kSaveQuestion,
+                                                       MsgButtons::YesNoCancel);
+    if (answer == MsgResult::Cancel)
+        return false;
+    if (answer == MsgResult::Yes) {
+        // Saving begins a new project and shows the Start page, as on closing; the author's choice
+        // on it stands.
+        const bool open = radioButton2_->isChecked();
+        SaveProject();
+        radioButton2_->setChecked(open);
+        // The save dialog was cancelled: nothing is lost, nothing is left.
+        if (modified_)
+            return false;
+    }
+    return true;
 }
 
 void TForm1::FocusPage(int page)
@@ -465,7 +601,7 @@ void TForm1::FocusPage(int page)
         return;
     if (page == 4) {
         if (auto* mode = findChild<QWidget*>("cbMode")) {
-            mode->setFocus(Qt::OtherFocusReason);
+            mode->setFocus(Qt::TabFocusReason);
             return;
         }
     }
@@ -478,7 +614,7 @@ void TForm1::FocusPage(int page)
     QWidget* first = sheet->nextInFocusChain();
     while (first != sheet && !takesFocus(first))
         first = first->nextInFocusChain();
-    first->setFocus(Qt::OtherFocusReason);
+    first->setFocus(Qt::TabFocusReason);
 }
 
 void TForm1::btnNextClick()
@@ -520,9 +656,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 {
     // FormCloseQuery.
     if (modified_) {
-        MsgResult answer = CurrentPrompter().Message(
-            MsgKind::Confirmation, "Vellum",
-            "Information in the Vellum file has changed.\r\nDo you want to save the changes?", MsgButtons::YesNo);
+        MsgResult answer = CurrentPrompter().Message(MsgKind::Confirmation, "Vellum", kSaveQuestion, MsgButtons::YesNo);
         if (answer == MsgResult::Yes) {
             try {
                 SaveProject();

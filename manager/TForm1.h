@@ -87,10 +87,14 @@ public:
     // is writable. Without it, a check only reports a newer version (SelfUpdate.h).
     void SetOwnFilesWritable(std::function<bool()> writable) { ownFilesWritable_ = std::move(writable); }
 
-    ProductPage& productPage() const { return *product_; }
-    AgentPage& agentPage() const { return *agent_; }
-    ServerFilesPage& serverFilesPage() const { return *serverFiles_; }
-    vellum::dialogs::TfmSFiles& serverFileDialog() const { return *sFiles_; }
+    // The pages and the dialogs are built when first needed: at start only the Start page exists.
+    // These build what they return.
+    ProductPage& productPage() { return Product(); }
+    AgentPage& agentPage() { return Agent(); }
+    ServerFilesPage& serverFilesPage() { return ServerFiles(); }
+    vellum::dialogs::TfmSFiles& serverFileDialog() { return SFiles(); }
+    // Whether page `page` has been built.
+    bool PageBuilt(int page) const { return sheets_.count(page) != 0; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -100,12 +104,34 @@ private:
     void BuildWindow();
     void FitDescription();
     QWidget* BuildStartPage();
-    void AddSheet(int page, QWidget* content);
+    // The sheet of page `page`, built with its page, its help texts and the project's values when
+    // first asked for.
+    QWidget* Sheet(int page);
+    QWidget* BuildPage(int page);
     template <class Page>
     void ConnectPage(Page* page);
+    // Brings a page built after the project was reset or opened to the project's values.
+    template <class Page>
+    void JoinProject(Page* page);
+    ProductPage& Product();
+    AgentPage& Agent();
+    SchedulePage& Schedule();
+    WizardOptionsPage& Wizard();
+    InternetOptionsPage& Internet();
+    MessagesPage& Messages();
+    ServerFilesPage& ServerFiles();
+    FinishPage& Finish();
+    vellum::dialogs::TfmCFiles& CFiles();
+    vellum::dialogs::TfmSFiles& SFiles();
+    // Builds every page that holds part of the client configuration (before a save).
+    void BuildClientPages();
     void MarkPageLink(int page);
     void UnmarkPageLink(int page);
+    // Keyboard focus (so that the style shows it) on the page's first control.
     void FocusPage(int page);
+    // Before the Start page begins another project: with unsaved changes, asks whether to save
+    // them. False when the author cancels (the question or the save dialog): stay.
+    bool SaveBeforeLeaving();
     void ReadManagerOptions();
     void CheckForUpdate(bool announceNoUpdate);
     // The deployment instructions of the Finish page, from the pages and the entries' files.
@@ -125,6 +151,14 @@ private:
     bool formReady_ = false;
     bool modified_ = false;
     std::string projectFileName_;
+    // Whether the project was read from a project file (pages built later load its values) or
+    // begun new (pages built later start from their defaults).
+    bool projectOpened_ = false;
+    // The Finish page's "Sign updates" and the Options page's boxes, also while those pages are
+    // not built.
+    bool signing_ = true;
+    bool helpBubble_ = true;
+    bool checkUpdates_ = true;
     // Server information file name -> the folder of its update's files (kept in the project file).
     std::map<std::string, std::string> localFolders_;
 

@@ -62,15 +62,27 @@ std::string KeyMadeText(const std::string& keyFile)
 
 void TForm1::ResetProject()
 {
-    product_->Reset();
-    agent_->Reset();
-    schedule_->Reset();
-    wizard_->Reset();
-    internet_->Reset();
-    messages_->Reset();
-    serverFiles_->Reset();
+    // The pages built so far go back to their defaults; the others start from them when built.
+    client_->InfoFiles.Clear();
+    if (product_)
+        product_->Reset();
+    if (agent_)
+        agent_->Reset();
+    if (schedule_)
+        schedule_->Reset();
+    if (wizard_)
+        wizard_->Reset();
+    if (internet_)
+        internet_->Reset();
+    if (messages_)
+        messages_->Reset();
+    if (serverFiles_)
+        serverFiles_->Reset();
     // A new project signs its updates.
-    finish_->SetSigning(true);
+    signing_ = true;
+    if (finish_)
+        finish_->SetSigning(true);
+    projectOpened_ = false;
     localFolders_.clear();
     projectFileName_.clear();
     modified_ = false;
@@ -79,7 +91,7 @@ void TForm1::ResetProject()
 void TForm1::SaveProject()
 {
     if (projectFileName_.empty()) {
-        auto start = ManagerFolder() / ProposedProjectFile(product_->ExecName());
+        auto start = ManagerFolder() / ProposedProjectFile(Product().ExecName());
         auto chosen = CurrentPrompter().SaveFile("Save Vellum Project", start.string(), kProjectFilter);
         if (!chosen)
             return;
@@ -96,6 +108,7 @@ void TForm1::SaveProject()
 
 void TForm1::WriteProjectFiles(const std::string& projectFile)
 {
+    BuildClientPages();
     TvlClient& client = *client_;
     product_->SaveTo(client);
     schedule_->SaveTo(client);
@@ -105,7 +118,7 @@ void TForm1::WriteProjectFiles(const std::string& projectFile)
 
     const std::string folder = OutputFolder(ManagerFolder(), product_->ExecName());
     // Checked before anything is written: the private key never goes where the product's files go.
-    if (finish_->Signing() && IsInside(deploy::KeyFileOf(projectFile), folder))
+    if (signing_ && IsInside(deploy::KeyFileOf(projectFile), folder))
         throw VlError("The project file " + projectFile + " is in the output folder " + folder +
                       ", where its signing key would be shipped with the product. Save the project in another "
                       "folder.");
@@ -123,10 +136,10 @@ void TForm1::WriteProjectFiles(const std::string& projectFile)
 
 void TForm1::WriteSigning(const std::string& projectFile, const std::string& outputBase)
 {
-    deploy::WriteSigningOn(projectFile, finish_->Signing());
+    deploy::WriteSigningOn(projectFile, signing_);
     for (const auto& [serverFile, localFolder] : localFolders_)
         deploy::WriteLocalFolder(projectFile, serverFile, localFolder);
-    if (!finish_->Signing()) {
+    if (!signing_) {
         // An unsigned product ships no public key: a vl.pub left from a signing save would make
         // new installations refuse every unsigned update. The key itself stays with the project.
         std::error_code ignored;
@@ -187,7 +200,7 @@ std::string TForm1::LocalFolderOf(const std::string& serverFile) const
 void TForm1::FillServerFileTarget(dialogs::TfmSFiles::Target& target)
 {
     target.localFolder = LocalFolderOf(target.fileName);
-    if (finish_->Signing() && !projectFileName_.empty()) {
+    if (signing_ && !projectFileName_.empty()) {
         const std::string keyFile = deploy::KeyFileOf(projectFileName_);
         std::error_code ec;
         if (fs::exists(keyFile, ec))
@@ -202,14 +215,14 @@ void TForm1::FillServerFileTarget(dialogs::TfmSFiles::Target& target)
 void TForm1::CheckDeployment()
 {
     deploy::DeploymentSetup setup;
-    setup.outputFolder = OutputFolder(ManagerFolder(), product_->ExecName());
-    setup.signing = finish_->Signing();
+    setup.outputFolder = OutputFolder(ManagerFolder(), Product().ExecName());
+    setup.signing = signing_;
     setup.localFolder = [this](const std::string& serverFile) { return LocalFolderOf(serverFile); };
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct RestoreCursor {
         ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
     } restore;
-    finish_->ShowDeployment(deploy::CheckDeployment(client_->InfoFiles, setup));
+    Finish().ShowDeployment(deploy::CheckDeployment(client_->InfoFiles, setup));
 }
 
 void TForm1::OpenProject()
@@ -222,10 +235,11 @@ void TForm1::OpenProject()
 void TForm1::OpenProjectFile(const std::string& projectFile)
 {
     const ProjectKeys keys = ReadProjectKeys(projectFile);
-    product_->SetTitle(keys.title);
-    product_->SetExecName(keys.fileName);
-    product_->SetVersion(keys.version);
-    product_->SetDateStamp(keys.dateStamp);
+    ProductPage& product = Product();
+    product.SetTitle(keys.title);
+    product.SetExecName(keys.fileName);
+    product.SetVersion(keys.version);
+    product.SetDateStamp(keys.dateStamp);
 
     const std::string clientPath = keys.path + "/" + keys.clientFile;
     std::error_code ec;
@@ -239,12 +253,19 @@ void TForm1::OpenProjectFile(const std::string& projectFile)
             client.InfoFiles.Clear();
             throw;
         }
-        agent_->LoadFrom(client);
-        schedule_->LoadFrom(client);
-        wizard_->LoadFrom(client);
-        internet_->LoadFrom(client);
-        messages_->LoadFrom(client);
-        product_->LoadFrom(client);
+        // Pages built later load the project's values then.
+        projectOpened_ = true;
+        if (agent_)
+            agent_->LoadFrom(client);
+        if (schedule_)
+            schedule_->LoadFrom(client);
+        if (wizard_)
+            wizard_->LoadFrom(client);
+        if (internet_)
+            internet_->LoadFrom(client);
+        if (messages_)
+            messages_->LoadFrom(client);
+        product.LoadFrom(client);
         for (int i = 0; i < client.InfoFiles.Count(); ++i) {
             const std::string& name = client.InfoFiles.Item(i).FileName;
             if (std::string folder = deploy::ReadLocalFolder(projectFile, name); !folder.empty())
@@ -255,7 +276,9 @@ void TForm1::OpenProjectFile(const std::string& projectFile)
                                   MsgButtons::Ok);
     }
     // A project saved before signing existed keeps working as it did: signing stays off.
-    finish_->SetSigning(deploy::ReadSigningOn(projectFile));
+    signing_ = deploy::ReadSigningOn(projectFile);
+    if (finish_)
+        finish_->SetSigning(signing_);
     projectFileName_ = projectFile;
     modified_ = false;
 }

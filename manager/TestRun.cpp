@@ -75,6 +75,7 @@ void TestRun::Drive(TForm1& window)
     // The component's start-up tick comes after 250 ms.
     QTimer::singleShot(1000, &window, [&window] {
         Record("start", window.tqVellum().VersionNumber());
+        window.ShowPage(9);
         window.findChild<QPushButton*>("Button1")->click();
         QCoreApplication::quit();
     });

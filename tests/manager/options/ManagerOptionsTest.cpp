@@ -54,6 +54,7 @@ TEST_F(OptionsTest, StoredValuesSetTheBoxesTheBubblesAndTheTimerWithoutBeingWrit
         if (c.checkUpdates)
             Store("CheckUpdates", *c.checkUpdates);
         manager::TForm1& form = Open();
+        ClickLink(9);
         EXPECT_EQ(Find<QCheckBox>("cbHelpBubble")->isChecked(), c.helpOn);
         EXPECT_EQ(Find<QCheckBox>("cbCheckUpdates")->isChecked(), c.checkOn);
         EXPECT_EQ(dialogs::HelpEnabled(), c.helpOn);
@@ -108,6 +109,7 @@ TEST_F(OptionsTest, UntickingCheckForUpdatesEarlyKeepsThisRunsCheckAndStopsTheNe
 
     manager::TForm1& next = Open();
     EXPECT_FALSE(next.Timer1().isActive());
+    ClickLink(9);
     EXPECT_FALSE(Find<QCheckBox>("cbCheckUpdates")->isChecked());
 }
 

@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "dialogs/HelpBubble.h"
+#include "dialogs/TfmCFiles.h"
+#include "manager/pages/ProductPage.h"
 #include "manager/resources/Glyphs.h"
 #include "WindowFixture.h"
 
@@ -152,12 +154,79 @@ TEST_F(NavigationTest, OnlyStartToProductBeginsANewProject)
     ClickLink(0);
     ClickLink(2);  // Start -> Agent directly
     EXPECT_EQ(Text("eProduct2"), "MyApp.exe");
+    EXPECT_TRUE(prompter.asked.empty());
     ClickLink(0);
-    Click("btnNext");  // Start -> Product by Next
+    prompter.messageAnswers = {MsgResult::No};
+    Click("btnNext");  // Start -> Product by Next, the changes discarded
     EXPECT_EQ(window->CurrentPage(), 1);
     EXPECT_EQ(Text("eProduct2"), "");
     EXPECT_FALSE(window->Modified());
-    EXPECT_TRUE(prompter.asked.empty());
+}
+
+// Leaving the Start page for a new project, or to open one, offers to save a changed project
+// first, as closing does: Yes saves, No discards, Cancel (or cancelling the save dialog) stays.
+TEST_F(NavigationTest, BeginningAnotherProjectAsksToSaveTheChangedOne)
+{
+    struct Case {
+        const char* what;
+        bool change;
+        std::vector<MsgResult> answers;
+        std::optional<std::string> saveAs;  // the save dialog's answer
+        int page;                           // where the window is then
+        bool saved;
+        bool kept;  // the changed project still in the window
+    };
+    const Case cases[] = {
+        {"unchanged", false, {}, std::nullopt, 1, false, false},
+        {"No", true, {MsgResult::No}, std::nullopt, 1, false, false},
+        {"Cancel", true, {MsgResult::Cancel}, std::nullopt, 0, false, true},
+        {"Yes, then the save dialog cancelled", true, {MsgResult::Yes}, std::nullopt, 0, false, true},
+        {"Yes", true, {MsgResult::Yes, MsgResult::Ok}, "MyApp.dat", 1, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        NewProject("MyApp.exe");
+        if (!c.change)
+            window->ResetProject();
+        ClickLink(0);
+        prompter.asked.clear();
+        prompter.messageAnswers.assign(c.answers.begin(), c.answers.end());
+        prompter.pathAnswers = {c.saveAs ? std::optional((ManagerDir() / *c.saveAs).string()) : std::nullopt};
+
+        Click("btnNext");
+        const auto messages = Messages();
+        if (c.change) {
+            ASSERT_FALSE(messages.empty());
+            EXPECT_EQ(messages[0], kCloseQuestion);
+            EXPECT_EQ(prompter.asked[0].buttons, platform::MsgButtons::YesNoCancel);
+        } else {
+            EXPECT_TRUE(messages.empty());
+        }
+        EXPECT_EQ(window->CurrentPage(), c.page);
+        EXPECT_EQ(window->Modified(), c.kept);
+        EXPECT_EQ(std::filesystem::exists(ManagerDir() / "MyApp.dat"), c.saved);
+        EXPECT_EQ(std::filesystem::exists(ManagerDir() / "MyApp" / "vl.inf"), c.saved);
+        EXPECT_EQ(window->productPage().ExecName(), c.kept ? "MyApp.exe" : "");
+    }
+}
+
+// At start only the Start page exists: every other page, its help texts and the client file
+// dialog are built when first needed.
+TEST_F(NavigationTest, OnlyTheStartPageIsBuiltAtStart)
+{
+    for (int page : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11})
+        EXPECT_FALSE(window->PageBuilt(page)) << "page " << page;
+    EXPECT_TRUE(window->PageBuilt(0));
+    EXPECT_NE(window->findChild<QWidget*>("pg0"), nullptr);
+    EXPECT_EQ(window->findChild<QWidget*>("eProduct1"), nullptr);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<dialogs::TfmCFiles*>(top), nullptr) << "the client file dialog";
+
+    ClickLink(4);
+    EXPECT_TRUE(window->PageBuilt(4));
+    EXPECT_FALSE(dialogs::BubbleText(Find<QLabel>("lblMode")).isEmpty());
+    EXPECT_FALSE(window->PageBuilt(3));
 }
 
 TEST_F(NavigationTest, OpeningFromTheStartPageAsksForTheProjectFile)
@@ -165,6 +234,7 @@ TEST_F(NavigationTest, OpeningFromTheStartPageAsksForTheProjectFile)
     NewProject("MyApp.exe");
     ClickLink(0);
     Find<QRadioButton>("RadioButton2")->setChecked(true);
+    window->ResetProject();  // nothing to save
     Click("btnNext");  // the dialog is cancelled: the reset has happened, nothing is opened
     ASSERT_EQ(prompter.asked.size(), 1u);
     EXPECT_EQ(prompter.asked[0].what, "open");
@@ -197,18 +267,20 @@ TEST_F(NavigationTest, EditsMarkTheProjectChanged)
 {
     struct Case {
         const char* what;
+        int page;
         std::function<void()> edit;
     };
     const Case cases[] = {
-        {"product title", [&] { SetText("eProduct1", "x"); }},
-        {"executable name", [&] { SetText("eProduct2", "x.exe"); }},
-        {"wizard option", [&] { Find<QCheckBox>("cbHideLocation")->click(); }},
-        {"proxy port", [&] { SetText("eProxyPort", "81"); }},
-        {"schedule", [&] { Find<QRadioButton>("rbSchedule2")->click(); }},
-        {"mode", [&] { Find<QComboBox>("cbMode")->setCurrentIndex(2); }},
+        {"product title", 1, [&] { SetText("eProduct1", "x"); }},
+        {"executable name", 1, [&] { SetText("eProduct2", "x.exe"); }},
+        {"wizard option", 4, [&] { Find<QCheckBox>("cbHideLocation")->click(); }},
+        {"proxy port", 4, [&] { SetText("eProxyPort", "81"); }},
+        {"schedule", 3, [&] { Find<QRadioButton>("rbSchedule2")->click(); }},
+        {"mode", 4, [&] { Find<QComboBox>("cbMode")->setCurrentIndex(2); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        ClickLink(c.page);
         window->ResetProject();
         EXPECT_FALSE(window->Modified());
         c.edit();
@@ -258,6 +330,7 @@ TEST_F(NavigationTest, CloseAsksToSaveOnlyAChangedProject)
 TEST_F(NavigationTest, CloseKeepsTheWindowWhenTheSaveFails)
 {
     NewProject("MyApp.exe");
+    ClickLink(4);
     SetText("eProxyPort", "80x");
     prompter.messageAnswers = {MsgResult::Yes};
     prompter.pathAnswers = {(ManagerDir() / "MyApp.dat").string()};

@@ -19,6 +19,7 @@ namespace vellum::test {
 namespace {
 
 using platform::MsgKind;
+using platform::MsgResult;
 
 // The stamp of "abc.exe".
 const char* const kAbcStamp = "{ 82B32-8F46-BB6F-8B78-5605F-B03B2-B99A4 }";
@@ -28,6 +29,7 @@ protected:
     // An entry as the client file dialog leaves it, added to the project.
     void AddEntry(const std::string& fileName, const std::string& password = {})
     {
+        manager::AgentPage& list = window->agentPage();  // built before the entry, which it then lists
         TInfoFile& entry = window->Client().InfoFiles.Add();
         entry.FileName = fileName;
         entry.URL = "updates.example.com/app/";
@@ -36,16 +38,9 @@ protected:
         entry.VersionDate = "2026-12-15 10:00:00";
         entry.Login = !password.empty();
         entry.Password = ScrambleText(password);
-        window->agentPage().AppendRow(fileName);
+        list.AppendRow(fileName);
     }
 
-    void Open(const std::filesystem::path& projectFile)
-    {
-        ClickLink(0);
-        Find<QRadioButton>("RadioButton2")->setChecked(true);
-        prompter.pathAnswers.push_back(projectFile.string());
-        Click("btnNext");
-    }
 
     static std::string Bytes(const std::filesystem::path& path) { return ReadFile(path); }
     static std::string StreamOf(const TvlClient& client)
@@ -185,8 +180,10 @@ TEST_F(ProjectTest, OutputFolderFollowsTheExecutableName)
         NewProject(c.exe);
         // Without a name the output folder is the manager's own, where the project file and
         // so its signing key lie: such a project is saved only unsigned (SigningTest).
-        if (std::string(c.exe).empty())
+        if (std::string(c.exe).empty()) {
+            ClickLink(8);
             Find<QCheckBox>("cbSign")->setChecked(false);
+        }
         prompter.pathAnswers.push_back((ManagerDir() / "p.dat").string());
         window->SaveProject();  // what Finish does; Finish itself needs a name
         EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(c.path) / "vl.inf"));
@@ -197,14 +194,16 @@ TEST_F(ProjectTest, OutputFolderFollowsTheExecutableName)
 TEST_F(ProjectTest, ABadWholeNumberStopsTheSaveBeforeAnyFile)
 {
     struct Case {
+        int page;
         const char* field;
         const char* text;
     };
-    const Case cases[] = {{"eProxyPort", "80x"}, {"neDelay", "1.5"}, {"eProxyPort", ""}};
+    const Case cases[] = {{4, "eProxyPort", "80x"}, {5, "neDelay", "1.5"}, {4, "eProxyPort", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + "=" + c.text);
         ClickLink(0);
         NewProject("abc.exe");
+        ClickLink(c.page);
         SetText(c.field, c.text);
         prompter.asked.clear();
         Finish((ManagerDir() / "abc.dat").string());
@@ -249,9 +248,11 @@ TEST_F(ProjectTest, ReopeningRestoresEveryPage)
     NewProject("abc.exe");
     AddEntry("abc_01.inf", "entry secret");
     AddEntry("abc_02.inf");
+    ClickLink(3);
     Find<QRadioButton>("rbSchedule3")->click();
     Find<QComboBox>("cbSchedule1")->setCurrentIndex(5);  // Saturday
     Find<QTimeEdit>("tpSchedule1")->setTime(QTime(7, 30));
+    ClickLink(4);
     Find<QComboBox>("cbMode")->setCurrentIndex(1);
     Find<QComboBox>("cbAccessType")->setCurrentIndex(2);
     Find<QCheckBox>("cbMsgPromptUpdate")->setChecked(false);
@@ -259,20 +260,25 @@ TEST_F(ProjectTest, ReopeningRestoresEveryPage)
     Find<QCheckBox>("cbCreateBackup")->setChecked(true);
     Find<QCheckBox>("cbTrayIcon")->setChecked(true);
     Find<QCheckBox>("cbCheckSecurity")->setChecked(false);
-    Find<QCheckBox>("cbInternet3")->setChecked(true);
-    Find<QCheckBox>("cbCache1")->setChecked(true);
     SetText("eLaunchParams", "-quiet \"C:\\x y\"");
     SetText("eProxyServer", "proxy.example.com");
     SetText("eProxyPort", "3128");
     SetText("eProxyUser", "me");
     SetText("eProxyPassword", " Z\x01 pass ");  // the key byte and surrounding blanks survive
+    ClickLink(5);
+    Find<QCheckBox>("cbInternet3")->setChecked(true);
+    Find<QCheckBox>("cbCache1")->setChecked(true);
     SetText("neDelay", "1500");
     Find<QComboBox>("cbThread")->setCurrentIndex(2);
+    ClickLink(6);
     Find<QTableWidget>("GridView3")->item(25, 0)->setText("Version %s is out.");
     const auto project = ManagerDir() / "abc.dat";
     Finish(project.string());
     const std::string firstSave = Bytes(ManagerDir() / "abc" / "vl.inf");
 
+    // In a window started anew, whose pages are built only as they are shown after the open.
+    window = std::make_unique<manager::TForm1>();
+    window->show();
     Open(project);
     ASSERT_EQ(window->CurrentPage(), 1);
     EXPECT_EQ(window->ProjectFileName(), project.string());
@@ -283,9 +289,11 @@ TEST_F(ProjectTest, ReopeningRestoresEveryPage)
     EXPECT_EQ(Text("eProduct4"), "2026-12-15 10:00:00");
     EXPECT_EQ(window->agentPage().RowCount(), 2);
     EXPECT_EQ(window->agentPage().RowText(1), "abc_02.inf");
+    ClickLink(3);
     EXPECT_TRUE(Find<QRadioButton>("rbSchedule3")->isChecked());
     EXPECT_EQ(Find<QComboBox>("cbSchedule1")->currentText().toStdString(), " Saturday");
     EXPECT_EQ(Find<QTimeEdit>("tpSchedule1")->time(), QTime(7, 30));
+    ClickLink(4);
     EXPECT_FALSE(Find<QCheckBox>("cbMsgPromptUpdate")->isChecked());
     EXPECT_TRUE(Find<QCheckBox>("cbMsgNoFile")->isChecked());
     EXPECT_TRUE(Find<QCheckBox>("cbCreateBackup")->isChecked());
@@ -293,9 +301,13 @@ TEST_F(ProjectTest, ReopeningRestoresEveryPage)
     EXPECT_FALSE(Find<QCheckBox>("cbCheckSecurity")->isChecked());
     EXPECT_EQ(Text("eLaunchParams"), "-quiet \"C:\\x y\"");
     EXPECT_EQ(Text("eProxyPassword"), " Z\x01 pass ");
+    ClickLink(6);
     EXPECT_EQ(Find<QTableWidget>("GridView3")->item(25, 0)->text().toStdString(), "Version %s is out.");
 
-    // Saving the reopened project writes back to its file without asking, and the same bytes.
+    EXPECT_FALSE(window->Modified());
+
+    // Saving the reopened project writes back to its file without asking, and the same bytes
+    // (the Internet Options page, not shown since the open, saves what was read).
     prompter.asked.clear();
     ClickLink(8);
     Click("btnNext");
@@ -314,6 +326,7 @@ TEST_F(ProjectTest, WeekdaysAreStoredFromSundayAndShownAgain)
         SCOPED_TRACE(c.position);
         ClickLink(0);
         NewProject("abc.exe");
+        ClickLink(3);
         Find<QRadioButton>("rbSchedule3")->click();
         Find<QComboBox>("cbSchedule1")->setCurrentIndex(c.position);
         Finish((ManagerDir() / "abc.dat").string());
@@ -323,6 +336,7 @@ TEST_F(ProjectTest, WeekdaysAreStoredFromSundayAndShownAgain)
         EXPECT_EQ(saved.CheckDay, c.stored);
 
         Open(ManagerDir() / "abc.dat");
+        ClickLink(3);
         EXPECT_EQ(Find<QComboBox>("cbSchedule1")->currentIndex(), c.position);
     }
 }
@@ -370,6 +384,7 @@ TEST_F(ProjectTest, ADamagedClientFileStopsTheOpen)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        SetUp();
         const auto project = ManagerDir() / "abc.dat";
         WriteFile(ManagerDir() / "vl.inf", c.bytes);
         WriteFile(project, "[Product]\r\nFilename=abc.exe\r\n[Directory]\r\nPath=" + ManagerDir().string() +

@@ -23,11 +23,12 @@ class ServerPagesTest : public WindowTest {
 protected:
     void AddEntry(const std::string& name, const std::string& prefix, const std::string& url)
     {
+        manager::AgentPage& list = window->agentPage();  // built before the entry, which it then lists
         TInfoFile& entry = window->Client().InfoFiles.Add();
         entry.FileName = name;
         entry.URLPrefix = prefix;
         entry.URL = url;
-        window->agentPage().AppendRow(name);
+        list.AppendRow(name);
     }
 
     // The server update of entry `name`, written where the manager keeps it for `exe`.
@@ -50,12 +51,16 @@ protected:
 
     // These tests hold the instructions of a project that does not sign its updates (a new
     // project signs: SigningTest has the lines that adds).
-    void NoSigning() { Find<QCheckBox>("cbSign")->setChecked(false); }
+    void NoSigning()
+    {
+        ClickLink(8);
+        Find<QCheckBox>("cbSign")->setChecked(false);
+    }
 
     // The design's example: My Tool, one entry served from a folder.
     void Example()
     {
-        ClickLink(1);
+        BeginProject();
         EnterProduct("My Tool", "mytool.exe", "1.0", "2026-12-15 10:00:00");
         NoSigning();
         AddEntry("mytool_01.inf", "file:", "x:\\upd\\");
@@ -206,8 +211,9 @@ TEST_F(ServerPagesTest, TheServerFilesPageListsTheAgentPagesEntries)
     EXPECT_TRUE(Find<QPushButton>("btnServerFileSetup")->isEnabled());
     EXPECT_EQ(Find<QLabel>("elFileDir")->text(), "ftp://ftp.example.com/t/");
 
-    // A new project empties the page.
+    // A new project (the changes not saved) empties the page.
     ClickLink(0);
+    prompter.messageAnswers = {platform::MsgResult::No};
     ClickLink(1);
     ClickLink(7);
     EXPECT_EQ(list->rowCount(), 0);

@@ -29,20 +29,14 @@ class SigningTest : public WindowTest {
 protected:
     void AddEntry(const std::string& name, const std::string& prefix, const std::string& url)
     {
+        manager::AgentPage& list = window->agentPage();  // built before the entry, which it then lists
         TInfoFile& entry = window->Client().InfoFiles.Add();
         entry.FileName = name;
         entry.URLPrefix = prefix;
         entry.URL = url;
-        window->agentPage().AppendRow(name);
+        list.AppendRow(name);
     }
 
-    void Open(const fs::path& projectFile)
-    {
-        ClickLink(0);
-        Find<QRadioButton>("RadioButton2")->setChecked(true);
-        prompter.pathAnswers.push_back(projectFile.string());
-        Click("btnNext");
-    }
 
     // Finish on a project that has its file already.
     void FinishAgain()
@@ -51,7 +45,12 @@ protected:
         Click("btnNext");
     }
 
-    QCheckBox* SignBox() const { return Find<QCheckBox>("cbSign"); }
+    // "Sign updates", on the Finish page.
+    QCheckBox* SignBox()
+    {
+        ClickLink(8);
+        return Find<QCheckBox>("cbSign");
+    }
 
     std::vector<std::string> InstructionLines() const
     {

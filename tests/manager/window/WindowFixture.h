@@ -73,11 +73,30 @@ protected:
         SetText("eProduct4", date);
     }
 
-    // Start -> Product (a new project), then the product.
+    // Start -> Product: a new project (changes to the last one are not saved).
+    void BeginProject()
+    {
+        if (window->CurrentPage() == 0 && window->Modified())
+            prompter.messageAnswers.push_front(platform::MsgResult::No);
+        ClickLink(1);
+    }
+
+    // A new project, then the product.
     void NewProject(const std::string& exe)
     {
-        ClickLink(1);
+        BeginProject();
         EnterProduct("My Application", exe, "1.2.3", "2026-12-15 10:00:00");
+    }
+
+    // Start -> Product opening `projectFile` (changes to the last project are not saved).
+    void Open(const std::filesystem::path& projectFile)
+    {
+        ClickLink(0);
+        Find<QRadioButton>("RadioButton2")->setChecked(true);
+        if (window->Modified())
+            prompter.messageAnswers.push_front(platform::MsgResult::No);
+        prompter.pathAnswers.push_back(projectFile.string());
+        Click("btnNext");
     }
 
     // Goes to the Finish page and presses Finish; the save dialog gets `path` (nullopt: cancel).
