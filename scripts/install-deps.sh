@@ -9,8 +9,9 @@ build_pkgs=(cmake g++ make ninja-build pkg-config qt6-base-dev libqt6opengl6-dev
             libcurl4-openssl-dev libssl-dev libgtest-dev libgmock-dev ccache librsvg2-bin)
 test_pkgs=(nginx-light openssl python3 python3-pyftpdlib tinyproxy xvfb xauth clang
            libclang-rt-14-dev curl procps desktop-file-utils dpkg-dev binutils)
-# scripts/screenshots.sh: a virtual display with a window manager, Qt's X11 plugin and a font.
-screenshot_pkgs=(xvfb openbox qt6-qpa-plugins fonts-dejavu-core)
+# scripts/screenshots.sh: a virtual display with a window manager, Qt's X11 plugin, a font, and
+# xdotool and x11-utils (xwininfo, xprop) to find and answer the client agent's windows.
+screenshot_pkgs=(xvfb openbox qt6-qpa-plugins fonts-dejavu-core xdotool x11-utils)
 
 want=("${build_pkgs[@]}")
 if [ "${1:-}" = "--test" ]; then want+=("${test_pkgs[@]}"); fi

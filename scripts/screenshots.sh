@@ -23,7 +23,7 @@ while [ $# -gt 0 ]; do
 done
 
 bash "$root/scripts/install-deps.sh" --screenshots
-for tool in Xvfb openbox cmake; do
+for tool in Xvfb openbox xdotool xprop xwininfo cmake; do
   command -v "$tool" >/dev/null || { echo "screenshots.sh: $tool is missing" >&2; exit 1; }
 done
 
@@ -31,8 +31,9 @@ started=$SECONDS
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLUM_BUILD_TESTS=OFF >/dev/null
 fi
-cmake --build "$build" --target vellum-screenshots
+cmake --build "$build" --target vellum-screenshots vellum-agent
 program="$build/tools/screenshots/vellum-screenshots"
+agent="$build/payloads/agent/vellum-agent"
 
 in_use() { [ -e "/tmp/.X$1-lock" ] || [ -e "/tmp/.X11-unix/X$1" ]; }
 if [ -z "$display" ]; then
@@ -72,7 +73,7 @@ openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
 sleep 1
 
-"$program" "$work/images" "$work"
+"$program" "$work/images" "$work" "$agent"
 count=$(find "$work/images" -name '*.png' | wc -l)
 [ "$count" -gt 0 ] || { echo "screenshots.sh: no picture was made" >&2; exit 1; }
 

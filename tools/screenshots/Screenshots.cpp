@@ -3,10 +3,12 @@
 // opens them, and saves each window as a PNG. scripts/screenshots.sh runs it on a display of its
 // own with a window manager and a sandboxed home; run by hand, it needs the same.
 //
-//   vellum-screenshots OUTPUT_FOLDER WORK_FOLDER
+//   vellum-screenshots OUTPUT_FOLDER WORK_FOLDER AGENT_PROGRAM
 //
-// WORK_FOLDER receives the sample release and the project file; nothing is written elsewhere but
-// the PNGs in OUTPUT_FOLDER and the manager's output folder (VELLUM_APP_DIR, set by the script).
+// WORK_FOLDER receives the sample release, the project file, the sample's web server and a user's
+// installed copy, whose vl.exe is a copy of AGENT_PROGRAM (the client agent of the same build);
+// nothing is written elsewhere but the PNGs in OUTPUT_FOLDER and the manager's output folder
+// (VELLUM_APP_DIR, set by the script). The user's windows are found and answered with xdotool.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +20,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -134,7 +137,13 @@ public:
         wait.start();
         while (!window.isActiveWindow() && wait.elapsed() < 3000)
             Settle(50);
-        Settle();
+        // A window just shown may still be framed, placed and sized.
+        while (window.frameGeometry() == window.geometry() && wait.elapsed() < 3000)
+            Settle(50);
+        for (QRect before; before != window.frameGeometry() && wait.elapsed() < 5000;) {
+            before = window.frameGeometry();
+            Settle();
+        }
         QImage image;
         if (QScreen* screen = window.screen())
             image = screen->grabWindow(0, window.frameGeometry().x(), window.frameGeometry().y(),
@@ -253,7 +262,114 @@ void CopyInto(const QString& from, const QString& to)
     WriteSample(to, source.readAll());
 }
 
-void Run(vellum::manager::TForm1& window, Shooter& shot, const QString& work, GuidePrompter& prompter)
+// The output of an X tool; the program stops when it cannot run.
+QString XTool(const QString& tool, const QStringList& args)
+{
+    QProcess process;
+    process.start(tool, args);
+    if (!process.waitForFinished(10000))
+        Fail(tool.toStdString() + " did not run (is it installed?)");
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+// The visible windows of process `pid`, each with its window manager's frame.
+std::vector<std::pair<QString, QRect>> WindowsOf(qint64 pid)
+{
+    std::vector<std::pair<QString, QRect>> windows;
+    QProcess search;
+    search.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)});
+    search.waitForFinished(10000);  // finds nothing: exit status 1
+    for (const QString& id : QString::fromLocal8Bit(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+        QRect inner;
+        for (const QString& line : XTool("xwininfo", {"-id", id}).split('\n')) {
+            const QString value = line.section(':', 1).trimmed();
+            if (line.contains("Absolute upper-left X:"))
+                inner.moveLeft(value.toInt());
+            else if (line.contains("Absolute upper-left Y:"))
+                inner.moveTop(value.toInt());
+            else if (line.contains("Width:"))
+                inner.setWidth(value.toInt());
+            else if (line.contains("Height:"))
+                inner.setHeight(value.toInt());
+        }
+        // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+        const QStringList extents = XTool("xprop", {"-id", id, "_NET_FRAME_EXTENTS"}).section('=', 1).split(',');
+        if (extents.size() == 4)
+            inner.adjust(-extents[0].toInt(), -extents[2].toInt(), extents[1].toInt(), extents[3].toInt());
+        windows.emplace_back(id, inner);
+    }
+    return windows;
+}
+
+// Waits until the agent shows a window other than `previous` (a new message box) and the window
+// manager has placed and framed it; its id and the rectangle around all of the agent's windows.
+std::pair<QString, QRect> AwaitWindow(QProcess& agent, const QString& previous, const char* what)
+{
+    QElapsedTimer wait;
+    wait.start();
+    QRect last;
+    while (wait.elapsed() < 30000) {
+        if (agent.state() == QProcess::NotRunning)
+            Fail(std::string("the agent ended before ") + what + ": " + agent.readAllStandardError().toStdString());
+        const auto windows = WindowsOf(agent.processId());
+        QRect all;
+        for (const auto& [id, rect] : windows)
+            all |= rect;
+        if (!windows.empty() && windows.back().first != previous && all == last)
+            return {windows.back().first, all};
+        last = all;
+        Settle(300);
+    }
+    Fail(std::string("the agent did not show ") + what);
+}
+
+void ShootScreen(const QString& folder, const QRect& rect, const QString& name)
+{
+    QImage image = QGuiApplication::primaryScreen()->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height()).toImage();
+    image = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+    const QString path = folder + "/" + name + ".png";
+    if (!image.save(path, "PNG", 9))
+        Fail("cannot write " + path.toStdString());
+    std::printf("%s (%dx%d)\n", qPrintable(path), image.width(), image.height());
+    std::fflush(stdout);
+}
+
+// A user's copy of version 1.0, installed as the instructions say, checks and takes the update:
+// the question whether to update, and the one before the files are replaced. Answered with the
+// keyboard, as a user would.
+void UserRun(const QString& agentProgram, const QString& work, const QString& output, const QString& images)
+{
+    const QString install = work + "/install";
+    CopyInto(agentProgram, install + "/vl.exe");
+    QFile::setPermissions(install + "/vl.exe", QFile::permissions(agentProgram));
+    for (const char* file : {"vl.inf", "vl.pub"})
+        CopyInto(output + "/" + file, install + "/" + file);
+    WriteSample(install + "/MyApp.exe", "#!/bin/sh\n");
+
+    QProcess agent;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("VELLUM_APP_DIR");  // the agent reads the vl.inf beside itself
+    agent.setProcessEnvironment(environment);
+    agent.start(install + "/vl.exe", {"--check"});
+    if (!agent.waitForStarted(10000))
+        Fail("cannot start the agent " + agentProgram.toStdString());
+
+    const auto [question, around] = AwaitWindow(agent, QString(), "the question whether to update");
+    ShootScreen(images, around, "user-question");
+    XTool("xdotool", {"windowactivate", "--sync", question, "key", "Return"});  // Yes, the default
+
+    const auto [restart, after] = AwaitWindow(agent, question, "the question before the installation");
+    ShootScreen(images, after, "user-restart");
+    XTool("xdotool", {"windowactivate", "--sync", restart, "key", "Return"});  // OK
+    if (!agent.waitForFinished(30000)) {
+        agent.kill();
+        agent.waitForFinished();
+        Fail("the agent did not end after the update");
+    }
+}
+
+void Run(vellum::manager::TForm1& window, Shooter& shot, const QString& work, GuidePrompter& prompter,
+         const QString& agentProgram, const QString& images)
 {
     auto link = [&window](int page) {
         auto* view = Find<vellum::manager::LinkView>(window, ("lv" + std::to_string(page)).c_str());
@@ -368,6 +484,8 @@ void Run(vellum::manager::TForm1& window, Shooter& shot, const QString& work, Gu
     shot.Shoot(*Find<QDialog>(window, "fmDeployment"), "deployment-check");
     Find<QDialog>(window, "fmDeployment")->close();
 
+    UserRun(agentProgram, work, output, images);
+
     link(9);
     shot.Shoot(window, "options");
     link(11);
@@ -378,8 +496,8 @@ void Run(vellum::manager::TForm1& window, Shooter& shot, const QString& work, Gu
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: vellum-screenshots OUTPUT_FOLDER WORK_FOLDER\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: vellum-screenshots OUTPUT_FOLDER WORK_FOLDER AGENT_PROGRAM\n");
         return 2;
     }
     QApplication app(argc, argv);
@@ -388,6 +506,7 @@ int main(int argc, char** argv)
         Fail("needs an X display (DISPLAY) with a window manager; run scripts/screenshots.sh");
     const QString output = QString::fromLocal8Bit(argv[1]);
     const QString work = QString::fromLocal8Bit(argv[2]);
+    const QString agentProgram = QString::fromLocal8Bit(argv[3]);
     if (!QDir(output).exists() || !QDir(work).exists())
         Fail("the output and work folders must exist");
 
@@ -409,7 +528,7 @@ int main(int argc, char** argv)
         Settle(800);
         Shooter shot(output);
         try {
-            Run(window, shot, work, prompter);
+            Run(window, shot, work, prompter, agentProgram, output);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "vellum-screenshots: %s\n", e.what());
             rc = 1;
