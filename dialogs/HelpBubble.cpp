@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QtMath>
 #include <QStyle>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QVariant>
 #include <algorithm>
@@ -170,7 +172,7 @@ QString BubbleText(const QWidget* widget)
     const int letterW = metrics.horizontalAdvance(QLatin1Char('W'));
     // The text sits one W in from the bubble's sides and half a W from its top and bottom. The
     // tooltip keeps a margin of its own (its frame and a pixel, and a pixel of indent on the
-    // left and of extra width on the right); the cell's padding makes up the rest.
+    // left and of extra width on the right); the text's margins make up the rest.
     const int ownMargin = 1 + QApplication::style()->pixelMetric(QStyle::PM_ToolTipLabelFrameWidth);
     const int side = std::max(0, letterW - ownMargin - 1);
     const int edge = std::max(0, letterW / 2 - ownMargin);
@@ -184,11 +186,19 @@ QString BubbleText(const QWidget* widget)
     for (const QString& given : GivenLines(text.toString()))
         for (const QString& line : FitLine(given, metrics, widest))
             lines << line.toHtmlEscaped();
-    return QString("<table cellspacing=0 cellpadding=0><tr><td style='white-space:pre; padding-left:%1px; "
-                   "padding-right:%1px; padding-top:%2px; padding-bottom:%2px'>")
-               .arg(side)
+    const QString paragraph = QString("<p style='white-space:pre; margin-left:%1px; margin-right:%1px'>").arg(side) +
+                              lines.join("<br>") + "</p>";
+    // The margins above and below are a table's (a paragraph's own are dropped at the edges of
+    // the text); the table is given the paragraph's own width, as it would otherwise widen
+    // with the number of lines.
+    QTextDocument measure;
+    measure.setDefaultFont(QToolTip::font());
+    measure.setDocumentMargin(0);
+    measure.setHtml(paragraph);
+    return QString("<table width=%1 cellspacing=0 cellpadding=0 style='margin-top:%2px; margin-bottom:%2px'><tr><td>")
+               .arg(qCeil(measure.idealWidth()))
                .arg(edge) +
-           lines.join("<br>") + "</td></tr></table>";
+           paragraph + "</td></tr></table>";
 }
 
 }  // namespace vellum::dialogs

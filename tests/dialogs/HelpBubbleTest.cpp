@@ -5,6 +5,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QDeadlineTimer>
 #include <QTest>
 #include <QToolTip>
@@ -15,6 +16,7 @@
 
 #include "dialogs/GuiTestApp.h"
 #include "dialogs/HelpBubble.h"
+#include "dialogs/ServerHelpTexts.h"
 
 namespace vellum::dialogs {
 namespace {
@@ -168,16 +170,15 @@ TEST_F(HelpBubbleTest, BubbleIsAsWideAsItsLongestLinePlusTwoWsAndBreaksOnlyWhere
     struct Case {
         const char* name;
         QString text;
-        QString longest;  // empty: wider than the screen allows
-        int lines;        // title included
+        int lines;  // title included; 0: wider than the screen allows, so wrapped
     };
     const Case cases[] = {
-        {"one line", "Enter the port number of the proxy server. Default value is 8080.",
-         "Enter the port number of the proxy server. Default value is 8080.", 2},
-        {"several lines", "Turns this\rhelpful hint on or off, with\r  - an indented line",
-         "helpful hint on or off, with", 4},
-        {"title longest", "On", "", 2},
-        {"wider than the screen", "first\r" + tooWide + "\rlast", "", 0},
+        {"one line", "Enter the port number of the proxy server. Default value is 8080.", 2},
+        {"several lines", "Turns this\rhelpful hint on or off, with\r  - an indented line", 4},
+        {"title longest", "On", 2},
+        // Taller than wide, with trailing spaces: laid out freely it would take a wider shape.
+        {"many lines", help::server::kFileSize, 15},
+        {"wider than the screen", "first\r" + tooWide + "\rlast", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,10 +191,12 @@ TEST_F(HelpBubbleTest, BubbleIsAsWideAsItsLongestLinePlusTwoWsAndBreaksOnlyWhere
         QLabel* bubble = ShownBubble();
         ASSERT_NE(bubble, nullptr);
 
-        const int widest = c.longest.isEmpty() ? 0 : metrics.horizontalAdvance(c.longest);
-        const int titleWidth = QFontMetrics(bold).horizontalAdvance("Wide help title");
+        // The longest line as it shows: spaces at its end take no room.
+        int widest = QFontMetrics(bold).horizontalAdvance("Wide help title");
+        for (const QString& line : c.text.split('\r'))
+            widest = std::max(widest, metrics.horizontalAdvance(QString(line).replace(QRegularExpression(" +$"), "")));
         if (c.lines > 0) {
-            EXPECT_NEAR(bubble->width(), std::max(widest, titleWidth) + 2 * letterW, 3);
+            EXPECT_NEAR(bubble->width(), widest + 2 * letterW, 3);
             // No line wrapped again: one line of text per given line, plus half a W above and below.
             EXPECT_NEAR(bubble->height(), c.lines * metrics.lineSpacing() + letterW, 4);
         } else {

@@ -443,7 +443,7 @@ TEST_F(ServerFileDialogTest, EveryLabelWithHelpNamesItsTitleWithoutHidingAShowin
         EXPECT_TRUE(BubbleText(label).contains(QString("<b>") + c.title + "</b><br>"))
             << c.label;
     }
-    EXPECT_TRUE(BubbleText(Find<QLabel>("lFileSize")).contains("for micellaneous files. </td>"));
+    EXPECT_TRUE(BubbleText(Find<QLabel>("lFileSize")).contains("for micellaneous files. </p>"));
     EXPECT_TRUE(BubbleText(Find<QLabel>("Label29")).contains("This could be a ommand-line option which<br>will"));
     for (const char* silent : {"Label9", "Label14", "Label19", "Label20", "cbCloseVL"})
         EXPECT_TRUE(BubbleText(Find<QWidget>(silent)).isEmpty()) << silent;
