@@ -2,12 +2,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
+#include <QStyle>
 #include <QVBoxLayout>
 
+#include "dialogs/DialogPlacement.h"
 #include "dialogs/DigitKeys.h"
 #include "dialogs/EntryHelpTexts.h"
 #include "dialogs/HelpBubble.h"
@@ -68,46 +71,49 @@ TfmCFiles::TfmCFiles(QWidget* parent) : QDialog(parent)
         header);
     description->setWordWrap(true);
     auto* headerLayout = new QVBoxLayout(header);
-    headerLayout->setContentsMargins(12, 8, 12, 8);
+    // In line with the captions below.
+    headerLayout->setContentsMargins(style()->pixelMetric(QStyle::PM_LayoutLeftMargin), 8,
+                                     style()->pixelMetric(QStyle::PM_LayoutRightMargin), 8);
     headerLayout->addWidget(title);
     headerLayout->addWidget(description);
 
-    // Fields.
-    QLabel* lblFileName = NewLabel("lblFileName", "File Name:", this);
-    QLabel* lblDescription = NewLabel("lblDescription", "Description:", this);
-    QLabel* lblLocation = NewLabel("lblLocation", "Location:", this);
-    lblPort_ = NewLabel("lblPort", "Port:", this);
-    QLabel* lblLogin = NewLabel("lblLogin", "Login:", this);
-    QLabel* lblVersionMethod = NewLabel("lblVersionMethod", "Version Control:", this);
-    QLabel* lblDate = NewLabel("lblDate", "Date Stamp:", this);
-    QLabel* lblVersion = NewLabel("lblVersion", "Version:", this);
+    // Fields: the captions and their controls in a form with the style's margins and spacing.
+    auto* fields = new QWidget(this);
+    QLabel* lblFileName = NewLabel("lblFileName", "File Name:", fields);
+    QLabel* lblDescription = NewLabel("lblDescription", "Description:", fields);
+    QLabel* lblLocation = NewLabel("lblLocation", "Location:", fields);
+    lblPort_ = NewLabel("lblPort", "Port:", fields);
+    QLabel* lblLogin = NewLabel("lblLogin", "Login:", fields);
+    QLabel* lblVersionMethod = NewLabel("lblVersionMethod", "Version Control:", fields);
+    QLabel* lblDate = NewLabel("lblDate", "Date Stamp:", fields);
+    QLabel* lblVersion = NewLabel("lblVersion", "Version:", fields);
 
-    tEdit1_ = NewEdit("tEdit1", this);
-    tEdit2_ = NewEdit("tEdit2", this);
-    cbEdit1_ = new QComboBox(this);
+    tEdit1_ = NewEdit("tEdit1", fields);
+    tEdit2_ = NewEdit("tEdit2", fields);
+    cbEdit1_ = new QComboBox(fields);
     cbEdit1_->setObjectName("cbEdit1");
     cbEdit1_->addItems({" http:", " https:", " ftp:", " file:"});
-    QLabel* slashes = NewLabel("Label3", "//", this);
+    QLabel* slashes = NewLabel("Label3", "//", fields);
     slashes->setFont(bold);
-    tEdit3_ = NewEdit("tEdit3", this);
-    nEdit1_ = NewEdit("nEdit1", this);
+    tEdit3_ = NewEdit("tEdit3", fields);
+    nEdit1_ = NewEdit("nEdit1", fields);
     nEdit1_->setText("80");
     TakeDigitKeysOnly(nEdit1_);
-    button5_ = new QPushButton("Browse...", this);
+    button5_ = new QPushButton("Browse...", fields);
     button5_->setObjectName("Button5");
     button5_->hide();
-    checkBox1_ = new QCheckBox("Requires login", this);
+    checkBox1_ = new QCheckBox("Requires login", fields);
     checkBox1_->setObjectName("CheckBox1");
-    label7_ = NewLabel("Label7", "Username:", this);
-    tEdit4_ = NewEdit("tEdit4", this);
-    label8_ = NewLabel("Label8", "Password:", this);
-    tEdit5_ = NewEdit("tEdit5", this);
+    label7_ = NewLabel("Label7", "Username:", fields);
+    tEdit4_ = NewEdit("tEdit4", fields);
+    label8_ = NewLabel("Label8", "Password:", fields);
+    tEdit5_ = NewEdit("tEdit5", fields);
     tEdit5_->setEchoMode(QLineEdit::Password);
-    cbEdit2_ = new QComboBox(this);
+    cbEdit2_ = new QComboBox(fields);
     cbEdit2_->setObjectName("cbEdit2");
     cbEdit2_->addItems({" Date Stamp", " Version Number"});
-    lblDateStamp_ = NewStamp("lblDateStamp", this);
-    lblVersionStamp_ = NewStamp("lblVersionStamp", this);
+    lblDateStamp_ = NewStamp("lblDateStamp", fields);
+    lblVersionStamp_ = NewStamp("lblVersionStamp", fields);
 
     auto* save = new QPushButton("Save", this);
     save->setObjectName("Button2");
@@ -115,52 +121,54 @@ TfmCFiles::TfmCFiles(QWidget* parent) : QDialog(parent)
     auto* cancel = new QPushButton("Cancel", this);
     cancel->setObjectName("Button1");
 
-    auto* grid = new QGridLayout;
-    grid->setContentsMargins(16, 10, 16, 4);
-    grid->setVerticalSpacing(5);
-    grid->addWidget(lblFileName, 0, 0);
-    grid->addWidget(tEdit1_, 0, 1, 1, 3);
-    grid->addWidget(lblDescription, 1, 0);
-    grid->addWidget(tEdit2_, 1, 1, 1, 3);
-    grid->addWidget(lblLocation, 2, 0);
-    grid->addWidget(cbEdit1_, 2, 1);
-    grid->addWidget(slashes, 2, 2);
-    grid->addWidget(tEdit3_, 2, 3);
-    grid->addWidget(lblPort_, 3, 0);
+    const int spacing = style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
+    auto* form = new QFormLayout(fields);
+    // Text fields take the width there is; lists and the port keep their own.
+    form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    form->addRow(lblFileName, tEdit1_);
+    form->addRow(lblDescription, tEdit2_);
+    auto* locationRow = new QHBoxLayout;
+    locationRow->setSpacing(spacing);
+    locationRow->addWidget(cbEdit1_);
+    locationRow->addWidget(slashes);
+    locationRow->addWidget(tEdit3_, 1);
+    form->addRow(lblLocation, locationRow);
+    // The port and, for " file:", Browse... in its place.
     auto* portRow = new QHBoxLayout;
+    portRow->setSpacing(spacing);
+    nEdit1_->setMaximumWidth(fontMetrics().horizontalAdvance("0") * 10 + 2 * spacing);
     portRow->addWidget(nEdit1_);
     portRow->addWidget(button5_);
     portRow->addStretch(1);
-    nEdit1_->setMaximumWidth(80);
-    grid->addLayout(portRow, 3, 1, 1, 3);
-    grid->addWidget(lblLogin, 4, 0);
-    grid->addWidget(checkBox1_, 4, 1, 1, 3);
+    form->addRow(lblPort_, portRow);
+    form->addRow(lblLogin, checkBox1_);
+    // User name and password under the check box that enables them, two pairs set apart.
     auto* loginRow = new QHBoxLayout;
+    loginRow->setSpacing(spacing);
     loginRow->addWidget(label7_);
     loginRow->addWidget(tEdit4_, 1);
-    loginRow->addSpacing(8);
+    loginRow->addSpacing(2 * spacing);
     loginRow->addWidget(label8_);
     loginRow->addWidget(tEdit5_, 1);
-    grid->addLayout(loginRow, 5, 1, 1, 3);
-    grid->addWidget(lblVersionMethod, 6, 0);
-    grid->addWidget(cbEdit2_, 6, 1);
-    grid->addWidget(lblDate, 7, 0);
-    grid->addWidget(lblDateStamp_, 7, 1, 1, 3);
-    grid->addWidget(lblVersion, 8, 0);
-    grid->addWidget(lblVersionStamp_, 8, 1, 1, 3);
-    grid->setColumnStretch(3, 1);
-    grid->setColumnMinimumWidth(1, 90);
+    form->setLayout(form->rowCount(), QFormLayout::FieldRole, loginRow);
+    form->addRow(lblVersionMethod, cbEdit2_);
+    form->addRow(lblDate, lblDateStamp_);
+    form->addRow(lblVersion, lblVersionStamp_);
 
     auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(16, 4, 16, 12);
+    buttons->setContentsMargins(style()->pixelMetric(QStyle::PM_LayoutLeftMargin), 0,
+                                style()->pixelMetric(QStyle::PM_LayoutRightMargin),
+                                style()->pixelMetric(QStyle::PM_LayoutBottomMargin));
+    buttons->setSpacing(spacing);
     buttons->addStretch(1);
     buttons->addWidget(save);
     buttons->addWidget(cancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     layout->addWidget(header);
-    layout->addLayout(grid);
+    layout->addWidget(fields);
     layout->addStretch(1);
     layout->addLayout(buttons);
     setFixedSize(498, 360);
@@ -303,6 +311,15 @@ std::string TfmCFiles::ProposedFileName(const vellum::TvlClient& client, const s
         if (!taken)
             return candidate;
     }
+}
+
+void TfmCFiles::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous()) {
+        CentreOnScreen(this);
+        ShowFocus(this);
+    }
+    QDialog::showEvent(event);
 }
 
 void TfmCFiles::ApplyProtocolRule()

@@ -44,6 +44,9 @@ public:
     // The path the first three protocols propose.
     static constexpr const char* kExampleWebPath = "www.example.com/updates/";
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void ApplyProtocolRule();
     void ApplyLoginRule();

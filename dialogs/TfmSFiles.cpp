@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTreeWidget>
@@ -15,6 +16,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "dialogs/DialogPlacement.h"
 #include "dialogs/HelpBubble.h"
 #include "dialogs/ServerHelpTexts.h"
 #include "dialogs/TfmSFilesWidgets.h"
@@ -162,6 +164,15 @@ void TfmSFiles::Load(vellum::TvlServer& server, const Target& target)
     LoadFile();
     eLocalFolder_->setText(Q(target.localFolder));
     cbLocation1_->setFocus();
+}
+
+void TfmSFiles::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous()) {
+        CentreOnScreen(this);
+        ShowFocus(this);
+    }
+    QDialog::showEvent(event);
 }
 
 void TfmSFiles::Initialise()

@@ -65,6 +65,9 @@ public:
     // What Generate takes as "now"; an empty function goes back to the system clock.
     static void SetClock(std::function<QDateTime()> clock);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     enum Page { kLocation, kFiles, kVersion, kOptions, kFinishing };
 

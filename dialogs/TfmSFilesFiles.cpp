@@ -93,11 +93,13 @@ QWidget* TfmSFiles::BuildFilesPage()
     gridView1_->setColumnHidden(kTargetDirColumn, true);
     gridView1_->setColumnHidden(kSubDirColumn, true);
     QHeaderView* header = gridView1_->header();
-    // Columns as wide as their texts, so that no name or size is cut; the list scrolls sideways
-    // when they are wider than it, and the size column takes what room is left.
+    // The target and the size as wide as their texts, so that neither is cut; the file takes the
+    // rest, and a name too long for it loses its middle (the whole name shows in its tooltip).
     header->setSectionsMovable(false);
+    header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
-    header->setStretchLastSection(true);
+    header->setSectionResizeMode(kFileColumn, QHeaderView::Stretch);
+    gridView1_->setTextElideMode(Qt::ElideMiddle);
 
     btnFilesAdd_ = new QPushButton("Add", page);
     btnFilesAdd_->setObjectName("btnFilesAdd");
@@ -247,6 +249,7 @@ void TfmSFiles::AppendRow(const std::string& file, int targetDir, const std::str
 {
     auto* row = new QTreeWidgetItem(gridView1_);
     row->setText(kFileColumn, Q(file));
+    row->setToolTip(kFileColumn, Q(file));
     row->setText(kTargetDirColumn, QString::number(targetDir < 0 ? 0 : targetDir));
     row->setText(kSizeColumn, QString::number(size));
     row->setTextAlignment(kSizeColumn, Qt::AlignRight | Qt::AlignVCenter);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <string>
@@ -307,6 +308,26 @@ TEST_F(ClientFileDialogTest, ExecuteSavesOnSaveAndChangesNothingOnCancel)
     EXPECT_TRUE(dialog.Execute(client, -1, product));
     EXPECT_EQ(client.InfoFiles.Count(), 2);
     EXPECT_EQ(client.InfoFiles.Item(1).FileName, "myapp_02.inf");
+}
+
+TEST_F(ClientFileDialogTest, OpensCentredOnTheScreenTheSameWayEveryTime)
+{
+    QWidget mainWindow;  // another framed window on the screen, as the manager's is
+    mainWindow.setGeometry(40, 60, 700, 500);
+    mainWindow.show();
+    QRect seen[3];
+    for (QRect& opening : seen) {
+        QTimer::singleShot(0, &dialog, [&] {
+            opening = dialog.geometry();
+            Find<QPushButton>("Button1")->click();
+        });
+        dialog.Execute(client, -1, product);
+    }
+    EXPECT_EQ(seen[0].size(), QSize(498, 360));
+    EXPECT_EQ(seen[1], seen[0]);
+    EXPECT_EQ(seen[2], seen[0]);
+    const QPoint offCentre = seen[0].center() - dialog.screen()->availableGeometry().center();
+    EXPECT_LE(offCentre.manhattanLength(), 2);
 }
 
 TEST_F(ClientFileDialogTest, BrowseFillsThePathWithTheChosenFolder)
