@@ -334,6 +334,29 @@ void ShootScreen(const QString& folder, const QRect& rect, const QString& name)
     std::fflush(stdout);
 }
 
+// Waits until no process but this one names `folder` on its command line: the updater and the
+// agent it starts again work in the user's copy after the first agent has ended.
+void AwaitQuiet(const QString& folder)
+{
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    QElapsedTimer wait;
+    wait.start();
+    for (;;) {
+        bool busy = false;
+        for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+            QFile cmdline("/proc/" + pid + "/cmdline");
+            if (pid != self && pid.toLongLong() > 0 && cmdline.open(QIODevice::ReadOnly) &&
+                cmdline.readAll().contains(folder.toLocal8Bit()))
+                busy = true;
+        }
+        if (!busy)
+            return;
+        if (wait.elapsed() > 30000)
+            Fail("the update of the user's copy did not end");
+        Settle(200);
+    }
+}
+
 // A user's copy of version 1.0, installed as the instructions say, checks and takes the update:
 // the question whether to update, and the one before the files are replaced. Answered with the
 // keyboard, as a user would.
@@ -344,7 +367,8 @@ void UserRun(const QString& agentProgram, const QString& work, const QString& ou
     QFile::setPermissions(install + "/vl.exe", QFile::permissions(agentProgram));
     for (const char* file : {"vl.inf", "vl.pub"})
         CopyInto(output + "/" + file, install + "/" + file);
-    WriteSample(install + "/MyApp.exe", "#!/bin/sh\n");
+    WriteSample(install + "/MyApp.exe", "#!/bin/sh\n# My App 1.0\n");
+    QFile::setPermissions(install + "/MyApp.exe", QFile::permissions(install + "/vl.exe"));
 
     QProcess agent;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -366,6 +390,7 @@ void UserRun(const QString& agentProgram, const QString& work, const QString& ou
         agent.waitForFinished();
         Fail("the agent did not end after the update");
     }
+    AwaitQuiet(install);
 }
 
 void Run(vellum::manager::TForm1& window, Shooter& shot, const QString& work, GuidePrompter& prompter,
@@ -382,7 +407,7 @@ void Run(vellum::manager::TForm1& window, Shooter& shot, const QString& work, Gu
     // The release as the publisher built it: the files of version 1.1, in the folder every release
     // is built into.
     const QString release = work + "/release";
-    WriteSample(release + "/MyApp.exe", QByteArray(4096, 'x'));
+    WriteSample(release + "/MyApp.exe", "#!/bin/sh\n# My App 1.1\n");
     WriteSample(release + "/data/help.txt", "My App 1.1 help\n");
 
     shot.Shoot(window, "start");
