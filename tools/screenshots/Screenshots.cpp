@@ -10,7 +10,6 @@
 // nothing is written elsewhere but the PNGs in OUTPUT_FOLDER and the manager's output folder
 // (VELLUM_APP_DIR, set by the script). The user's windows are found and answered with xdotool.
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
 #include <QDialog>
@@ -27,7 +26,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
-#include <QWindow>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -38,7 +36,6 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -144,13 +141,17 @@ public:
             before = window.frameGeometry();
             Settle();
         }
-        QImage image;
-        if (QScreen* screen = window.screen())
-            image = screen->grabWindow(0, window.frameGeometry().x(), window.frameGeometry().y(),
-                                       window.frameGeometry().width(), window.frameGeometry().height())
-                        .toImage();
+        Shoot(window.frameGeometry(), name);
+    }
+
+    // Saves what the screen shows in `area` as NAME.png.
+    void Shoot(const QRect& area, const QString& name)
+    {
+        QImage image = QGuiApplication::primaryScreen()
+                           ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                           .toImage();
         if (image.isNull())
-            image = window.grab().toImage();
+            Fail("cannot read the screen");
         // A window has few colours: a palette keeps the file small and the text as it was.
         image = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
         const QString path = folder_ + "/" + name + ".png";
@@ -323,17 +324,6 @@ std::pair<QString, QRect> AwaitWindow(QProcess& agent, const QString& previous, 
     Fail(std::string("the agent did not show ") + what);
 }
 
-void ShootScreen(const QString& folder, const QRect& rect, const QString& name)
-{
-    QImage image = QGuiApplication::primaryScreen()->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height()).toImage();
-    image = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
-    const QString path = folder + "/" + name + ".png";
-    if (!image.save(path, "PNG", 9))
-        Fail("cannot write " + path.toStdString());
-    std::printf("%s (%dx%d)\n", qPrintable(path), image.width(), image.height());
-    std::fflush(stdout);
-}
-
 // Waits until no process but this one names `folder` on its command line: the updater and the
 // agent it starts again work in the user's copy after the first agent has ended.
 void AwaitQuiet(const QString& folder)
@@ -360,7 +350,7 @@ void AwaitQuiet(const QString& folder)
 // A user's copy of version 1.0, installed as the instructions say, checks and takes the update:
 // the question whether to update, and the one before the files are replaced. Answered with the
 // keyboard, as a user would.
-void UserRun(const QString& agentProgram, const QString& work, const QString& output, const QString& images)
+void UserRun(Shooter& shot, const QString& agentProgram, const QString& work, const QString& output)
 {
     const QString install = work + "/install";
     CopyInto(agentProgram, install + "/vl.exe");
@@ -379,11 +369,11 @@ void UserRun(const QString& agentProgram, const QString& work, const QString& ou
         Fail("cannot start the agent " + agentProgram.toStdString());
 
     const auto [question, around] = AwaitWindow(agent, QString(), "the question whether to update");
-    ShootScreen(images, around, "user-question");
+    shot.Shoot(around, "user-question");
     XTool("xdotool", {"windowactivate", "--sync", question, "key", "Return"});  // Yes, the default
 
     const auto [restart, after] = AwaitWindow(agent, question, "the question before the installation");
-    ShootScreen(images, after, "user-restart");
+    shot.Shoot(after, "user-restart");
     XTool("xdotool", {"windowactivate", "--sync", restart, "key", "Return"});  // OK
     if (!agent.waitForFinished(30000)) {
         agent.kill();
@@ -394,7 +384,7 @@ void UserRun(const QString& agentProgram, const QString& work, const QString& ou
 }
 
 void Run(vellum::manager::TForm1& window, Shooter& shot, const QString& work, GuidePrompter& prompter,
-         const QString& agentProgram, const QString& images)
+         const QString& agentProgram)
 {
     auto link = [&window](int page) {
         auto* view = Find<vellum::manager::LinkView>(window, ("lv" + std::to_string(page)).c_str());
@@ -509,7 +499,7 @@ void Run(vellum::manager::TForm1& window, Shooter& shot, const QString& work, Gu
     shot.Shoot(*Find<QDialog>(window, "fmDeployment"), "deployment-check");
     Find<QDialog>(window, "fmDeployment")->close();
 
-    UserRun(agentProgram, work, output, images);
+    UserRun(shot, agentProgram, work, output);
 
     link(9);
     shot.Shoot(window, "options");
@@ -553,7 +543,7 @@ int main(int argc, char** argv)
         Settle(800);
         Shooter shot(output);
         try {
-            Run(window, shot, work, prompter, agentProgram, output);
+            Run(window, shot, work, prompter, agentProgram);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "vellum-screenshots: %s\n", e.what());
             rc = 1;
