@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -34,9 +36,29 @@ void LinkView::setMarked(bool marked)
 {
     marked_ = marked;
     glyph_->setPixmap(QPixmap::fromImage(marked ? ArrowGlyph() : DotGlyph()));
+    UpdateCaptionFont();
+}
+
+void LinkView::UpdateCaptionFont()
+{
     QFont font = caption_->font();
-    font.setBold(marked);
+    font.setBold(marked_);
+    font.setUnderline(hovered_);
     caption_->setFont(font);
+}
+
+void LinkView::enterEvent(QEnterEvent* event)
+{
+    hovered_ = true;
+    UpdateCaptionFont();
+    QWidget::enterEvent(event);
+}
+
+void LinkView::leaveEvent(QEvent* event)
+{
+    hovered_ = false;
+    UpdateCaptionFont();
+    QWidget::leaveEvent(event);
 }
 
 void LinkView::mouseReleaseEvent(QMouseEvent* event)
@@ -51,6 +73,32 @@ void LinkView::keyPressEvent(QKeyEvent* event)
         emit clicked();
     else
         QWidget::keyPressEvent(event);
+}
+
+void LinkView::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QStylePainter painter(this);
+    QStyleOptionFocusRect frame;
+    frame.initFrom(this);
+    QRect text = caption_->geometry();
+    text.setWidth(caption_->fontMetrics().horizontalAdvance(caption_->text()));
+    frame.rect = text.adjusted(-2, 0, 2, 0);
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, frame);
+}
+
+void LinkView::focusInEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void LinkView::focusOutEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 SideBar::SideBar(QWidget* parent) : QFrame(parent), layout_(new QVBoxLayout(this))

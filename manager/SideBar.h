@@ -32,11 +32,21 @@ signals:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Under the pointer the caption is underlined, as links are.
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    // Reached by keyboard, the caption carries the style's focus frame.
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void UpdateCaptionFont();
+
     QLabel* glyph_;
     QLabel* caption_;
     bool marked_ = false;
+    bool hovered_ = false;
 };
 
 class SideBar : public QFrame {

@@ -599,6 +599,9 @@ void TForm1::FocusPage(int page)
 {
     if (page == 0 && !formReady_)
         return;
+    // The style draws the focus only after a keyboard focus change; entering a page counts as one,
+    // so that the control that takes the keys shows it, however the page was reached.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     if (page == 4) {
         if (auto* mode = findChild<QWidget*>("cbMode")) {
             mode->setFocus(Qt::TabFocusReason);

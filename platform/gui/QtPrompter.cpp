@@ -5,8 +5,12 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTimer>
+#include <QTreeView>
+#include <algorithm>
 
 namespace vellum::platform {
 namespace {
@@ -43,6 +47,29 @@ std::optional<std::string> PathOrNothing(const QString& path)
     return path.toStdString();
 }
 
+// Shows a file dialog: the platform's own (the desktop portal's or GTK's) where its platform
+// theme offers one, else Qt's, which opens at a size where the name, size, type and date columns
+// of its list can be read.
+std::optional<std::string> RunFileDialog(QFileDialog& dialog)
+{
+    const QFontMetrics metrics = dialog.fontMetrics();
+    dialog.resize(std::max(dialog.width(), 112 * metrics.averageCharWidth()),
+                  std::max(dialog.height(), 32 * metrics.lineSpacing()));
+    // Qt's own list keeps fixed column widths that cut the type and the date; Qt builds it only
+    // when no native dialog is used, so it is looked for once the dialog runs.
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        if (auto* list = dialog.findChild<QTreeView*>()) {
+            QHeaderView* header = list->header();
+            header->setStretchLastSection(false);
+            header->setSectionResizeMode(QHeaderView::ResizeToContents);
+            header->setSectionResizeMode(0, QHeaderView::Stretch);
+        }
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return PathOrNothing(dialog.selectedFiles().constFirst());
+}
+
 }  // namespace
 
 QWidget* QtPrompter::Owner() const { return parent_ ? parent_ : QApplication::activeWindow(); }
@@ -63,18 +90,27 @@ MsgResult QtPrompter::Message(MsgKind kind, const std::string& title, const std:
 std::optional<std::string> QtPrompter::OpenFile(const std::string& title, const std::string& startDir,
                                                 const std::string& filter)
 {
-    return PathOrNothing(QFileDialog::getOpenFileName(Owner(), Q(title), Q(startDir), Q(filter)));
+    QFileDialog dialog(Owner(), Q(title), Q(startDir), Q(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return RunFileDialog(dialog);
 }
 
 std::optional<std::string> QtPrompter::SaveFile(const std::string& title, const std::string& startPath,
                                                 const std::string& filter)
 {
-    return PathOrNothing(QFileDialog::getSaveFileName(Owner(), Q(title), Q(startPath), Q(filter)));
+    QFileDialog dialog(Owner(), Q(title), Q(startPath), Q(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    return RunFileDialog(dialog);
 }
 
 std::optional<std::string> QtPrompter::ChooseFolder(const std::string& title, const std::string& startDir)
 {
-    return PathOrNothing(QFileDialog::getExistingDirectory(Owner(), Q(title), Q(startDir)));
+    QFileDialog dialog(Owner(), Q(title), Q(startDir));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return RunFileDialog(dialog);
 }
 
 std::optional<Login> QtPrompter::AskLogin(const std::string& title, const std::string& resource)

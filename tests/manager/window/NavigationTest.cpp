@@ -1,6 +1,7 @@
 // The main window's pages, links and buttons, the changed flag and the close question.
 #include <QLabel>
 #include <QStackedWidget>
+#include <QStyleOption>
 #include <QToolButton>
 #include <functional>
 
@@ -106,11 +107,35 @@ TEST_F(NavigationTest, EachLinkShowsItsPageWithItsButtonsAndTexts)
 
 TEST_F(NavigationTest, ShowingAPageFocusesItsFirstControl)
 {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     const std::pair<int, const char*> cases[] = {{1, "eProduct1"}, {4, "cbMode"}, {0, "RadioButton1"}};
     for (const auto& [page, control] : cases) {
         ClickLink(page);
         EXPECT_EQ(window->focusWidget(), Find<QWidget>(control)) << "page " << page;
+        // As after Tab: the style draws the focus, also when the page was reached by mouse.
+        QStyleOption seen;
+        seen.initFrom(window->focusWidget());
+        EXPECT_TRUE(seen.state & QStyle::State_HasFocus) << "page " << page;
+        EXPECT_TRUE(seen.state & QStyle::State_KeyboardFocusChange) << "page " << page;
     }
+}
+
+TEST_F(NavigationTest, ALinkUnderThePointerIsUnderlinedAndShowsAHand)
+{
+    auto* link = Find<manager::LinkView>(LinkName(7).c_str());
+    EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_FALSE(link->captionLabel()->font().underline());
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), link->mapToGlobal(QPointF(2, 2)));
+    QApplication::sendEvent(link, &enter);
+    EXPECT_TRUE(link->captionLabel()->font().underline());
+    ClickLink(7);  // marked and hovered at once
+    EXPECT_TRUE(link->captionLabel()->font().underline());
+    EXPECT_TRUE(link->captionLabel()->font().bold());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(link, &leave);
+    EXPECT_FALSE(link->captionLabel()->font().underline());
+    EXPECT_TRUE(link->captionLabel()->font().bold());
 }
 
 TEST_F(NavigationTest, GroupsFoldAwayUnderTheirHeading)
