@@ -72,7 +72,9 @@ QWidget* NewHeaderBand(QWidget* parent, QLabel*& title, QLabel*& description)
     texts->addWidget(title);
     texts->addWidget(description, 1);
     auto* layout = new QHBoxLayout(header);
-    layout->setContentsMargins(12, 6, 12, 6);
+    // In line with the captions below.
+    layout->setContentsMargins(parent->style()->pixelMetric(QStyle::PM_LayoutLeftMargin), 6,
+                               parent->style()->pixelMetric(QStyle::PM_LayoutRightMargin), 6);
     layout->addLayout(texts, 1);
     layout->addWidget(image, 0, Qt::AlignTop);
     return header;
@@ -110,7 +112,10 @@ TfmSFiles::TfmSFiles(QWidget* parent) : QDialog(parent)
     line->setFrameShadow(QFrame::Sunken);
 
     QHBoxLayout* buttons = sfiles::NewRow();
-    buttons->setContentsMargins(16, 6, 16, 12);
+    buttons->setContentsMargins(style()->pixelMetric(QStyle::PM_LayoutLeftMargin),
+                                style()->pixelMetric(QStyle::PM_LayoutTopMargin),
+                                style()->pixelMetric(QStyle::PM_LayoutRightMargin),
+                                style()->pixelMetric(QStyle::PM_LayoutBottomMargin));
     buttons->addStretch(1);
     buttons->addWidget(btnBack_);
     buttons->addWidget(btnNext_);

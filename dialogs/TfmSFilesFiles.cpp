@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <climits>
@@ -133,7 +134,7 @@ QWidget* TfmSFiles::BuildFilesPage()
     grid->addWidget(label17, 4, 0, Qt::AlignTop);
     grid->addWidget(gridView1_, 4, 1, 1, 3);
     auto* listButtons = new QVBoxLayout;
-    listButtons->setSpacing(6);
+    listButtons->setSpacing(style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing));
     listButtons->addWidget(btnFilesAdd_);
     listButtons->addWidget(btnFilesDelete_);
     listButtons->addStretch(1);

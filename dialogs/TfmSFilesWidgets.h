@@ -1,5 +1,6 @@
 #pragma once
 // Controls the pages of the server file setup dialog build alike.
+#include <QApplication>
 #include <QComboBox>
 #include <QFont>
 #include <QFontMetrics>
@@ -42,23 +43,21 @@ inline QPushButton* NewFolderButton(const char* name, QWidget* parent)
     return button;
 }
 
-// The grid every page lays its rows in: captions in column 0, as wide on every page as the
-// widest caption, fields from column 1 on.
+// The grid every page lays its rows in, with the style's margins and spacing: captions in
+// column 0, as wide on every page as the widest caption, fields from column 1 on.
 inline QGridLayout* NewPageGrid(QWidget* page)
 {
     auto* grid = new QGridLayout(page);
-    grid->setContentsMargins(16, 10, 16, 6);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(6);
     grid->setColumnMinimumWidth(0, page->fontMetrics().horizontalAdvance("Update File Path: ") + 4);
     return grid;
 }
 
-// A row of controls inside one grid cell; a nested layout would otherwise take no spacing.
+// A row of controls inside one grid cell, spaced as the style spaces controls (a nested layout
+// would otherwise take no spacing).
 inline QHBoxLayout* NewRow()
 {
     auto* row = new QHBoxLayout;
-    row->setSpacing(6);
+    row->setSpacing(QApplication::style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing));
     return row;
 }
 

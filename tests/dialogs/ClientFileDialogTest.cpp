@@ -251,6 +251,34 @@ TEST_F(ClientFileDialogTest, PortFieldDropsCharactersOtherThanDigitsAndBackspace
     ExpectDigitKeysOnly(Edit("nEdit1"));
 }
 
+TEST_F(ClientFileDialogTest, ReturnAndEscapeInThePortFieldSaveAndCancelAsAnywhereInTheDialog)
+{
+    struct Case {
+        Qt::Key key;
+        const char* text;
+        bool saved;
+    };
+    const Case cases[] = {{Qt::Key_Return, "\r", true}, {Qt::Key_Escape, "\x1b", false}};
+    for (const Case& c : cases) {
+        QTimer::singleShot(0, &dialog, [&] {
+            Edit("nEdit1")->setFocus();
+            QTest::sendKeyEvent(QTest::Click, Edit("nEdit1"), c.key, QString::fromLatin1(c.text), Qt::NoModifier);
+        });
+        // A swallowed key would leave the dialog open.
+        bool swallowed = false;
+        QTimer fallback;
+        fallback.setSingleShot(true);
+        QObject::connect(&fallback, &QTimer::timeout, &dialog, [&] {
+            swallowed = true;
+            dialog.reject();
+        });
+        fallback.start(2000);
+        EXPECT_EQ(dialog.Execute(client, -1, product), c.saved) << c.text;
+        EXPECT_FALSE(swallowed) << c.text;
+    }
+    EXPECT_EQ(client.InfoFiles.Count(), 1);
+}
+
 TEST_F(ClientFileDialogTest, PortThatIsNoNumberIsRefused)
 {
     for (const char* text : {"", "  ", "12ab"}) {

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <string>
 #include <vector>
@@ -137,6 +139,24 @@ TEST_F(ServerFileDialogTest, EveryPageKeepsItsCaptionsClearOfTheirControls)
         ExpectClearLayout(&dialog);
         dialog.hide();
     }
+}
+
+// The control a dialog focuses as it opens looks different from the same control unfocused.
+TEST_F(ServerFileDialogTest, TheListFocusedAtOpeningShowsItsFocus)
+{
+    QImage focused;
+    QImage unfocused;
+    QTimer::singleShot(0, &dialog, [&] {
+        QComboBox* protocol = List("cbLocation1");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return protocol->hasFocus(); }, 2000));
+        focused = protocol->grab().toImage();
+        protocol->clearFocus();
+        unfocused = protocol->grab().toImage();
+        Click("btnCancel");
+    });
+    dialog.Execute(server, target);
+    ASSERT_FALSE(focused.isNull());
+    EXPECT_NE(focused, unfocused);
 }
 
 }  // namespace
