@@ -126,7 +126,9 @@ void TForm1::WriteProjectFiles(const std::string& projectFile)
     std::filesystem::create_directory(folder, ignored);
     const std::string base = folder.back() == '/' ? folder : folder + "/";
     platform::SaveModelFile(base + kClientFile, client);
-    WriteAgent(base + kAgentFile);
+    // A product shipped without its agent never updates: a save that cannot write it says so.
+    if (!WriteAgent(base + kAgentFile))
+        throw VlError("Cannot create file " + base + kAgentFile);
 
     WriteProjectKeys(projectFile, {product_->Title(), product_->ExecName(), product_->Version(),
                                    product_->DateStamp(), folder, kClientFile});

@@ -230,8 +230,19 @@ TEST_F(ProjectTest, WriteFailuresStopTheSaveWithTheirMessage)
     EXPECT_FALSE(std::filesystem::exists(ManagerDir() / "abc.dat"));
     EXPECT_TRUE(window->Modified());
 
-    // The project file's folder does not exist: vl.inf and vl.exe are written, the project is not.
+    // The agent cannot be written: a folder has its name. The project file is not written.
     std::filesystem::remove(ManagerDir() / "abc");
+    std::filesystem::create_directories(ManagerDir() / "abc" / "vl.exe" / "in the way");
+    ClickLink(0);
+    NewProject("abc.exe");
+    Finish((ManagerDir() / "abc.dat").string());
+    EXPECT_EQ(Messages().back(), "Cannot create file " + (ManagerDir() / "abc" / "vl.exe").string());
+    EXPECT_FALSE(std::filesystem::exists(ManagerDir() / "abc.dat"));
+    EXPECT_TRUE(window->Modified());
+    EXPECT_EQ(window->CurrentPage(), 8);
+    std::filesystem::remove_all(ManagerDir() / "abc");
+
+    // The project file's folder does not exist: vl.inf and vl.exe are written, the project is not.
     ClickLink(0);
     NewProject("abc.exe");
     const std::string project = (ManagerDir() / "missing" / "abc.dat").string();
