@@ -29,5 +29,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 # dpkg-shlibdeps. Not seen by it: the certificates HTTPS transfers check servers against, the
 # icon theme the icons go into, and the opener of web addresses.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ca-certificates, hicolor-icon-theme, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "ca-certificates, hicolor-icon-theme, xdg-utils, qt6-gtk-platformtheme | qt6-xdgdesktopportal-platformtheme")
 include(CPack)

@@ -13,7 +13,12 @@ test_pkgs=(nginx-light openssl python3 python3-pyftpdlib tinyproxy xvfb xauth cl
 # xdotool and x11-utils (xwininfo, xprop) to find and answer the client agent's windows.
 screenshot_pkgs=(xvfb openbox qt6-qpa-plugins fonts-dejavu-core xdotool x11-utils)
 
+# ./run.sh: the platform themes through which Qt shows the desktop's own open and save dialogs
+# (GTK's on GNOME-like desktops, the desktop portal's in a sandbox).
+run_pkgs=(qt6-gtk-platformtheme qt6-xdgdesktopportal-platformtheme)
+
 want=("${build_pkgs[@]}")
+if [ -z "${1:-}" ]; then want+=("${run_pkgs[@]}"); fi
 if [ "${1:-}" = "--test" ]; then want+=("${test_pkgs[@]}"); fi
 if [ "${1:-}" = "--screenshots" ]; then want+=("${screenshot_pkgs[@]}"); fi
 

@@ -48,22 +48,25 @@ std::optional<std::string> PathOrNothing(const QString& path)
 }
 
 // Shows a file dialog: the platform's own (the desktop portal's or GTK's) where its platform
-// theme offers one, else Qt's, which opens at a size where the name, size, type and date columns
-// of its list can be read.
+// theme offers one, else Qt's. Qt's opens at its default size with fixed column widths that cut
+// the size, type and date; it is built only when no native dialog is used, so it is looked for
+// once the dialog runs, then made large enough for its columns and centred again.
 std::optional<std::string> RunFileDialog(QFileDialog& dialog)
 {
-    const QFontMetrics metrics = dialog.fontMetrics();
-    dialog.resize(std::max(dialog.width(), 112 * metrics.averageCharWidth()),
-                  std::max(dialog.height(), 32 * metrics.lineSpacing()));
-    // Qt's own list keeps fixed column widths that cut the type and the date; Qt builds it only
-    // when no native dialog is used, so it is looked for once the dialog runs.
     QTimer::singleShot(0, &dialog, [&dialog] {
-        if (auto* list = dialog.findChild<QTreeView*>()) {
-            QHeaderView* header = list->header();
-            header->setStretchLastSection(false);
-            header->setSectionResizeMode(QHeaderView::ResizeToContents);
-            header->setSectionResizeMode(0, QHeaderView::Stretch);
-        }
+        auto* list = dialog.findChild<QTreeView*>();
+        if (!list)
+            return;
+        QHeaderView* header = list->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        const QFontMetrics metrics = dialog.fontMetrics();
+        dialog.resize(std::max(dialog.width(), 112 * metrics.averageCharWidth()),
+                      std::max(dialog.height(), 32 * metrics.lineSpacing()));
+        const QWidget* owner = dialog.parentWidget();
+        const QPoint centre = owner ? owner->window()->geometry().center() : dialog.geometry().center();
+        dialog.move(centre - dialog.rect().center());
     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
