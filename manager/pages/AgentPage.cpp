@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -73,7 +74,10 @@ AgentPage::AgentPage(vellum::TvlClient& client, const ProductPage& product, Dial
         QFont bold = stamp->font();
         bold.setBold(true);
         stamp->setFont(bold);
-        stamp->setStyleSheet("color: grey");
+        // Shown, not edited: in the colour the style gives text that cannot be changed.
+        QPalette shown = stamp->palette();
+        shown.setColor(QPalette::WindowText, shown.color(QPalette::Disabled, QPalette::WindowText));
+        stamp->setPalette(shown);
         return stamp;
     };
     eFiles8_ = stampLabel("eFiles8");
