@@ -27,5 +27,7 @@ vellum_add_test(manager_publish_test
 )
 target_include_directories(manager_publish_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/window)
 target_compile_definitions(manager_publish_test PRIVATE VELLUM_TEST_HOST="$<TARGET_FILE:vellum-test-host>")
+# A save writes the agent beside the client configuration.
+vellum_embed_payload(manager_publish_test NAME VL TYPE EXE FILE "${VELLUM_AGENT_FILE}" DEPENDS vellum-agent)
 add_dependencies(manager_publish_test vellum-test-host)
 add_dependencies(manager_publish_test vlstream)

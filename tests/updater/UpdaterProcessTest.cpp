@@ -193,7 +193,7 @@ TEST_F(Installation, WithoutArgumentsItOnlyIntroducesItself)
 {
     EXPECT_EQ(RunUpdater({}), 0);
     std::string err = ReadFile(errFile);
-    EXPECT_TRUE(err.starts_with("Updater v1.01: Self-updating application for Vellum.\r\n")) << err;
+    EXPECT_TRUE(err.starts_with("Updater v1.01: Self-updating application for Vellum.\n")) << err;
 }
 
 TEST_F(Installation, WaitsForTheHostThenReplacesAndRelaunches)
