@@ -77,6 +77,7 @@ public:
 
 [[noreturn]] void Fail(const std::string& what)
 {
+    std::fflush(stdout);  // what was asked before, in order
     std::fprintf(stderr, "vellum-screenshots: %s\n", what.c_str());
     std::fflush(stderr);
     std::_Exit(1);
