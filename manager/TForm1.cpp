@@ -119,6 +119,19 @@ void Paint(QWidget* widget, const QColor& background, const QColor& text)
     widget->setPalette(pal);
 }
 
+// The control the keyboard enters a group of radio buttons at: the checked one, also when the
+// check was set by the program (Qt moves the Tab stop only with the focus).
+QWidget* GroupEntry(QWidget* w)
+{
+    auto* radio = qobject_cast<QRadioButton*>(w);
+    if (!radio || radio->isChecked() || !radio->autoExclusive())
+        return w;
+    for (auto* other : radio->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+        if (other->isChecked() && other->autoExclusive() && other->group() == radio->group() && other->isEnabled())
+            return other;
+    return w;
+}
+
 }  // namespace
 
 template <class Handler>
@@ -617,7 +630,7 @@ void TForm1::FocusPage(int page)
     QWidget* first = sheet->nextInFocusChain();
     while (first != sheet && !takesFocus(first))
         first = first->nextInFocusChain();
-    first->setFocus(Qt::TabFocusReason);
+    GroupEntry(first)->setFocus(Qt::TabFocusReason);
 }
 
 void TForm1::btnNextClick()

@@ -1,5 +1,6 @@
 // The main window's pages, links and buttons, the changed flag and the close question.
 #include <QLabel>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QStyleOption>
 #include <QToolButton>
@@ -119,6 +120,13 @@ TEST_F(NavigationTest, ShowingAPageFocusesItsFirstControl)
         EXPECT_TRUE(seen.state & QStyle::State_HasFocus) << "page " << page;
         EXPECT_TRUE(seen.state & QStyle::State_KeyboardFocusChange) << "page " << page;
     }
+
+    // A group of radio buttons is entered at its checked button, as by Tab.
+    ClickLink(3);
+    Find<QRadioButton>("rbSchedule2")->click();
+    ClickLink(1);
+    ClickLink(3);
+    EXPECT_EQ(window->focusWidget(), Find<QWidget>("rbSchedule2"));
 }
 
 TEST_F(NavigationTest, ALinkUnderThePointerIsUnderlinedAndShowsAHand)
