@@ -118,6 +118,11 @@ void DeploymentWindow::SetRows(std::vector<DeploymentRow> rows)
         summary_->setText(QString("%1 of %2 files are not as they should be.").arg(bad).arg(rows.size()));
     model_.SetRows(std::move(rows));
     table_->resizeColumnsToContents();
+    // The style sizes a column to its widest text to the pixel: room of one letter keeps the text
+    // clear of the column's border.
+    const int room = table_->fontMetrics().averageCharWidth();
+    for (int column = 0; column + 1 < DeploymentModel::kColumns; ++column)
+        table_->setColumnWidth(column, table_->columnWidth(column) + room);
 }
 
 }  // namespace vellum::manager
