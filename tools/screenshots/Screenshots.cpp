@@ -425,7 +425,10 @@ void Run(vellum::manager::TForm1& window, Shooter& shot, const QString& work, Gu
     shot.Shoot(window, "agent");
 
     link(3);
-    Find<QRadioButton>(window, "rbSchedule2")->click();
+    // As a click of the mouse: the button takes the focus with its check.
+    auto* daily = Find<QRadioButton>(window, "rbSchedule2");
+    daily->setFocus(Qt::MouseFocusReason);
+    daily->click();
     shot.Shoot(window, "schedule");
     link(4);
     shot.Shoot(window, "wizard-options");
