@@ -67,8 +67,9 @@ TEST(OwnFiles, TheInstallationMustBeOursAlone)
         std::string error;
         const bool accepted = CheckInstallationFiles(info, error);
         EXPECT_EQ(accepted, *c.reason == '\0') << c.what << ": " << error;
-        if (!accepted)
+        if (!accepted) {
             EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+        }
     }
 }
 
