@@ -145,42 +145,37 @@ platform::FileHandle OpenSource(const JournalEntry& entry, struct stat& st, int&
     return in;
 }
 
-// Copies the open download into its new staged file and flushes it.
-bool CopyToStaged(const JournalEntry& entry, int in, int folder, std::string& error)
+// Copies the open download into its new staged file and flushes it; the staged file, open.
+platform::FileHandle CopyToStaged(const JournalEntry& entry, int in, int folder, std::string& error)
 {
     platform::FileHandle out(
         ::openat(folder, NameOf(entry.staged).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!out.valid()) {
         error = Reason("Cannot create a file in", FolderOf(entry.staged), errno);
-        return false;
+        return {};
     }
     if (!CopyBytes(in, out.get()) || ::fsync(out.get()) != 0) {
         error = Reason("Cannot copy", entry.source + "\" to \"" + entry.destination, errno);
-        return false;
+        return {};
     }
-    return true;
+    return out;
 }
 
 // The staged file takes the owner, group and permission bits of the file it replaces (the
 // owner only where this process may give files away, as root may; else the group where it can),
 // or keeps the download's for a new file. The owner comes first: a change of owner clears the
 // set-user-ID bit.
-bool TakeOwnerAndMode(const JournalEntry& entry, int folder, const struct stat& src, const struct stat* old,
+bool TakeOwnerAndMode(const JournalEntry& entry, int staged, const struct stat& src, const struct stat* old,
                       std::string& error)
 {
-    platform::FileHandle staged(::openat(folder, NameOf(entry.staged).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!staged.valid()) {
-        error = Reason("Cannot set the permissions of", entry.staged, errno);
-        return false;
-    }
     if (old && (old->st_uid != src.st_uid || old->st_gid != src.st_gid) &&
-        ::fchown(staged.get(), old->st_uid, old->st_gid) != 0)
-        (void)::fchown(staged.get(), static_cast<uid_t>(-1), old->st_gid);  // not allowed: the new file stays ours
+        ::fchown(staged, old->st_uid, old->st_gid) != 0)
+        (void)::fchown(staged, static_cast<uid_t>(-1), old->st_gid);  // not allowed: the new file stays ours
     const mode_t mode = (old ? old->st_mode : src.st_mode) & 07777;
     struct stat now {};
-    if (::fstat(staged.get(), &now) == 0 && (now.st_mode & 07777) == mode)
+    if (::fstat(staged, &now) == 0 && (now.st_mode & 07777) == mode)
         return true;
-    if (::fchmod(staged.get(), mode) == 0)
+    if (::fchmod(staged, mode) == 0)
         return true;
     error = Reason("Cannot set the permissions of", entry.staged, errno);
     return false;
@@ -205,15 +200,20 @@ bool Stage(const JournalEntry& entry, DestinationFolders& folders, std::string& 
         error = Reason("Cannot copy", entry.destination, S_ISDIR(dst.st_mode) ? EISDIR : ELOOP);
         return false;
     }
+    // A hard link is the download's own file: what is set on the open download holds for it.
+    platform::FileHandle copy;
+    int staged = in.get();
     if (::linkat(srcFolder, NameOf(entry.source).c_str(), folder, NameOf(entry.staged).c_str(), 0) != 0) {
         if (errno == ENOENT || errno == ENOTDIR || errno == EEXIST) {
             error = Reason("Cannot create a file in", FolderOf(entry.staged), errno);
             return false;
         }
-        if (!CopyToStaged(entry, in.get(), folder, error))
+        copy = CopyToStaged(entry, in.get(), folder, error);
+        if (!copy.valid())
             return false;
+        staged = copy.get();
     }
-    return TakeOwnerAndMode(entry, folder, src, replacing ? &dst : nullptr, error);
+    return TakeOwnerAndMode(entry, staged, src, replacing ? &dst : nullptr, error);
 }
 
 // Gives the old file its undo name while the destination keeps it. Where the file system has no
