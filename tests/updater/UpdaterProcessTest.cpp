@@ -424,6 +424,7 @@ TEST_F(Installation, KilledAtEveryStepTheNextStartFinishesOrUndoesIt)
         rolledBack += old == 3;
         EXPECT_EQ(Completed(), fresh == 3) << step;
         EXPECT_EQ(fs::exists(dl.file("one")), old == 3) << step << ": downloads kept for a retry, else deleted";
+        EXPECT_EQ(fs::exists(app.file("new")), fresh == 3) << step << ": the folder made for a new file is undone too";
         EXPECT_FALSE(fs::exists(info + ".journal")) << step;
         EXPECT_EQ(StrayFiles(), "") << step;
 
