@@ -186,7 +186,7 @@ TEST(ReplaceFiles, RefusesAPlanThatReachesOutsideOrCollides)
     test::WriteFile(dl.file("open"), "anyone's");
     ::chmod(dl.file("open").c_str(), 0666);
     test::WriteFile(dl.file("theirs"), "another user's");
-    if (::chown(dl.file("theirs").c_str(), 65534, 65534) != 0)
+    if (::geteuid() != 0 || ::chown(dl.file("theirs").c_str(), 65534, 65534) != 0)  // only root gives files away
         std::erase_if(cases, [](const Case& c) { return c.reason == std::string("belongs to user 65534"); });
     const std::vector<std::string> appBefore = Listing(app.path()), dlBefore = Listing(dl.path());
     for (const Case& c : cases) {
@@ -219,7 +219,7 @@ TEST(ReplaceFiles, NeverWritesThroughALinkAnotherUserCouldHavePut)
     fs::create_directories(app.file("private"));
     fs::create_directory_symlink(home.path(), app.file("private/lib"));
     std::vector<std::string> links = {app.file("shared/lib/extra.dat"), app.file("shared/lib/sub/extra.dat")};
-    if (::lchown(app.file("private/lib").c_str(), 65534, 65534) == 0)
+    if (::geteuid() == 0 && ::lchown(app.file("private/lib").c_str(), 65534, 65534) == 0)
         links.push_back(app.file("private/lib/extra.dat"));  // another user's link in our folder
     for (const std::string& destination : links) {
         Steps steps;
