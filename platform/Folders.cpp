@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/Environment.h"
+#include "platform/SafePath.h"
 #include "platform/Settings.h"
 
 namespace vellum::platform {
@@ -18,12 +19,15 @@ std::string FolderOf(const std::string& path)
 }
 
 // A folder of ours that nobody else can write into: created 0700 when missing (its parent must
-// exist); refused when it
-// is a symbolic link, belongs to someone else or is open to others and cannot be closed.
+// exist); refused when it is a symbolic link, belongs to someone else or is open to others and
+// cannot be closed, and when another user could rename it and put something else in its place
+// (a parent they can write into without the sticky bit, or one of theirs, anywhere up to "/").
 bool MakePrivateFolder(const std::string& folder)
 {
     // Without its trailing "/", or lstat would follow a planted symbolic link.
     const std::string path = folder.substr(0, folder.size() - 1);
+    if (!WhyOthersCanRename(FolderOf(path)).empty())
+        return false;
     ::mkdir(path.c_str(), 0700);
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())

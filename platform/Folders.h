@@ -18,7 +18,9 @@ std::string ExecutablePath();
 std::string AppDir();
 
 // The private temporary folder: $TMPDIR (or /tmp) + "vellum-<uid>/", created with mode 0700.
-// When that folder is a symbolic link, is owned by another user or cannot be made private, the
+// When that folder is a symbolic link, is owned by another user, cannot be made private or could
+// be renamed by another user (a folder on the way to it that someone else may write into without
+// the sticky bit, or that belongs to someone other than the user or root: WhyOthersCanRename), the
 // next of these that can be had is used: AppDir() + "Temp/", $XDG_RUNTIME_DIR + "/vellum/",
 // $XDG_CACHE_HOME (or ~/.cache) + "/vellum/", each created 0700, ours and not a link. A variable
 // that holds a relative path is passed over. Empty when none can be had; never a relative path.

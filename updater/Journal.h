@@ -19,6 +19,7 @@ struct JournalEntry {
 
 struct Journal {
     std::vector<JournalEntry> entries;
+    std::vector<std::string> createdFolders;  // made for new destinations, outermost first
     bool committed = false;
 };
 
@@ -26,7 +27,9 @@ struct Journal {
 std::string JournalPath(const std::string& infoPath);
 
 // Writes the journal whole, replacing any old one; flushed to disk with its folder entry.
-bool WriteJournal(const std::string& path, const std::vector<JournalEntry>& entries, std::string& error);
+// `createdFolders` are the folders the replacement is about to make: a roll-back removes them.
+bool WriteJournal(const std::string& path, const std::vector<JournalEntry>& entries, std::string& error,
+                  const std::vector<std::string>& createdFolders = {});
 
 // Appends the committed record and flushes it to disk.
 bool MarkCommitted(const std::string& path, std::string& error);

@@ -6,6 +6,7 @@
 
 #include "platform/Folders.h"
 #include "updater/Journal.h"
+#include "updater/OwnFiles.h"
 
 namespace vellum::updater {
 namespace {
@@ -94,6 +95,10 @@ bool CheckCopyPlan(const std::vector<FilePair>& pairs, const std::string& infoPa
         if (IsSymbolicLink(pair.source) || IsSymbolicLink(pair.destination)) {
             error = "\"" + (IsSymbolicLink(pair.source) ? pair.source : pair.destination) +
                     "\" is a symbolic link: a link is neither installed nor followed";
+            return false;
+        }
+        if (const std::string why = WhyNotOurs(pair.source); !why.empty()) {
+            error = why + ": it is not installed";
             return false;
         }
         sources.push_back(NamesOf(pair.source));

@@ -26,8 +26,9 @@ std::string DownloadFolder(const std::string& infoPath);
 
 // False, with the reason in `error`, when a pair lacks a side, a source is missing or lies
 // outside DownloadFolder(infoPath), a destination is also the source of another pair, two pairs
-// share a destination, a source or a destination is a symbolic link, or a source or a
-// destination is the installation information file or its journal.
+// share a destination, a source or a destination is a symbolic link, a source is not the
+// running user's alone (WhyNotOurs), or a source or a destination is the installation
+// information file or its journal.
 bool CheckCopyPlan(const std::vector<FilePair>& pairs, const std::string& infoPath, std::string& error);
 
 }  // namespace vellum::updater

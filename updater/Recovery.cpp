@@ -4,6 +4,7 @@
 
 #include "updater/InstallInfo.h"
 #include "updater/InstallLock.h"
+#include "updater/OwnFiles.h"
 #include "updater/ReplaceFiles.h"
 #include "updater/Steps.h"
 
@@ -36,8 +37,10 @@ bool RecoverLocked(const std::string& infoPath, Steps& steps, std::string& repor
 
 std::string RecoverInterruptedInstall(const std::string& infoPath)
 {
-    InstallLock lock;
     std::string error, report;
+    if (!CheckInstallationFiles(infoPath, error))
+        return {};  // not ours to act on: another user may have written it
+    InstallLock lock;
     if (!lock.Acquire(infoPath, std::chrono::seconds(5), error))
         return {};  // nothing handed over, or an updater at work that finishes on its own
     Steps steps;

@@ -11,7 +11,9 @@ namespace vellum::updater {
 
 // When an updater still works on `infoPath`, waits up to five seconds for it (it is cleaning up
 // after the relaunch, as a rule) and then leaves the file to it. Returns a line that says what
-// was done, or empty text when there was nothing to do.
+// was done, or empty text when there was nothing to do. Nothing is done when the information
+// file, its journal or their folder could have been written by another user
+// (CheckInstallationFiles).
 std::string RecoverInterruptedInstall(const std::string& infoPath);
 
 // The same for the updater, which holds the lock already. Appends "Completed" when the

@@ -4,14 +4,16 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <memory>
 #include <random>
-#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/AtomicFile.h"
 #include "platform/Folders.h"
+#include "platform/SafePath.h"
 #include "platform/WriteAll.h"
 #include "updater/Journal.h"
 
@@ -29,10 +31,46 @@ bool Exists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-std::string FolderOf(const std::string& path)
+std::string FolderOf(const std::string& path) { return platform::SplitPath(path).folder; }
+std::string NameOf(const std::string& path) { return platform::SplitPath(path).name; }
+
+// The folders of the destinations, each opened once by walking it from "/" without following a
+// link that another user could have put there (platform::OpenFolder), and held open: every
+// staged, undo and destination name is then reached relative to its folder, so that a folder
+// renamed or swapped for a link half-way cannot carry a write somewhere else.
+class DestinationFolders {
+public:
+    // The folder of `path`, or -1 with the reason in `error`. With `create`, missing folders are
+    // made and appended to `created`.
+    int Of(const std::string& path, bool create, std::string& error, std::vector<std::string>* created = nullptr)
+    {
+        const std::string folder = FolderOf(path);
+        auto found = open_.find(folder);
+        if (found != open_.end())
+            return found->second.get();
+        platform::FileHandle handle = platform::OpenFolder(folder, create, created, error);
+        if (!handle.valid())
+            return -1;
+        return open_.emplace(folder, std::move(handle)).first->second.get();
+    }
+
+    // Flushes every folder held.
+    bool Sync() const
+    {
+        bool ok = true;
+        for (const auto& [folder, handle] : open_)
+            ok = ::fsync(handle.get()) == 0 && ok;
+        return ok;
+    }
+
+private:
+    std::map<std::string, platform::FileHandle> open_;
+};
+
+bool ExistsIn(int folder, const std::string& name)
 {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+    struct stat st {};
+    return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool CopyBytes(int in, int out)
@@ -80,123 +118,210 @@ JournalEntry EntryFor(const FilePair& pair, std::mt19937_64& random)
     return {pair.destination, folder + name + ".new", folder + name + ".old", pair.source, Exists(pair.destination)};
 }
 
-// Copies `entry.source` into its new staged file and flushes it.
-bool CopyToStaged(const JournalEntry& entry, mode_t mode, std::string& error)
+// The download of `entry`, opened without following a link; refused unless it is a plain file
+// of the running user that no one else may write.
+platform::FileHandle OpenSource(const JournalEntry& entry, struct stat& st, int& folder,
+                                platform::FileHandle& folderHandle, std::string& error)
 {
-    int in = ::open(entry.source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
+    folderHandle = platform::OpenFolder(FolderOf(entry.source), false, nullptr, error);
+    if (!folderHandle.valid())
+        return {};
+    folder = folderHandle.get();
+    platform::FileHandle in(::openat(folder, NameOf(entry.source).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!in.valid() || ::fstat(in.get(), &st) != 0) {
         error = Reason("Cannot open", entry.source, errno);
-        return false;
+        return {};
     }
-    int out = ::open(entry.staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (out < 0) {
+    if (!S_ISREG(st.st_mode)) {
+        error = Reason("Cannot copy", entry.source, EISDIR);
+        return {};
+    }
+    const std::string why = platform::WhyOthersCanWrite(st);
+    if (st.st_uid != ::geteuid() || !why.empty()) {
+        error = "\"" + entry.source + "\" " + (why.empty() ? "belongs to user " + std::to_string(st.st_uid) : why) +
+                ": it is not installed";
+        return {};
+    }
+    return in;
+}
+
+// Copies the open download into its new staged file and flushes it; the staged file, open.
+platform::FileHandle CopyToStaged(const JournalEntry& entry, int in, int folder, std::string& error)
+{
+    platform::FileHandle out(
+        ::openat(folder, NameOf(entry.staged).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!out.valid()) {
         error = Reason("Cannot create a file in", FolderOf(entry.staged), errno);
-        ::close(in);
-        return false;
+        return {};
     }
-    bool ok = CopyBytes(in, out) && ::fchmod(out, mode) == 0 && ::fsync(out) == 0;
-    int err = errno;
-    ::close(in);
-    if (::close(out) != 0 && ok) {
-        ok = false;
-        err = errno;
+    if (!CopyBytes(in, out.get()) || ::fsync(out.get()) != 0) {
+        error = Reason("Cannot copy", entry.source + "\" to \"" + entry.destination, errno);
+        return {};
     }
-    if (!ok)
-        error = Reason("Cannot copy", entry.source + "\" to \"" + entry.destination, err);
-    return ok;
+    return out;
+}
+
+// The staged file takes the owner, group and permission bits of the file it replaces (the
+// owner only where this process may give files away, as root may; else the group where it can),
+// or keeps the download's for a new file. The owner comes first: a change of owner clears the
+// set-user-ID bit.
+bool TakeOwnerAndMode(const JournalEntry& entry, int staged, const struct stat& src, const struct stat* old,
+                      std::string& error)
+{
+    if (old && (old->st_uid != src.st_uid || old->st_gid != src.st_gid) &&
+        ::fchown(staged, old->st_uid, old->st_gid) != 0)
+        (void)::fchown(staged, static_cast<uid_t>(-1), old->st_gid);  // not allowed: the new file stays ours
+    const mode_t mode = (old ? old->st_mode : src.st_mode) & 07777;
+    struct stat now {};
+    if (::fstat(staged, &now) == 0 && (now.st_mode & 07777) == mode)
+        return true;
+    if (::fchmod(staged, mode) == 0)
+        return true;
+    error = Reason("Cannot set the permissions of", entry.staged, errno);
+    return false;
 }
 
 // Puts the new content beside the destination. A hard link costs nothing and needs no flush
 // (the download was flushed when it was written); a copy is the fallback across file systems.
-bool Stage(const JournalEntry& entry, std::string& error)
+bool Stage(const JournalEntry& entry, DestinationFolders& folders, std::string& error)
 {
     struct stat src {}, dst {};
-    if (::stat(entry.source.c_str(), &src) != 0) {
-        error = Reason("Cannot open", entry.source, errno);
+    platform::FileHandle sourceFolder;
+    int srcFolder = -1;
+    platform::FileHandle in = OpenSource(entry, src, srcFolder, sourceFolder, error);
+    if (!in.valid())
+        return false;
+    const int folder = folders.Of(entry.destination, true, error);
+    if (folder < 0)
+        return false;
+    const std::string name = NameOf(entry.destination);
+    const bool replacing = ::fstatat(folder, name.c_str(), &dst, AT_SYMLINK_NOFOLLOW) == 0;
+    if (replacing && !S_ISREG(dst.st_mode)) {
+        error = Reason("Cannot copy", entry.destination, S_ISDIR(dst.st_mode) ? EISDIR : ELOOP);
         return false;
     }
-    bool replacing = ::stat(entry.destination.c_str(), &dst) == 0;
-    if (!S_ISREG(src.st_mode) || (replacing && !S_ISREG(dst.st_mode))) {
-        error = Reason("Cannot copy", S_ISREG(src.st_mode) ? entry.destination : entry.source, EISDIR);
-        return false;
+    // A hard link is the download's own file: what is set on the open download holds for it.
+    platform::FileHandle copy;
+    int staged = in.get();
+    if (::linkat(srcFolder, NameOf(entry.source).c_str(), folder, NameOf(entry.staged).c_str(), 0) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR || errno == EEXIST) {
+            error = Reason("Cannot create a file in", FolderOf(entry.staged), errno);
+            return false;
+        }
+        copy = CopyToStaged(entry, in.get(), folder, error);
+        if (!copy.valid())
+            return false;
+        staged = copy.get();
     }
-    const mode_t mode = (replacing ? dst.st_mode : src.st_mode) & 07777;
-    platform::CreateDirectoryPath(FolderOf(entry.destination));
-    if (::linkat(AT_FDCWD, entry.source.c_str(), AT_FDCWD, entry.staged.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        if ((src.st_mode & 07777) == mode || ::chmod(entry.staged.c_str(), mode) == 0)
-            return true;
-        error = Reason("Cannot set the permissions of", entry.staged, errno);
-        return false;
-    }
-    if (errno == ENOENT || errno == ENOTDIR || errno == EEXIST) {
-        error = Reason("Cannot create a file in", FolderOf(entry.staged), errno);
-        return false;
-    }
-    return CopyToStaged(entry, mode, error);
+    return TakeOwnerAndMode(entry, staged, src, replacing ? &dst : nullptr, error);
 }
 
 // Gives the old file its undo name while the destination keeps it. Where the file system has no
 // hard links, the old file is renamed aside instead: the destination is missing for a moment,
 // which the journal covers.
-bool MoveAside(const JournalEntry& entry)
+bool MoveAside(const JournalEntry& entry, int folder)
 {
-    if (::link(entry.destination.c_str(), entry.undo.c_str()) == 0)
+    const std::string name = NameOf(entry.destination), undo = NameOf(entry.undo);
+    if (::linkat(folder, name.c_str(), folder, undo.c_str(), 0) == 0)
         return true;
     if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK)
         return false;
-    return ::rename(entry.destination.c_str(), entry.undo.c_str()) == 0;
+    return ::renameat(folder, name.c_str(), folder, undo.c_str()) == 0;
 }
 
-bool SyncFolders(const std::vector<JournalEntry>& entries)
+bool PutInPlace(const JournalEntry& entry, int folder)
 {
-    std::set<std::string> folders;
-    for (const JournalEntry& e : entries)
-        folders.insert(FolderOf(e.destination));
-    bool ok = true;
-    for (const std::string& folder : folders)
-        ok = platform::SyncFolder(folder) && ok;
-    return ok;
+    return ::renameat(folder, NameOf(entry.staged).c_str(), folder, NameOf(entry.destination).c_str()) == 0;
 }
 
-// Puts every old file back and removes every new one; returns the destinations it could not
-// put back.
-std::vector<std::string> RollBack(const std::vector<JournalEntry>& entries)
+// Removes the folders a replacement made for new destinations, innermost first; a folder that
+// holds something else by now stays.
+void RemoveCreatedFolders(const std::vector<std::string>& created)
+{
+    for (auto f = created.rbegin(); f != created.rend(); ++f) {
+        const std::string bare = f->substr(0, f->size() - 1);
+        std::string ignored;
+        platform::FileHandle parent = platform::OpenFolder(FolderOf(bare), false, nullptr, ignored);
+        if (parent.valid())
+            ::unlinkat(parent.get(), NameOf(bare).c_str(), AT_REMOVEDIR);
+    }
+}
+
+// Puts every old file back, removes every new one and the folders made for them; returns the
+// destinations it could not put back.
+std::vector<std::string> RollBack(const std::vector<JournalEntry>& entries, const std::vector<std::string>& created,
+                                  DestinationFolders& folders)
 {
     std::vector<std::string> notRestored;
     for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
+        std::string error;
+        const int folder = folders.Of(e->destination, false, error);
+        if (folder < 0) {
+            // A folder that is not there holds nothing of this replacement; one that cannot be
+            // walked (a link put in its way) is not written through.
+            std::vector<std::string> missing;
+            if (!platform::MissingFolders(FolderOf(e->destination), missing, error) || missing.empty())
+                notRestored.push_back(e->destination);
+            continue;
+        }
+        const std::string name = NameOf(e->destination), undo = NameOf(e->undo), staged = NameOf(e->staged);
         bool ok = true;
-        if (Exists(e->undo)) {
+        if (ExistsIn(folder, undo)) {
             // When the undo name and the destination are still one file, rename does nothing and
             // the undo name is simply dropped.
-            ok = ::rename(e->undo.c_str(), e->destination.c_str()) == 0;
-            ::unlink(e->undo.c_str());
-        } else if (!e->hadOld && !Exists(e->staged) && Exists(e->destination)) {
-            ok = ::unlink(e->destination.c_str()) == 0;  // the new file had already been put in place
+            ok = ::renameat(folder, undo.c_str(), folder, name.c_str()) == 0;
+            ::unlinkat(folder, undo.c_str(), 0);
+        } else if (!e->hadOld && !ExistsIn(folder, staged) && ExistsIn(folder, name)) {
+            ok = ::unlinkat(folder, name.c_str(), 0) == 0;  // the new file had already been put in place
         }
         if (!ok)
             notRestored.push_back(e->destination);
-        ::unlink(e->staged.c_str());
+        ::unlinkat(folder, staged.c_str(), 0);
     }
+    if (notRestored.empty())
+        RemoveCreatedFolders(created);
     return notRestored;
 }
 
-bool RollForward(const std::vector<JournalEntry>& entries, std::string& error)
+// The folders that staging will make for new destinations, outermost first, each once. False
+// when a destination's folder cannot be walked.
+bool FoldersToMake(const std::vector<JournalEntry>& entries, std::vector<std::string>& created, std::string& error)
 {
     for (const JournalEntry& e : entries) {
-        if (Exists(e.staged) && ::rename(e.staged.c_str(), e.destination.c_str()) != 0) {
+        std::vector<std::string> missing;
+        if (!platform::MissingFolders(FolderOf(e.destination), missing, error))
+            return false;
+        for (const std::string& folder : missing)
+            if (std::find(created.begin(), created.end(), folder) == created.end())
+                created.push_back(folder);
+    }
+    return true;
+}
+
+bool RollForward(const std::vector<JournalEntry>& entries, DestinationFolders& folders, std::string& error)
+{
+    for (const JournalEntry& e : entries) {
+        const int folder = folders.Of(e.destination, false, error);
+        if (folder < 0)
+            return false;
+        if (ExistsIn(folder, NameOf(e.staged)) && !PutInPlace(e, folder)) {
             error = Reason("Cannot replace", e.destination, errno);
             return false;
         }
     }
-    SyncFolders(entries);
+    folders.Sync();
     return true;
 }
 
 void DeleteLeftovers(const std::vector<JournalEntry>& entries, const std::string& journal, Steps& steps)
 {
-    for (const JournalEntry& e : entries)
-        if (steps.Next())
-            ::unlink(e.undo.c_str());
+    DestinationFolders folders;
+    for (const JournalEntry& e : entries) {
+        std::string ignored;
+        const int folder = folders.Of(e.destination, false, ignored);
+        if (steps.Next() && folder >= 0)
+            ::unlinkat(folder, NameOf(e.undo).c_str(), 0);
+    }
     for (const JournalEntry& e : entries)
         if (steps.Next())
             ::unlink(e.source.c_str());
@@ -228,9 +353,15 @@ bool ReplaceFiles(const std::vector<FilePair>& pairs, const std::string& infoPat
             entries.push_back(EntryFor(pair, random));
     if (entries.empty())
         return true;
+    std::vector<std::string> created;
+    if (!FoldersToMake(entries, created, error)) {
+        error += "\r\nNo file was replaced.";
+        return false;
+    }
 
     const std::string journal = JournalPath(infoPath);
-    if (!steps.Next() || !WriteJournal(journal, entries, error)) {
+    DestinationFolders folders;
+    if (!steps.Next() || !WriteJournal(journal, entries, error, created)) {
         if (error.empty())
             error = Reason("Cannot write", journal, errno);
         error += "\r\nNo file was replaced.";
@@ -238,7 +369,7 @@ bool ReplaceFiles(const std::vector<FilePair>& pairs, const std::string& infoPat
     }
     bool ok = true;
     for (const JournalEntry& e : entries) {
-        if (!steps.Next() || !Stage(e, error)) {
+        if (!steps.Next() || !Stage(e, folders, error)) {
             if (error.empty())
                 error = Reason("Cannot copy", e.source + "\" to \"" + e.destination, errno);
             ok = false;
@@ -247,15 +378,16 @@ bool ReplaceFiles(const std::vector<FilePair>& pairs, const std::string& infoPat
     }
     for (std::size_t i = 0; ok && i < entries.size(); ++i) {
         const JournalEntry& e = entries[i];
-        if (e.hadOld && (!steps.Next() || !MoveAside(e))) {
+        const int folder = folders.Of(e.destination, false, error);  // held since it was staged
+        if (e.hadOld && (!steps.Next() || !MoveAside(e, folder))) {
             error = Reason("Cannot keep the old file", e.destination, errno);
             ok = false;
-        } else if (!steps.Next() || ::rename(e.staged.c_str(), e.destination.c_str()) != 0) {
+        } else if (!steps.Next() || !PutInPlace(e, folder)) {
             error = Reason("Cannot replace", e.destination, errno);
             ok = false;
         }
     }
-    if (ok && (!steps.Next() || !SyncFolders(entries))) {
+    if (ok && (!steps.Next() || !folders.Sync())) {
         error = Reason("Cannot flush the folders of", entries.front().destination, errno);
         ok = false;
     }
@@ -267,7 +399,7 @@ bool ReplaceFiles(const std::vector<FilePair>& pairs, const std::string& infoPat
     if (ok)
         return true;
 
-    const std::vector<std::string> notRestored = RollBack(entries);
+    const std::vector<std::string> notRestored = RollBack(entries, created, folders);
     if (notRestored.empty()) {
         RemoveJournal(journal);
         error += "\r\nNo file was replaced.";
@@ -294,13 +426,14 @@ Recovered RecoverReplacement(const std::string& infoPath, Steps& steps, std::str
             RemoveJournal(path);  // not a journal of ours: nothing to act on
         return Recovered::Nothing;
     }
+    DestinationFolders folders;
     if (journal.committed) {
-        if (!RollForward(journal.entries, error))
+        if (!RollForward(journal.entries, folders, error))
             return Recovered::Failed;
         DeleteLeftovers(journal.entries, path, steps);
         return Recovered::RolledForward;
     }
-    const std::vector<std::string> notRestored = RollBack(journal.entries);
+    const std::vector<std::string> notRestored = RollBack(journal.entries, journal.createdFolders, folders);
     if (!notRestored.empty()) {
         error = "These files could not be put back and hold the new version:" + JoinPaths(notRestored);
         return Recovered::Failed;

@@ -4,13 +4,17 @@
 // The order of a replacement, each line one step (see Steps.h):
 //   1. the journal is written and flushed, before any file beside a destination exists;
 //   2. each download is staged beside its destination: hard-linked when both are on one file
-//      system, else copied and flushed (missing folders are created; the staged file takes the
-//      permission bits of the file it replaces, or of the download for a new file);
+//      system, else copied and flushed (missing folders are created, and listed in the journal
+//      in step 1; the staged file takes the owner where allowed, the group where allowed and
+//      the permission bits of the file it replaces, or the download's for a new file);
 //   3. for each destination, the old file gets a second name beside it (the undo copy), then the
 //      staged file is renamed over the destination: a destination is always old or new;
 //   4. the destination folders are flushed, and the journal records "committed".
-// A failure before the commit puts every old file back, deletes every new destination and
-// staged file, and keeps the downloads. After the commit the installation counts as done; the
+// Every destination folder is reached by walking it from "/" without following a link that
+// another user could have put there, and held open for the whole replacement: no write goes
+// through a folder renamed or swapped for a link half-way.
+// A failure before the commit puts every old file back, deletes every new destination, staged
+// file and folder made for them, and keeps the downloads. After the commit the installation counts as done; the
 // undo copies, the downloads and the journal are deleted later (FinishReplacement), off the
 // path between the host's exit and its relaunch.
 // A replacement that was interrupted is rolled forward at the next start when the journal says

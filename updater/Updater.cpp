@@ -11,6 +11,7 @@
 #include "platform/Prompter.h"
 #include "updater/InstallInfo.h"
 #include "updater/InstallLock.h"
+#include "updater/OwnFiles.h"
 #include "updater/Recovery.h"
 #include "updater/ReplaceFiles.h"
 #include "updater/Steps.h"
@@ -58,6 +59,10 @@ bool RunSetupDownload(const std::string& infoPath, const std::vector<std::string
         error = "\"" + setup + "\" is not a download in \"" + DownloadFolder(infoPath) + "\"";
         return false;
     }
+    if (std::filesystem::exists(setup, ec) && !(error = WhyNotOurs(setup)).empty()) {
+        error += ": it is not run";
+        return false;
+    }
     return RunSetup(lines, params, error);
 }
 
@@ -82,6 +87,10 @@ bool Relaunch(const Arguments& args, Steps& steps, std::string& error)
 int Install(const Arguments& args, std::string& problem)
 {
     std::string error;
+    if (!CheckInstallationFiles(args.infoPath, error)) {
+        problem = error + "\r\nThe update was not installed.";
+        return 1;
+    }
     InstallLock lock;
     if (!lock.Acquire(args.infoPath, {}, error)) {
         problem = error + "\r\nThe update was not installed.";

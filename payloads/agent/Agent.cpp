@@ -13,6 +13,7 @@
 #include "ComponentMapping.h"
 #include "ProductCloser.h"
 #include "ProductLaunch.h"
+#include "SharedFolder.h"
 #include "TrayIcon.h"
 #include "engine/TtqVellum.h"
 #include "engine/UpdateJob.h"
@@ -20,6 +21,7 @@
 #include "engine/Wizard.h"
 #include "model/TvlClient.h"
 #include "platform/AtomicFile.h"
+#include "platform/Prompter.h"
 
 namespace vellum::agent {
 namespace {
@@ -129,6 +131,13 @@ void Agent::MakeComponents()
 
 bool Agent::CheckEntries(Command command)
 {
+    if (const std::string why = WhyOthersCanChangeProduct(setup_.folder); !why.empty()) {
+        const std::string text = SharedFolderText(why);
+        Fail(text);
+        if (setup_.mode == TvlRunMode::rmNormal)
+            platform::CurrentPrompter().Message(platform::MsgKind::Error, "Error", text, platform::MsgButtons::Ok);
+        return false;
+    }
     bool delayed = false;
     for (auto& component : components_) {
         if (!component)

@@ -1,6 +1,8 @@
 #include "TemporaryFolder.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -8,6 +10,7 @@
 
 #include "AgentState.h"
 #include "engine/Utils.h"
+#include "platform/SafePath.h"
 
 namespace vellum::agent {
 
@@ -22,10 +25,17 @@ void UseOwnTemporaryFolder(const std::string& agentFolder)
     const std::string shared = GetTempDir();
     if (shared.empty())
         return;  // the engine finds no private folder either, and says so
-    const std::string own = shared + name;
-    if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST)
+    // Made relative to the private folder held open, and taken only when it is a folder of ours
+    // (not a link put there in the meantime).
+    std::string error;
+    const platform::FileHandle held = platform::OpenFolder(shared, false, nullptr, error);
+    if (!held.valid() || (::mkdirat(held.get(), name.c_str(), 0700) != 0 && errno != EEXIST))
         return;
-    ::setenv("TMPDIR", own.c_str(), 1);
+    struct stat st {};
+    if (::fstatat(held.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_uid != ::geteuid() || ((st.st_mode & 077) != 0 && ::fchmodat(held.get(), name.c_str(), 0700, 0) != 0))
+        return;
+    ::setenv("TMPDIR", (shared + name).c_str(), 1);
 }
 
 }  // namespace vellum::agent

@@ -104,6 +104,44 @@ TEST(Folders, TempDirFallsBackBesideTheApplication)
     }
 }
 
+// Another user who may write into TMPDIR (or a folder above it) without the sticky bit can
+// rename our folder away and put a link in its place while we work in it: such a TMPDIR is
+// passed over. With the sticky bit (as /tmp has) no one else may rename what is ours.
+TEST(Folders, TempDirIsPassedOverWhereAnotherUserCouldRenameIt)
+{
+    test::TempFolder app;
+    ScopedEnv appEnv("VELLUM_APP_DIR", app.path().c_str());
+    struct Case {
+        const char* what;
+        mode_t shared, below;  // modes of TMPDIR's parent and of TMPDIR
+        bool used;
+    } cases[] = {
+        {"private", 0755, 0755, true},
+        {"TMPDIR written by everyone", 0755, 0777, false},
+        {"TMPDIR written by its group", 0755, 0770, false},
+        {"TMPDIR sticky", 0755, 01777, true},
+        {"a parent written by everyone", 0777, 0755, false},
+        {"a sticky parent", 01777, 0755, true},
+    };
+    for (const Case& c : cases) {
+        test::TempFolder shared;
+        const std::string tmp = shared.file("tmp");
+        fs::create_directory(tmp);
+        ::chmod(shared.path().c_str(), c.shared);
+        ::chmod(tmp.c_str(), c.below);
+        ScopedEnv env("TMPDIR", tmp.c_str());
+        EXPECT_EQ(GetTempDir(), c.used ? tmp + "/" + UserFolderName() : app.file("Temp/")) << c.what;
+        EXPECT_EQ(fs::exists(tmp + "/" + UserFolderName()), c.used) << c.what << ": made only where it is used";
+    }
+    if (::geteuid() == 0) {
+        // A folder on the way that another user owns: they may open it up at any time.
+        test::TempFolder shared;
+        ASSERT_EQ(::chown(shared.path().c_str(), 65534, 65534), 0);
+        ScopedEnv env("TMPDIR", shared.path().c_str());
+        EXPECT_EQ(GetTempDir(), app.file("Temp/"));
+    }
+}
+
 TEST(Folders, TempDirIsNeverEmptyNorRelativeWhileAPrivateFolderCanBeHad)
 {
     // The folder below TMPDIR is planted and the application's Temp is a link: the runtime

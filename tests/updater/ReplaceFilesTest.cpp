@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "support/ScopedEnv.h"
@@ -164,7 +165,8 @@ TEST(ReplaceFiles, RefusesAPlanThatReachesOutsideOrCollides)
         const char* what;
         std::vector<FilePair> pairs;
         const char* reason;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"source outside", {{dl.file("a"), app.file("a")}, {app.file("evil"), app.file("x")}}, "is not a download"},
         {"source up and out", {{up, app.file("x")}}, "is not a download"},
         {"source a link to outside", {{dl.file("link-out"), app.file("x")}}, "is not a download"},
@@ -178,7 +180,14 @@ TEST(ReplaceFiles, RefusesAPlanThatReachesOutsideOrCollides)
         {"the information file", {{dl.file("a"), info}}, "own information file"},
         {"the journal", {{dl.file("a"), JournalPath(info)}}, "own information file"},
         {"the information file as a source", {{info, app.file("x")}}, "own information file"},
+        {"a source others may write", {{dl.file("open"), app.file("x")}}, "can be written by every user"},
+        {"a source of another user", {{dl.file("theirs"), app.file("x")}}, "belongs to user 65534"},
     };
+    test::WriteFile(dl.file("open"), "anyone's");
+    ::chmod(dl.file("open").c_str(), 0666);
+    test::WriteFile(dl.file("theirs"), "another user's");
+    if (::geteuid() != 0 || ::chown(dl.file("theirs").c_str(), 65534, 65534) != 0)  // only root gives files away
+        std::erase_if(cases, [](const Case& c) { return c.reason == std::string("belongs to user 65534"); });
     const std::vector<std::string> appBefore = Listing(app.path()), dlBefore = Listing(dl.path());
     for (const Case& c : cases) {
         Steps steps;
@@ -195,6 +204,56 @@ TEST(ReplaceFiles, RefusesAPlanThatReachesOutsideOrCollides)
 // Every step of a replacement made to fail in turn (the second rename among them): the step's
 // reason is given, every old file is back, the new destination is gone, nothing is left beside
 // the destinations and the downloads are kept. The first run without a failure commits.
+// A folder on the way to a destination that is a link another user could have put there (a
+// group member's "lib" in a shared product folder, leading into the user's home) is never
+// written through; a replaced file keeps its owner where the updater may give it away.
+TEST(ReplaceFiles, NeverWritesThroughALinkAnotherUserCouldHavePut)
+{
+    test::TempFolder dl, app, home;
+    const std::string info = dl.file("update.vli");
+    test::WriteFile(info, "2.0\r\n2026-12-15\r\n");
+    test::WriteFile(dl.file("extra.dat"), "the update's file");
+    fs::create_directories(app.file("shared"));
+    ::chmod(app.file("shared").c_str(), 0775);
+    fs::create_directory_symlink(home.path(), app.file("shared/lib"));
+    fs::create_directories(app.file("private"));
+    fs::create_directory_symlink(home.path(), app.file("private/lib"));
+    std::vector<std::string> links = {app.file("shared/lib/extra.dat"), app.file("shared/lib/sub/extra.dat")};
+    if (::geteuid() == 0 && ::lchown(app.file("private/lib").c_str(), 65534, 65534) == 0)
+        links.push_back(app.file("private/lib/extra.dat"));  // another user's link in our folder
+    for (const std::string& destination : links) {
+        Steps steps;
+        std::string error;
+        EXPECT_FALSE(ReplaceFiles({{dl.file("extra.dat"), destination}}, info, steps, error)) << destination;
+        EXPECT_NE(error.find("another user could have put there"), std::string::npos) << destination << ": " << error;
+        EXPECT_TRUE(error.ends_with("No file was replaced.")) << error;
+        EXPECT_TRUE(fs::is_empty(home.path())) << destination;
+        EXPECT_FALSE(fs::exists(JournalPath(info))) << destination;
+    }
+}
+
+TEST(ReplaceFiles, AReplacedFileKeepsItsOwner)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another user";
+    test::TempFolder dl, app;
+    const std::string info = dl.file("update.vli");
+    test::WriteFile(info, "2.0\r\n2026-12-15\r\n");
+    test::WriteFile(dl.file("a"), "new a");
+    test::WriteFile(app.file("a"), "old a");
+    ASSERT_EQ(::chown(app.file("a").c_str(), 65534, 65534), 0);
+    ::chmod(app.file("a").c_str(), 04750);
+    Steps steps;
+    std::string error;
+    ASSERT_TRUE(ReplaceFiles({{dl.file("a"), app.file("a")}}, info, steps, error)) << error;
+    struct stat st {};
+    ASSERT_EQ(::stat(app.file("a").c_str(), &st), 0);
+    EXPECT_EQ(test::ReadFile(app.file("a")), "new a");
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 04750u) << "the bits are set after the owner, which clears set-user-ID";
+}
+
 TEST(ReplaceFiles, AFailureAtAnyStepPutsEveryOldFileBack)
 {
     test::TempFolder dl, app;
@@ -224,9 +283,7 @@ TEST(ReplaceFiles, AFailureAtAnyStepPutsEveryOldFileBack)
         EXPECT_EQ(test::ReadFile(app.file("one")), "old one") << step;
         EXPECT_EQ(test::ReadFile(app.file("two")), "old two") << step;
         EXPECT_FALSE(fs::exists(app.file("new/three"))) << step;
-        std::vector<std::string> left = Listing(app.path());
-        std::erase(left, "new");  // a folder made for a new file may stay
-        EXPECT_EQ(left, (std::vector<std::string>{"one", "two"})) << step;
+        EXPECT_EQ(Listing(app.path()), (std::vector<std::string>{"one", "two"})) << step << ": the folder made goes too";
         EXPECT_EQ(Listing(dl.path()), (std::vector<std::string>{"one", "three", "two", "update.vli"})) << step;
     }
     // The journal, three stagings, two moves aside, three renames, the folder flush, the commit.

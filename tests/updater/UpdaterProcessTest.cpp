@@ -321,6 +321,32 @@ TEST_F(Installation, AnUnreadableInformationFileStopsEverything)
     EXPECT_TRUE(NotRelaunched());
 }
 
+// What another user could have written decides nothing: neither an information file nor a
+// download that others may write, nor one in a folder others may write into.
+TEST_F(Installation, InstallsNothingAnotherUserCouldHaveWritten)
+{
+    struct Case {
+        const char* what;
+        std::string path;  // made writable by everyone
+        const char* reason;
+    } cases[] = {
+        {"the information file", info, "update.vli\" can be written by every user"},
+        {"a download", dl.file("data.txt"), "data.txt\" can be written by every user"},
+        {"the download folder", dl.path().string(), "can be written by every user"},
+    };
+    for (const Case& c : cases) {
+        WriteFile(dl.file("data.txt"), "new");
+        WriteInfo({dl.file("data.txt"), app.file("data.txt")});
+        ::chmod(c.path.c_str(), fs::is_directory(c.path) ? 0777 : 0666);
+        EXPECT_EQ(RunUpdater({host, info, "0", "0", "0", "+", "+"}), 1) << c.what;
+        const std::string err = ReadFile(errFile);
+        EXPECT_NE(err.find(c.reason), std::string::npos) << c.what << ": " << err;
+        EXPECT_EQ(ReadFile(app.file("data.txt")), "old") << c.what;
+        EXPECT_FALSE(Completed()) << c.what;
+        ::chmod(c.path.c_str(), fs::is_directory(c.path) ? 0700 : 0600);
+    }
+}
+
 TEST_F(Installation, GivingUpTheWaitTouchesNothing)
 {
     WriteFile(dl.file("data.txt"), "new");
@@ -424,6 +450,7 @@ TEST_F(Installation, KilledAtEveryStepTheNextStartFinishesOrUndoesIt)
         rolledBack += old == 3;
         EXPECT_EQ(Completed(), fresh == 3) << step;
         EXPECT_EQ(fs::exists(dl.file("one")), old == 3) << step << ": downloads kept for a retry, else deleted";
+        EXPECT_EQ(fs::exists(app.file("new")), fresh == 3) << step << ": the folder made for a new file is undone too";
         EXPECT_FALSE(fs::exists(info + ".journal")) << step;
         EXPECT_EQ(StrayFiles(), "") << step;
 

@@ -15,6 +15,7 @@ vellum_add_test(agent_e2e_test
     ${agent_e2e_dir}/MainPathTest.cpp
     ${agent_e2e_dir}/RunningProductTest.cpp
     ${agent_e2e_dir}/ScheduleTest.cpp
+    ${agent_e2e_dir}/SharedFolderTest.cpp
     ${agent_e2e_dir}/SignedUpdateTest.cpp
     ${agent_e2e_dir}/UpgradeMethodTest.cpp
   LIBS vellum_manager_lib vellum_test_servers vellum_sign)
