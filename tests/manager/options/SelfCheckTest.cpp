@@ -225,8 +225,17 @@ TEST_F(OptionsTest, ACheckThatMayNotInstallReportsANewerVersionAndDownloadsNothi
         {"key, installed", true, false, SelfUpdateMode::NotOwnFolder},
         {"key, own folder", true, true, SelfUpdateMode::Install},
     };
-    const std::string key = sign::PublicKeyLine(sign::PublicKeyOf(sign::GenerateKey()));
+    const sign::PrivateKey maker = sign::GenerateKey();
+    const std::string key = sign::PublicKeyLine(sign::PublicKeyOf(maker));
     Publish("1.02.00");
+    {
+        // Signed, so that only the state of the copy decides what a keyed one does.
+        TempFolder local;
+        WriteFile(local.file("update_01.inf"), ReadFile(servers.DocumentRoot() / (folder + "update_01.inf")));
+        WriteFile(local.file("notes.txt"), "notes");
+        sign::SignServerFile(local.file("update_01.inf"), local.path().string(), maker);
+        servers.PutFile(folder + "update_01.inf.sig", ReadFile(sign::SignaturePath(local.file("update_01.inf"))));
+    }
     Store("CheckUpdates", "0");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -45,7 +45,7 @@ TEST_F(CloseQuestionTest, EscapeAndCancelKeepTheProjectAndNoClosesTheWindow)
         EXPECT_EQ(asked.toStdString(), "Information in the Vellum file has changed.\r\nDo you want to save the changes?");
         EXPECT_TRUE(hadCancel);
         EXPECT_EQ(closed, c.closed);
-        EXPECT_EQ(window->Modified(), !c.closed);
+        EXPECT_TRUE(window->Modified()) << "nothing was saved";
         EXPECT_EQ(Text("eProduct2"), "MyApp.exe");
         EXPECT_FALSE(std::filesystem::exists(ManagerDir() / "MyApp"));
     }
