@@ -143,6 +143,19 @@ public:
                                         {"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", "cache"},
                                         {"XDG_RUNTIME_DIR", "runtime"}, {"TMPDIR", "tmp"}})
             env.push_back(std::make_unique<ScopedEnv>(name, file(sub).c_str()));
+        // A sanitizer build reads its suppressions as the manager's user: a copy it can read.
+        const char* lsan = std::getenv("LSAN_OPTIONS");
+        const std::string options = lsan ? lsan : "";
+        const std::string key = "suppressions=";
+        if (const auto at = options.find(key); at != std::string::npos) {
+            const auto end = std::min(options.find(':', at), options.size());
+            const std::string copy = file("lsan.supp");
+            fs::copy_file(options.substr(at + key.size(), end - at - key.size()), copy,
+                          fs::copy_options::overwrite_existing);
+            ::chmod(copy.c_str(), 0644);
+            const std::string moved = options.substr(0, at) + key + copy + options.substr(end);
+            env.push_back(std::make_unique<ScopedEnv>("LSAN_OPTIONS", moved.c_str()));
+        }
         return env;
     }
 
