@@ -105,6 +105,14 @@ bool UpdateJob::ServerTextsArePlain()
     return true;
 }
 
+bool UpdateJob::IsInAppFolder(const std::string& path) const
+{
+    const std::string folder = std::filesystem::path(appDir_).lexically_normal().string();
+    const std::string normal = std::filesystem::path(path).lexically_normal().string();
+    return !folder.empty() && folder.back() == '/' && normal.size() > folder.size() &&
+           normal.compare(0, folder.size(), folder) == 0;
+}
+
 bool UpdateJob::ServerFilesAreSafe()
 {
     if (!ServerTextsArePlain())
@@ -118,6 +126,11 @@ bool UpdateJob::ServerFilesAreSafe()
         }
         if (!IsAbsolutePath(ResolveTargetDir(file.TargetDir))) {
             Log("Update refused. No target folder for file: " + file.FileName);
+            return false;
+        }
+        if (component_.AppFolderOnly() && !IsInAppFolder(DestinationOf(file))) {
+            Log("Update refused. The server information names a target folder outside the application folder "
+                "for file: " + file.FileName);
             return false;
         }
     }

@@ -119,6 +119,12 @@ public:
     bool LogFile() const { return logFile_; }
     void SetLogFile(bool value) { logFile_ = value; }
 
+    // When on, an update whose files would land outside the application folder (a target folder
+    // other than the application's, or one that resolves outside it) is refused before anything is
+    // downloaded. A program that updates only itself sets it; off by default.
+    bool AppFolderOnly() const { return appFolderOnly_; }
+    void SetAppFolderOnly(bool value) { appFolderOnly_ = value; }
+
     MessageTable& MsgStrs() { return msgStrs_; }
     const MessageTable& MsgStrs() const { return msgStrs_; }
     // The text at `index` of the table (empty when the host shortened the table).
@@ -237,6 +243,7 @@ private:
     bool launchApp_ = true;
     std::string launchParams_;
     bool logFile_ = true;
+    bool appFolderOnly_ = false;
     MessageTable msgStrs_;
     std::string proxyBypass_ = "127.0.0.1,";
     std::string proxyPassword_;

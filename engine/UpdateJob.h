@@ -163,6 +163,8 @@ private:
     bool HasTempDir() const;
     std::string DownloadTarget(const TServerFile& file) const;
     std::string DestinationOf(const TServerFile& file) const;
+    // Whether `path` lies below the application folder (by its text; no ".." is left in it).
+    bool IsInAppFolder(const std::string& path) const;
     std::string BackupOf(const TServerFile& file) const;
     std::string SetupProgramPath() const;
     std::string SourceUrl(const TServerFile& file) const;

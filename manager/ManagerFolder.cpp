@@ -1,8 +1,12 @@
 #include "manager/ManagerFolder.h"
 
 #include <cstdlib>
+#include <string>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+
+#include "platform/Folders.h"
 
 namespace vellum::manager {
 namespace {
@@ -15,9 +19,8 @@ std::filesystem::path FromEnv(const char* name)
 
 std::filesystem::path ExecutableFolder()
 {
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path() : exe.parent_path();
+    const std::string exe = platform::ExecutablePath();
+    return exe.empty() ? std::filesystem::path() : std::filesystem::path(exe).parent_path();
 }
 
 std::filesystem::path DataFolder()
@@ -33,14 +36,45 @@ std::filesystem::path DataFolder()
     return folder;
 }
 
+bool IsBelowSystemFolder(const std::filesystem::path& folder)
+{
+    const std::string text = folder.lexically_normal().string() + "/";
+    for (const char* system : {"/usr/", "/opt/", "/bin/", "/sbin/", "/lib/", "/lib64/", "/snap/"}) {
+        if (text.rfind(system, 0) == 0)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+bool IsOwnProgramFolder(const std::filesystem::path& folder)
+{
+    const uid_t user = ::geteuid();
+    if (user == 0 || folder.empty() || !folder.is_absolute() || IsBelowSystemFolder(folder))
+        return false;
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != user ||
+        (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return false;
+    // The program itself, when it runs from this folder, is the user's too: a package could have
+    // put it into a folder the user owns.
+    const std::string program = platform::ExecutablePath();
+    std::error_code ec;
+    if (!program.empty() && std::filesystem::equivalent(std::filesystem::path(program).parent_path(), folder, ec)) {
+        struct stat file {};
+        if (::stat(program.c_str(), &file) != 0 || file.st_uid != user)
+            return false;
+    }
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
 
 std::filesystem::path ManagerFolder()
 {
     if (auto overridden = FromEnv("VELLUM_APP_DIR"); !overridden.empty())
         return overridden;
     auto exeFolder = ExecutableFolder();
-    if (!exeFolder.empty() && ::access(exeFolder.c_str(), W_OK) == 0)
+    if (!exeFolder.empty() && IsOwnProgramFolder(exeFolder))
         return exeFolder;
     return DataFolder();
 }

@@ -16,6 +16,4 @@ std::string ManagerVersionCaption()
 
 std::string BuiltUpdateUrl() { return VELLUM_UPDATE_URL; }
 
-std::string BuiltMakerPublicKey() { return VELLUM_MAKER_PUBLIC_KEY; }
-
 }  // namespace vellum::manager

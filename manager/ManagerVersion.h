@@ -15,7 +15,5 @@ std::string ManagerVersionCaption();
 // The address of the folder that holds the manager's own server information file, as the build
 // set it (VELLUM_UPDATE_URL in CMake), e.g. "http://updates.example.com/vellum/".
 std::string BuiltUpdateUrl();
-// The maker's public key of the build (VELLUM_MAKER_PUBLIC_KEY); empty when updates are not signed.
-std::string BuiltMakerPublicKey();
 
 }  // namespace vellum::manager

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "engine/Messages.h"
 #include "engine/TtqVellum.h"
@@ -29,17 +28,20 @@ TvlShowMessages Members(std::initializer_list<TvlShowMessage> members)
 }
 
 // Passes every question on to the prompter that was in use, except the update question that
-// ends with the package manager's note: that one is shown with OK only and answered No.
+// ends with `note`: that one is shown with OK only and answered No.
 class NoteOnlyPrompter : public platform::Prompter {
 public:
-    NoteOnlyPrompter() : next_(platform::CurrentPrompter()) { platform::SetPrompter(this); }
+    explicit NoteOnlyPrompter(std::string note) : next_(platform::CurrentPrompter()), note_(std::move(note))
+    {
+        platform::SetPrompter(this);
+    }
     ~NoteOnlyPrompter() override { platform::SetPrompter(&next_); }
     NoteOnlyPrompter(const NoteOnlyPrompter&) = delete;
     NoteOnlyPrompter& operator=(const NoteOnlyPrompter&) = delete;
 
     MsgResult Message(MsgKind kind, const std::string& title, const std::string& text, MsgButtons buttons) override
     {
-        const std::string note = PackageManagerNote();
+        const std::string& note = note_;
         const bool question = buttons == MsgButtons::YesNo && text.size() >= note.size() &&
                               text.compare(text.size() - note.size(), note.size(), note) == 0;
         if (!question)
@@ -68,6 +70,7 @@ public:
 
 private:
     platform::Prompter& next_;
+    std::string note_;
 };
 
 }  // namespace
@@ -97,16 +100,18 @@ std::optional<UpdateSource> ParseUpdateUrl(const std::string& url)
     return source;
 }
 
-UpdateSource ManagerUpdateSource()
+std::string ManagerUpdateUrl()
 {
     const char* fromEnvironment = std::getenv("VELLUM_UPDATE_URL");
     for (const std::string& url : {std::string(fromEnvironment ? fromEnvironment : ""),
                                    platform::ReadSetting(kOptionsKey, "UpdateURL"), BuiltUpdateUrl()}) {
-        if (auto source = ParseUpdateUrl(url))
-            return *source;
+        if (ParseUpdateUrl(url))
+            return url;
     }
     return {};
 }
+
+UpdateSource ManagerUpdateSource() { return ParseUpdateUrl(ManagerUpdateUrl()).value_or(UpdateSource{}); }
 
 void ConfigureSelfUpdate(TtqVellum& component)
 {
@@ -134,26 +139,64 @@ void ConfigureSelfUpdate(TtqVellum& component)
     component.SetVersionControl(TvlVersionControl::byVersion);
     component.SetVersionNumber(ManagerVersion());
     component.SetVersionDate(ManagerVersionDate());
-    component.SetPublicKey(BuiltMakerPublicKey());
+    component.SetAppFolderOnly(true);
 }
 
-bool OwnFilesWritable(const std::string& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; }
-
-std::string PackageManagerNote()
+SelfUpdateMode SelfUpdateModeOf(bool hasMakerKey, bool ownProgramFolder)
 {
-    return "This copy of Vellum Manager was installed by the system's package manager, which also updates "
-           "it: install the new version through the package manager.";
+    if (!hasMakerKey)
+        return SelfUpdateMode::NoMakerKey;
+    return ownProgramFolder ? SelfUpdateMode::Install : SelfUpdateMode::NotOwnFolder;
 }
 
-void CheckWithoutInstalling(TtqVellum& component, bool announceNoUpdate)
+std::string CheckOnlyNote(SelfUpdateMode mode)
+{
+    if (mode == SelfUpdateMode::NoMakerKey)
+        return "This copy of Vellum Manager was built without its maker's public key, so it cannot tell a genuine "
+               "update of itself from a forged one and installs none. Get the new version from " +
+               ManagerUpdateUrl() + " or from where you got this copy.";
+    return "This copy of Vellum Manager does not replace its own files: it was installed for the system (by the "
+           "package manager or by another user) or runs as the superuser. Install the new version the way this copy "
+           "was installed.";
+}
+
+std::string OptionsPageNote(SelfUpdateMode mode)
+{
+    switch (mode) {
+    case SelfUpdateMode::Install:
+        return "Updates of Vellum Manager are installed only when its maker signed them.";
+    case SelfUpdateMode::NoMakerKey:
+        return "This build of Vellum Manager has no maker's key: it never downloads or installs an update of "
+               "itself. It only tells you that a newer version exists and where to get it.";
+    case SelfUpdateMode::NotOwnFolder:
+        return "This copy of Vellum Manager does not replace its own files: it tells you when a newer version "
+               "exists; install it the way this copy was installed.";
+    }
+    return {};
+}
+
+std::string HelpNote(bool hasMakerKey)
+{
+    if (hasMakerKey)
+        return "Updates of itself: this build carries its maker's public key. It installs only updates that the\n"
+               "maker signed, and only into its own folder when that folder is the user's own (not when it was\n"
+               "installed for the system or runs as the superuser).\n";
+    return "Updates of itself: this build has no maker's public key, so it never downloads or installs an\n"
+           "update of itself; it only says that a newer version exists and where to get it. To build a\n"
+           "manager that updates itself, give the build the maker's public key (the one line of the .pub\n"
+           "file that 'vlstream keygen' writes): cmake -DVELLUM_MAKER_PUBLIC_KEY=<line> (see the README,\n"
+           "Build settings).\n";
+}
+
+void CheckWithoutInstalling(TtqVellum& component, bool announceNoUpdate, const std::string& note)
 {
     // The question's last part gives way to the note for this check only.
     MessageTable& table = component.MsgStrs();
     table.resize(std::max<std::size_t>(table.size(), msgAskUpdate + 1));
     const std::string question = table[msgAskUpdate];
-    table[msgAskUpdate] = PackageManagerNote();
+    table[msgAskUpdate] = note;
     {
-        NoteOnlyPrompter prompter;
+        NoteOnlyPrompter prompter(note);
         component.CheckForUpdate(announceNoUpdate);  // reports its own errors, throws none
     }
     table[msgAskUpdate] = question;

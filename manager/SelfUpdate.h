@@ -24,21 +24,32 @@ std::optional<UpdateSource> ParseUpdateUrl(const std::string& url);
 
 // Where the manager looks: $VELLUM_UPDATE_URL, else the value UpdateURL of the manager's key in
 // the settings store, else the build's address. An address that cannot be read passes to the next.
+std::string ManagerUpdateUrl();
 UpdateSource ManagerUpdateSource();
 
 // Gives the manager's component its settings: schedule none, the manager's version and date
-// stamp, the update source, and the rest as the manager has always used them.
+// stamp, the update source, files only into the manager's own folder, and the rest as the
+// manager has always used them. The maker's key is not among them: the program sets it from its
+// build (an empty key installs nothing, see below).
 void ConfigureSelfUpdate(TtqVellum& component);
 
-// Whether the manager can replace the files in `folder` (its application folder) itself. A copy
-// installed by the package manager cannot: its folder belongs to the system.
-bool OwnFilesWritable(const std::string& folder);
+// What the manager does with a newer version of itself. It installs one only when its build
+// carries the maker's public key (so that only signed updates are taken) and its program folder
+// is the user's own (IsOwnProgramFolder). Otherwise it checks and says that a newer version exists
+// and where to get it, and downloads nothing.
+enum class SelfUpdateMode { Install, NoMakerKey, NotOwnFolder };
+SelfUpdateMode SelfUpdateModeOf(bool hasMakerKey, bool ownProgramFolder);
 
-// The note that ends the update question of a copy that cannot replace its own files.
-std::string PackageManagerNote();
+// The note that ends the update question of a copy that installs nothing (not for Install).
+std::string CheckOnlyNote(SelfUpdateMode mode);
+// What the options page says about the manager's own updates.
+std::string OptionsPageNote(SelfUpdateMode mode);
+// The paragraph of `vellum-manager --help` about the manager's own updates, for a build with or
+// without the maker's key.
+std::string HelpNote(bool hasMakerKey);
 
-// A check of a copy that cannot replace its own files: a newer version is reported with the
-// note above, in a message with OK only, and nothing is downloaded.
-void CheckWithoutInstalling(TtqVellum& component, bool announceNoUpdate);
+// A check that installs nothing: a newer version is reported with `note` in place of the update
+// question, in a message with OK only, and nothing is downloaded.
+void CheckWithoutInstalling(TtqVellum& component, bool announceNoUpdate, const std::string& note);
 
 }  // namespace vellum::manager

@@ -159,7 +159,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     tqVellum_ = new TtqVellum(this);
     UseWizard(*tqVellum_);
     ConfigureSelfUpdate(*tqVellum_);
-    ownFilesWritable_ = [] { return OwnFilesWritable(platform::AppDir()); };
+    ownFilesWritable_ = [] { return IsOwnProgramFolder(platform::AppDir()); };
     timer1_ = new QTimer(this);
     timer1_->setObjectName("Timer1");
     timer1_->setSingleShot(true);
@@ -385,6 +385,7 @@ QWidget* TForm1::BuildPage(int page)
     case 9:
         options_ = new OptionsPage;
         options_->SetOptions(helpBubble_, checkUpdates_);
+        options_->SetSelfUpdateNote(OptionsPageNote(SelfUpdateModeNow()));
         connect(options_, &OptionsPage::optionChanged, this, &TForm1::cbOptionsClick);
         connect(options_, &OptionsPage::checkNowClicked, this, &TForm1::Button1Click);
         return options_;
@@ -504,12 +505,23 @@ void TForm1::Timer1Timer()
 
 void TForm1::Button1Click() { CheckForUpdate(true); }
 
+SelfUpdateMode TForm1::SelfUpdateModeNow() const
+{
+    return SelfUpdateModeOf(!tqVellum_->PublicKey().empty(), ownFilesWritable_());
+}
+
 void TForm1::CheckForUpdate(bool announceNoUpdate)
 {
-    if (ownFilesWritable_())
+    const bool ownFolder = ownFilesWritable_();
+    // The component keeps its log in the application folder: not in one that is not ours.
+    tqVellum_->SetLogFile(ownFolder);
+    const SelfUpdateMode mode = SelfUpdateModeOf(!tqVellum_->PublicKey().empty(), ownFolder);
+    if (options_)
+        options_->SetSelfUpdateNote(OptionsPageNote(mode));
+    if (mode == SelfUpdateMode::Install)
         tqVellum_->CheckForUpdate(announceNoUpdate);
     else
-        CheckWithoutInstalling(*tqVellum_, announceNoUpdate);
+        CheckWithoutInstalling(*tqVellum_, announceNoUpdate, CheckOnlyNote(mode));
 }
 
 void TForm1::BuildInstructions()
@@ -672,7 +684,14 @@ void TForm1::closeEvent(QCloseEvent* event)
 {
     // FormCloseQuery.
     if (modified_) {
-        MsgResult answer = CurrentPrompter().Message(MsgKind::Confirmation, "Vellum", kSaveQuestion, MsgButtons::YesNo);
+        // Cancel (and Escape with it) keeps the window and the project, as the Start page's
+        // question does: only No throws the changes away.
+        MsgResult answer =
+            CurrentPrompter().Message(MsgKind::Confirmation, "Vellum", kSaveQuestion, MsgButtons::YesNoCancel);
+        if (answer == MsgResult::Cancel) {
+            event->ignore();
+            return;
+        }
         if (answer == MsgResult::Yes) {
             try {
                 SaveProject();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dialogs/TfmSFiles.h"
+#include "manager/SelfUpdate.h"
 
 class QLabel;
 class QPushButton;
@@ -83,8 +84,9 @@ public:
     void Button1Click();
     QTimer& Timer1() const { return *timer1_; }
     vellum::TtqVellum& tqVellum() const { return *tqVellum_; }
-    // Whether the manager can replace its own files; by default, whether its application folder
-    // is writable. Without it, a check only reports a newer version (SelfUpdate.h).
+    // Whether the manager may write its own files; by default, whether its application folder is
+    // the user's own (IsOwnProgramFolder). Without it, or without the maker's key in the update
+    // component, a check only reports a newer version (SelfUpdate.h).
     void SetOwnFilesWritable(std::function<bool()> writable) { ownFilesWritable_ = std::move(writable); }
 
     // The pages and the dialogs are built when first needed: at start only the Start page exists.
@@ -134,6 +136,7 @@ private:
     bool SaveBeforeLeaving();
     void ReadManagerOptions();
     void CheckForUpdate(bool announceNoUpdate);
+    SelfUpdateMode SelfUpdateModeNow() const;
     // The deployment instructions of the Finish page, from the pages and the entries' files.
     void BuildInstructions();
     void OpenProjectFile(const std::string& projectFile);

@@ -99,7 +99,14 @@ void TForm1::SaveProject()
             *chosen += ".dat";
         projectFileName_ = *chosen;
     }
-    WriteProjectFiles(projectFileName_);
+    try {
+        WriteProjectFiles(projectFileName_);
+    } catch (...) {
+        // A path the save was refused or failed at is not kept: the next save asks again, so that
+        // another place can be chosen.
+        projectFileName_.clear();
+        throw;
+    }
     CurrentPrompter().Message(MsgKind::Information, "Vellum", "Vellum files saved.", MsgButtons::Ok);
     ResetProject();
     radioButton1_->setChecked(true);

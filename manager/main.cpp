@@ -4,12 +4,36 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/TtqVellum.h"
 #include "manager/ManagerVersion.h"
+#include "manager/SelfUpdate.h"
 #include "manager/TForm1.h"
 #include "manager/TestRun.h"
 #include "platform/gui/QtPrompter.h"
 
 namespace {
+
+// The maker's public key, a setting of the build (VELLUM_MAKER_PUBLIC_KEY): the manager installs
+// only updates of itself that it verifies. Without it the manager installs none.
+constexpr const char* kMakerPublicKey = VELLUM_MAKER_PUBLIC_KEY;
+
+bool HasMakerKey() { return *kMakerPublicKey != '\0'; }
+
+void PrintHelp()
+{
+    std::printf("usage: vellum-manager [--help | --version]\n"
+                "\n"
+                "Vellum Manager describes a product and how its installed copies find, download and install\n"
+                "newer versions. Without an option it opens its window, which needs a display (DISPLAY or\n"
+                "WAYLAND_DISPLAY; QT_QPA_PLATFORM=offscreen runs it without one).\n"
+                "\n"
+                "Options:\n"
+                "  --help     print this text and exit\n"
+                "  --version  print the manager's version and exit\n"
+                "\n"
+                "%s",
+                vellum::manager::HelpNote(HasMakerKey()).c_str());
+}
 
 bool HasDisplay()
 {
@@ -31,6 +55,10 @@ int main(int argc, char** argv)
             std::printf("vellum-manager %s\n", vellum::manager::ManagerVersion().c_str());
             return 0;
         }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            PrintHelp();
+            return 0;
+        }
     }
     if (!HasDisplay()) {
         std::fprintf(stderr, "vellum-manager: no display found; set DISPLAY, or run it offscreen with "
@@ -44,6 +72,7 @@ int main(int argc, char** argv)
     vellum::manager::TestRun testRun;
 
     vellum::manager::TForm1 window;
+    window.tqVellum().SetPublicKey(kMakerPublicKey);
     window.show();
     testRun.Drive(window);
     const int rc = app.exec();

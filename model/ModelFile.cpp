@@ -27,7 +27,8 @@ private:
     int fd_;
 };
 
-bool ReadAll(int fd, std::string& bytes)
+// Reads to the end of the file; false when reading fails or the file has grown beyond `limit`.
+bool ReadAll(int fd, std::string& bytes, std::uint64_t limit)
 {
     char buffer[65536];
     for (;;) {
@@ -39,6 +40,8 @@ bool ReadAll(int fd, std::string& bytes)
         if (n == 0)
             return true;
         bytes.append(buffer, static_cast<std::size_t>(n));
+        if (bytes.size() > limit)
+            return false;
     }
 }
 
@@ -53,9 +56,13 @@ std::string ReadModelFile(const std::filesystem::path& path)
         throw VlError("Cannot open file " + path.string());
     if (!S_ISREG(st.st_mode))
         throw VlError("Cannot open file " + path.string() + ": it is not a regular file");
+    const std::string tooLarge =
+        "Cannot open file " + path.string() + ": it is larger than " + std::to_string(kModelFileSizeLimit) + " bytes";
+    if (static_cast<std::uint64_t>(st.st_size) > kModelFileSizeLimit)
+        throw VlError(tooLarge);
     std::string bytes;
-    if (!ReadAll(fd.get(), bytes))
-        throw VlError("Cannot open file " + path.string());
+    if (!ReadAll(fd.get(), bytes, kModelFileSizeLimit))
+        throw VlError(bytes.size() > kModelFileSizeLimit ? tooLarge : "Cannot open file " + path.string());
     return bytes;
 }
 

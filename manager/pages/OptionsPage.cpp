@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -17,6 +18,9 @@ OptionsPage::OptionsPage(QWidget* parent) : QWidget(parent)
     cbCheckUpdates_->setChecked(true);
     button1_ = new QPushButton("Check Now", this);
     button1_->setObjectName("Button1");
+    lSelfUpdate_ = new QLabel(this);
+    lSelfUpdate_->setObjectName("lSelfUpdate");
+    lSelfUpdate_->setWordWrap(true);
     connect(cbHelpBubble_, &QCheckBox::toggled, this, &OptionsPage::optionChanged);
     connect(cbCheckUpdates_, &QCheckBox::toggled, this, &OptionsPage::optionChanged);
     connect(button1_, &QPushButton::clicked, this, &OptionsPage::checkNowClicked);
@@ -31,6 +35,7 @@ OptionsPage::OptionsPage(QWidget* parent) : QWidget(parent)
     column->setSpacing(10);
     column->addWidget(cbHelpBubble_);
     column->addLayout(checkRow);
+    column->addWidget(lSelfUpdate_);
     column->addStretch(1);
 }
 
@@ -43,5 +48,7 @@ void OptionsPage::SetOptions(bool helpBubble, bool checkUpdates)
     cbHelpBubble_->setChecked(helpBubble);
     cbCheckUpdates_->setChecked(checkUpdates);
 }
+
+void OptionsPage::SetSelfUpdateNote(const std::string& text) { lSelfUpdate_->setText(QString::fromStdString(text)); }
 
 }  // namespace vellum::manager

@@ -14,5 +14,12 @@ vellum_add_test(manager_options_test
   TIMEOUT 120
 )
 target_include_directories(manager_options_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/options)
-target_compile_definitions(manager_options_test PRIVATE VELLUM_MANAGER="$<TARGET_FILE:vellum-manager>")
-add_dependencies(manager_options_test vellum-manager)
+# A second build of the manager program that carries a maker's key, whose private half is the
+# test's own (ManagerSelfUpdateTest.cpp).
+set(VELLUM_TEST_MAKER_PUBLIC_KEY "+FaIB0f5PfjCj18fgXstJoUAknipivUTtvAQEkGv2j4=")
+vellum_add_manager_program(vellum-manager-signed "${VELLUM_TEST_MAKER_PUBLIC_KEY}")
+target_compile_definitions(manager_options_test PRIVATE VELLUM_MANAGER="$<TARGET_FILE:vellum-manager>"
+                           VELLUM_MANAGER_SIGNED="$<TARGET_FILE:vellum-manager-signed>"
+                           VELLUM_TEST_MAKER_PUBLIC_KEY="${VELLUM_TEST_MAKER_PUBLIC_KEY}")
+target_link_libraries(manager_options_test PRIVATE vellum_sign)
+add_dependencies(manager_options_test vellum-manager vellum-manager-signed)

@@ -5,12 +5,13 @@ endif()
 find_package(Qt6 REQUIRED COMPONENTS Test)
 vellum_add_test(manager_window_test
   SOURCES
+    window/CloseQuestionTest.cpp
     window/FreshUserTest.cpp
     window/NavigationTest.cpp
     window/ProjectTest.cpp
     window/ServerPagesTest.cpp
     window/SigningTest.cpp
-  LIBS vellum_manager_lib vellum_deploy vellum_sign Qt6::Test
+  LIBS vellum_manager_lib vellum_deploy vellum_sign vellum_platform_gui Qt6::Test
   TIMEOUT 60
 )
 target_include_directories(manager_window_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/window)

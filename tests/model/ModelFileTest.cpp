@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "model/ModelFile.h"
 #include "model/ObjectStream.h"
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
@@ -93,6 +94,39 @@ TEST(ModelFile, LoadRefusesWhatIsNotARegularFile)
             EXPECT_EQ(std::string(e.what()), "Cannot open file " + path + ": it is not a regular file");
         }
         EXPECT_EQ(client.AppName, "Product");
+    }
+}
+
+// A file beyond the limit is refused before anything of it is read; one at the limit is read
+// (and here fails as a stream, which shows it got past the size).
+TEST(ModelFile, LoadRefusesAFileLargerThanTheLimit)
+{
+    TempFolder folder;
+    struct Case {
+        std::uint64_t size;
+        std::string error;
+    };
+    const std::string path = folder.file("vl.inf");
+    const Case cases[] = {
+        {kModelFileSizeLimit + 1, "Cannot open file " + path + ": it is larger than 16777216 bytes"},
+        {std::uint64_t(1) << 32, "Cannot open file " + path + ": it is larger than 16777216 bytes"},
+        {kModelFileSizeLimit, "Invalid stream format"},
+    };
+    WriteFile(path, "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        std::filesystem::resize_file(path, c.size);  // sparse: no disk needed
+        TvlClient client;
+        client.AppName = "Product";
+        try {
+            client.LoadFromFile(path);
+            ADD_FAILURE() << "was read";
+        } catch (const VlError& e) {
+            EXPECT_EQ(std::string(e.what()), c.error);
+        }
+        if (c.size > kModelFileSizeLimit) {
+            EXPECT_EQ(client.AppName, "Product") << "nothing read, nothing reset";
+        }
     }
 }
 

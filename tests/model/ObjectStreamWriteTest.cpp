@@ -161,6 +161,38 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"ProxyPassword\" 06 02 99 F3"}),
     [](const auto& tc) { return std::string(tc.param.label); });
 
+// Each integer goes in the smallest kind that holds it; the values on either side of each kind's
+// edge show an off-by-one in either direction, and each reads back as written.
+TEST(ObjectStreamWrite, IntegerKindsAtTheirEdges)
+{
+    struct Case {
+        std::int32_t value;
+        const char* entry;
+    };
+    const Case cases[] = {
+        {127, "02 7F"},
+        {128, "03 80 00"},
+        {-128, "02 80"},
+        {-129, "03 7F FF"},
+        {32767, "03 FF 7F"},
+        {32768, "04 00 80 00 00"},
+        {-32768, "03 00 80"},
+        {-32769, "04 FF 7F FF FF"},
+        {2147483647, "04 FF FF FF 7F"},
+        {-2147483647 - 1, "04 00 00 00 80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        TvlClient client;
+        client.AutoCheckDelay = c.value;
+        const Bytes bytes = WriteObjectStream(client);
+        EXPECT_TRUE(Contains(bytes, StreamBytes(std::string("\"AutoCheckDelay\" ") + c.entry))) << Hex(bytes);
+        TvlClient back;
+        ReadObjectStream(std::span<const std::uint8_t>(bytes), back);
+        EXPECT_EQ(back.AutoCheckDelay, c.value);
+    }
+}
+
 TEST(ObjectStreamWrite, TextLengthChoosesStringOrLongString)
 {
     struct Case {

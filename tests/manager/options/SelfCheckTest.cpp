@@ -10,7 +10,13 @@
 #include "OptionsFixture.h"
 #include "engine/Messages.h"
 #include "manager/ManagerVersion.h"
+#include "manager/ManagerFolder.h"
 #include "manager/SelfUpdate.h"
+#include "platform/ModelFile.h"
+#include "sign/Keys.h"
+#include "sign/UpdateFolder.h"
+
+#include <QLabel>
 
 namespace vellum::test {
 namespace {
@@ -74,19 +80,73 @@ TEST(UpdateUrlTest, TheEnvironmentComesFirstThenTheSettingsStoreThenTheBuild)
     fs::remove(platform::SettingsFilePath());
 }
 
-TEST(OwnFilesTest, OnlyAFolderThatCanBeWrittenIsTheManagersToReplace)
+// The program folder is the user's own by its owner, its mode and its place, not by whether it can
+// be written: the superuser can write anywhere and owns no program folder.
+TEST(OwnProgramFolderTest, OnlyAFolderOfTheUsersOwnThatNoOneElseCanWrite)
 {
     TempFolder scratch;
     WriteFile(scratch.file("file"), "x");
-    fs::create_directory(scratch.file("locked"));
-    fs::permissions(scratch.file("locked"), fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_TRUE(manager::OwnFilesWritable(scratch.path().string()));
-    EXPECT_FALSE(manager::OwnFilesWritable(scratch.file("missing")));
-    EXPECT_FALSE(manager::OwnFilesWritable(scratch.file("file")));
-    if (::geteuid() != 0) {  // the superuser writes into any folder
-        EXPECT_FALSE(manager::OwnFilesWritable(scratch.file("locked")));
+    const mode_t modes[] = {0700, 0755, 0775, 0757, 0500};
+    for (mode_t mode : modes)
+        fs::create_directory(scratch.file("m" + std::to_string(mode)));
+    struct Case {
+        std::string folder;
+        mode_t mode;  // 0: left as it is
+        bool own;     // for a user other than the superuser
+    };
+    const Case cases[] = {
+        {scratch.file("m448"), 0700, true},
+        {scratch.file("m493"), 0755, true},
+        {scratch.file("m509"), 0775, false},  // the group may write it
+        {scratch.file("m495"), 0757, false},  // anyone may write it
+        {scratch.file("m320"), 0500, false},  // not writable
+        {scratch.file("missing"), 0, false},
+        {scratch.file("file"), 0, false},
+        {"relative/folder", 0, false},
+        {"/usr/bin", 0, false},
+        {"/", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        if (c.mode)
+            ::chmod(c.folder.c_str(), c.mode);
+        EXPECT_EQ(manager::IsOwnProgramFolder(c.folder), c.own && ::geteuid() != 0);
     }
-    fs::permissions(scratch.file("locked"), fs::perms::owner_all);
+    for (mode_t mode : modes)
+        fs::permissions(scratch.file("m" + std::to_string(mode)), fs::perms::owner_all);
+}
+
+TEST(OwnProgramFolderTest, AFolderOfAnotherUserIsNotOurs)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "handing a folder to another user needs the superuser";
+    // As the superuser: every folder is refused, whoever owns it; the folders of other users are
+    // refused for them by the case above.
+    TempFolder scratch;
+    fs::create_directory(scratch.file("theirs"));
+    ASSERT_EQ(::chown(scratch.file("theirs").c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(manager::IsOwnProgramFolder(scratch.file("theirs")));
+    EXPECT_FALSE(manager::IsOwnProgramFolder(scratch.path()));
+}
+
+// Where the manager makes its output folders when nothing moves it: its program folder only when
+// that is its own; so never, for the superuser.
+TEST(OwnProgramFolderTest, TheManagersFolderIsItsProgramFolderOnlyWhenThatIsItsOwn)
+{
+    ScopedEnv appDir("VELLUM_APP_DIR", nullptr);
+    const fs::path programFolder = fs::path(platform::ExecutablePath()).parent_path();
+    const fs::path dataFolder = fs::path(std::getenv("XDG_DATA_HOME")) / "vellum";
+    EXPECT_EQ(manager::ManagerFolder(), manager::IsOwnProgramFolder(programFolder) ? programFolder : dataFolder);
+    if (::geteuid() == 0) {
+        EXPECT_EQ(manager::ManagerFolder(), dataFolder) << "the superuser's manager writes nothing beside its program";
+    }
+}
+
+TEST(UpdateUrlTest, TheShippedAddressIsHttps)
+{
+    const auto built = manager::ParseUpdateUrl(manager::BuiltUpdateUrl());
+    ASSERT_TRUE(built.has_value());
+    EXPECT_EQ(built->protocol, TvlProtocol::pHTTPS) << manager::BuiltUpdateUrl();
 }
 
 // A listening socket on 127.0.0.1 whose connections the kernel accepts and nobody answers; closing
@@ -147,35 +207,139 @@ TEST_F(OptionsTest, TheWindowAnswersWhileTheStartUpCheckWaitsOnAServerThatNeverR
     EXPECT_TRUE(prompter.asked.empty()) << "a start-up check that fails is silent";
 }
 
-TEST_F(OptionsTest, ACopyThatCannotReplaceItsFilesReportsANewerVersionAndDownloadsNothing)
+// Without the maker's key, or in a folder that is not the user's own, a check reports a newer
+// version with a note, in a message with OK only, and downloads nothing; the options page says so
+// beforehand. With the key in the user's own folder the usual question is asked.
+TEST_F(OptionsTest, ACheckThatMayNotInstallReportsANewerVersionAndDownloadsNothing)
 {
+    using manager::SelfUpdateMode;
+    struct Case {
+        const char* what;
+        bool keyed;
+        bool ownFolder;
+        SelfUpdateMode mode;
+    };
+    const Case cases[] = {
+        {"no key, own folder", false, true, SelfUpdateMode::NoMakerKey},
+        {"no key, installed", false, false, SelfUpdateMode::NoMakerKey},
+        {"key, installed", true, false, SelfUpdateMode::NotOwnFolder},
+        {"key, own folder", true, true, SelfUpdateMode::Install},
+    };
+    const sign::PrivateKey maker = sign::GenerateKey();
+    const std::string key = sign::PublicKeyLine(sign::PublicKeyOf(maker));
     Publish("1.02.00");
+    {
+        // Signed, so that only the state of the copy decides what a keyed one does.
+        TempFolder local;
+        WriteFile(local.file("update_01.inf"), ReadFile(servers.DocumentRoot() / (folder + "update_01.inf")));
+        WriteFile(local.file("notes.txt"), "notes");
+        sign::SignServerFile(local.file("update_01.inf"), local.path().string(), maker);
+        servers.PutFile(folder + "update_01.inf.sig", ReadFile(sign::SignaturePath(local.file("update_01.inf"))));
+    }
     Store("CheckUpdates", "0");
-    manager::TForm1& form = Open();
-    form.SetOwnFilesWritable([] { return false; });
-    ClickLink(9);
-    Click(Find<QPushButton>("Button1"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompter.asked.clear();
+        prompter.messageAnswers = {platform::MsgResult::No};  // the usual question is declined
+        manager::TForm1& form = Open();
+        QTest::qWait(300);  // the component's start-up tick first: it clears the log
+        form.tqVellum().SetPublicKey(c.keyed ? key : "");
+        form.SetOwnFilesWritable([&c] { return c.ownFolder; });
+        ClickLink(9);
+        EXPECT_EQ(Find<QLabel>("lSelfUpdate")->text().toStdString(), manager::OptionsPageNote(c.mode));
+        Click(Find<QPushButton>("Button1"));
 
-    ASSERT_EQ(prompter.asked.size(), 1u);
-    const auto& told = prompter.asked[0];
-    EXPECT_EQ(told.buttons, platform::MsgButtons::Ok) << "nothing to agree to";
-    EXPECT_EQ(told.title, "Vellum");
-    EXPECT_EQ(told.text, "A newer version of this software was released.\rA better manager.\r" +
-                             manager::PackageManagerNote());
-    EXPECT_TRUE(servers.HttpLog("/" + folder + "files/").empty()) << "no download";
-    EXPECT_FALSE(fs::exists(form.tqVellum().Job().InstallInfoPath()));
-    EXPECT_FALSE(fs::exists(platform::GetTempDir() + "updater.exe"));
-    EXPECT_EQ(platform::ReadSetting(EngineRegistryKey("Vellum Manager", "update_01.inf"), "CheckedVersion"), "")
-        << "offered again next time";
-    EXPECT_EQ(form.tqVellum().Msg(msgAskUpdate), "Do you want to update your version with the latest one?");
+        ASSERT_EQ(prompter.asked.size(), 1u);
+        const auto& told = prompter.asked[0];
+        EXPECT_EQ(told.title, "Vellum");
+        if (c.mode == SelfUpdateMode::Install) {
+            EXPECT_EQ(told.buttons, platform::MsgButtons::YesNo);
+            EXPECT_EQ(told.text, "A newer version of this software was released.\rA better manager.\r"
+                                 "Do you want to update your version with the latest one?");
+            continue;
+        }
+        EXPECT_EQ(told.buttons, platform::MsgButtons::Ok) << "nothing to agree to";
+        EXPECT_EQ(told.text, "A newer version of this software was released.\rA better manager.\r" +
+                                 manager::CheckOnlyNote(c.mode));
+        EXPECT_TRUE(servers.HttpLog("/" + folder + "files/").empty()) << "no download";
+        EXPECT_FALSE(fs::exists(form.tqVellum().Job().InstallInfoPath()));
+        EXPECT_FALSE(fs::exists(platform::GetTempDir() + "updater.exe"));
+        EXPECT_EQ(platform::ReadSetting(EngineRegistryKey("Vellum Manager", "update_01.inf"), "CheckedVersion"), "")
+            << "offered again next time";
+        EXPECT_EQ(form.tqVellum().Msg(msgAskUpdate), "Do you want to update your version with the latest one?");
+        EXPECT_EQ(fs::exists(platform::AppDir() + "vl.log"), c.ownFolder) << "no log in a folder not ours";
+        fs::remove(platform::AppDir() + "vl.log");
+    }
+    EXPECT_NE(manager::CheckOnlyNote(SelfUpdateMode::NoMakerKey).find(manager::ManagerUpdateUrl()), std::string::npos)
+        << "says where to get the new version";
+}
 
-    // A copy that can replace its files asks the usual question (declined here).
-    form.SetOwnFilesWritable([] { return true; });
-    Click(Find<QPushButton>("Button1"));
-    ASSERT_EQ(prompter.asked.size(), 2u);
-    EXPECT_EQ(prompter.asked[1].buttons, platform::MsgButtons::YesNo);
-    EXPECT_EQ(prompter.asked[1].text, "A newer version of this software was released.\rA better manager.\r"
-                                      "Do you want to update your version with the latest one?");
+// The manager's own update installs into the manager's folder only: a signed update whose file
+// goes to another target folder (the system drive with a sub-folder leading anywhere) is refused
+// before anything is downloaded.
+TEST_F(OptionsTest, ASignedUpdateOfTheManagerIsRefusedWhenAFileWouldLandOutsideItsFolder)
+{
+    TempFolder drive;
+    ScopedEnv systemDrive("SystemDrive", drive.path().c_str());
+    const sign::PrivateKey key = sign::GenerateKey();
+    struct Case {
+        const char* what;
+        TvlTargetDir target;
+        const char* subDir;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"system drive", TvlTargetDir::tdSystemDrive, "home/user/.config/autostart", true},
+        {"temporary folder", TvlTargetDir::tdTempDir, "", true},
+        {"application folder", TvlTargetDir::tdApp, "doc", false},
+    };
+    Store("CheckUpdates", "0");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder local;
+        WriteFile(local.file("notes.txt"), "notes");
+        TvlServer server;
+        server.Protocol = "http:";
+        server.FilePath = "127.0.0.1/" + folder + "files/";
+        server.Port = servers.HttpPort();
+        server.VersionNumber = "1.02.00";
+        server.VersionDate = "2006-11-01 10:00:00";
+        server.UpgradeMsg = "A better manager.";
+        auto& file = server.ServerFiles.Add();
+        file.FileName = "notes.txt";
+        file.FileSize = 5;
+        file.TargetDir = c.target;
+        file.SubDir = c.subDir;
+        const std::string info = local.file("update_01.inf");
+        platform::SaveModelFile(info, server);
+        sign::SignServerFile(info, local.path().string(), key);
+        servers.PutFile(folder + "update_01.inf", ReadFile(info));
+        servers.PutFile(folder + "update_01.inf.sig", ReadFile(sign::SignaturePath(info)));
+        servers.PutFile(folder + "files/notes.txt", "notes");
+        fs::remove(platform::AppDir() + "vl.log");
+
+        prompter.asked.clear();
+        prompter.messageAnswers = {platform::MsgResult::Yes, platform::MsgResult::Cancel};  // update; no restart
+        const size_t fetchedBefore = servers.HttpLog("/" + folder + "files/").size();
+        fs::remove(platform::SettingsFilePath());
+        Store("CheckUpdates", "0");
+        manager::TForm1& form = Open();
+        QTest::qWait(300);  // the component's start-up tick first: it clears the log
+        form.tqVellum().SetPublicKey(sign::PublicKeyLine(sign::PublicKeyOf(key)));
+        form.SetOwnFilesWritable([] { return true; });
+        ClickLink(9);
+        Click(Find<QPushButton>("Button1"));
+
+        const std::string log = ReadFile(platform::AppDir() + "vl.log");
+        const bool refused = log.find("Update refused. The server information names a target folder outside the "
+                                      "application folder for file: notes.txt") != std::string::npos;
+        EXPECT_EQ(refused, c.refused) << log;
+        if (c.refused) {
+            EXPECT_EQ(servers.HttpLog("/" + folder + "files/").size(), fetchedBefore) << "nothing downloaded";
+        }
+        EXPECT_FALSE(fs::exists(drive.file(std::string(c.subDir) + "/notes.txt")));
+        window.reset();
+    }
 }
 
 }  // namespace

@@ -351,7 +351,7 @@ TEST_F(NavigationTest, CloseAsksToSaveOnlyAChangedProject)
         if (c.change) {
             ASSERT_FALSE(messages.empty());
             EXPECT_EQ(messages[0], kCloseQuestion);
-            EXPECT_EQ(prompter.asked[0].buttons, platform::MsgButtons::YesNo);
+            EXPECT_EQ(prompter.asked[0].buttons, platform::MsgButtons::YesNoCancel);
         } else {
             EXPECT_TRUE(messages.empty());
         }

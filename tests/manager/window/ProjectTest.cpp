@@ -162,6 +162,55 @@ TEST_F(ProjectTest, CancellingTheSaveDialogWritesNothing)
     EXPECT_TRUE(window->Modified());
 }
 
+// A save that is refused or fails forgets the path it was given: the next Finish, or the Yes of
+// the Start page's question, opens the save dialog again, and a good place then saves.
+TEST_F(ProjectTest, AFailedSaveForgetsItsPathAndTheNextSaveAsksAgain)
+{
+    struct Case {
+        const char* what;
+        std::string failingPath;
+        std::string errorStart;
+        bool fromStartPage;  // saved again through the Start page's question, else by Finish
+    };
+    const std::string inside = (ManagerDir() / "abc" / "abc.dat").string();
+    const std::string missing = (ManagerDir() / "missing" / "abc.dat").string();
+    const std::string good = (ManagerDir() / "good.dat").string();
+    const Case cases[] = {
+        {"refused in the output folder, then Finish", inside, "The project file " + inside + " is in the output folder", false},
+        {"refused in the output folder, then Yes on the Start page", inside, "The project file " + inside, true},
+        {"failed to write, then Finish", missing, "Unable to write to " + missing, false},
+        {"failed to write, then Yes on the Start page", missing, "Unable to write to " + missing, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClickLink(0);
+        for (const auto& entry : std::filesystem::directory_iterator(ManagerDir()))
+            std::filesystem::remove_all(entry.path());
+        NewProject("abc.exe");
+        prompter.asked.clear();
+        Finish(c.failingPath);
+        ASSERT_FALSE(Messages().empty());
+        EXPECT_EQ(Messages().back().rfind(c.errorStart, 0), 0u) << Messages().back();
+        ASSERT_TRUE(window->Modified());
+
+        prompter.pathAnswers.push_back(good);
+        if (c.fromStartPage) {
+            ClickLink(0);
+            prompter.messageAnswers.push_back(MsgResult::Yes);  // save the changes
+            ClickLink(1);
+        } else {
+            Click("btnNext");  // still on the Finish page
+        }
+        int saveDialogs = 0;
+        for (const auto& q : prompter.asked)
+            saveDialogs += q.what == "save";
+        EXPECT_EQ(saveDialogs, 2) << "asked again";
+        EXPECT_TRUE(std::filesystem::is_regular_file(good));
+        EXPECT_EQ(platform::ReadIniValue(good, "Directory", "Path"), (ManagerDir() / "abc").string());
+        EXPECT_FALSE(window->Modified());
+    }
+}
+
 TEST_F(ProjectTest, OutputFolderFollowsTheExecutableName)
 {
     struct Case {
