@@ -4,6 +4,9 @@
 // go; names the file system cannot hold are refused before anything is made.
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
+#include <algorithm>
 #include <filesystem>
 
 #include "EngineFixture.h"
@@ -29,8 +32,14 @@ protected:
         UseFileProtocol();  // the program's own version is 1.01.00
         app = platform::AppDir();
         tmp = GetTempDir();
-        engine->SetShowMessages(0);
+        // With mPromptCancel an installation that did not complete is offered again.
+        engine->SetShowMessages(static_cast<TvlShowMessages>(Bit(TvlShowMessage::mPromptCancel)));
         engine->SetWarnOnRestart(false);
+    }
+    void Write(const std::string& path, const std::string& bytes)
+    {
+        fs::create_directories(fs::path(path).parent_path());
+        WriteFile(path, bytes);
     }
     // The start-up housekeeping of a new run.
     void FirstTick()
@@ -53,7 +62,7 @@ protected:
 TEST_F(HandedOverTest, AnInstallationThatDidNotCompleteIsToldAndNotFetchedAgainForAWhile)
 {
     // The updater rolled back and reported why; the download and the record's source stay.
-    WriteFile(tmp + "sub/a.bin", "new a");
+    Write(tmp + "sub/a.bin", "new a");
     WriteFile(tmp + "update_01.vli.ver", "installed-version=1.02.00\n");
     WriteFile(InfoPath(), "1.02.00\r\n2006-11-01 10:00:00\r\n" + tmp + "sub/a.bin\r\n" + app + "a.bin\r\n" + tmp +
                               "update_01.vli.ver\r\n" + app + "update_01.ver\r\n");
@@ -164,6 +173,7 @@ TEST_F(HandedOverTest, NamesTheFileSystemCannotHoldAreRefusedBeforeAnythingIsMad
         TearDown();
         SetUp();
         engine->SetRunMode(TvlRunMode::rmNormal);
+        prompter.asked.clear();
         WriteServer("1.02.00", {{"ok.bin", "ok"}, c.file}, TvlUpgradeMethod::umSelfUpgrade, false);
         WriteFile(filesDir.file("ok.bin"), "ok");
         engine->CheckForUpdate(false);
@@ -182,7 +192,7 @@ TEST_F(HandedOverTest, ADownloadThatCannotBeWrittenTakesTheEarlierOnesAlong)
 {
     WriteServer("1.02.00", {{"a.bin", "new a"}, {"sub/b.bin", "new b"}, {"c.bin", "new c"}});
     // The second target cannot be written: something that is not a file holds its place.
-    WriteFile(tmp + "sub/b.bin/planted", "x");
+    Write(tmp + "sub/b.bin/planted", "x");
     engine->CheckForUpdate(false);
     EXPECT_EQ(Job().LastCheck().outcome, Outcome::Failed);
     EXPECT_FALSE(fs::exists(tmp + "a.bin"));
