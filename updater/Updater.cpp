@@ -46,6 +46,8 @@ bool RunSetup(const std::vector<std::string>& lines, const std::string& params, 
     std::string setup = lines.empty() ? std::string() : platform::ToNativeSeparators(lines[0]);
     MakeExecutable(setup);
     std::optional<int> code = platform::RunAndWait(CommandOf(setup, params), &error);
+    if (code && *code != 0)
+        error = "The setup program \"" + setup + "\" ended with exit code " + std::to_string(*code) + ".";
     return code == 0;  // a program that cannot start counts as exit code 1
 }
 
