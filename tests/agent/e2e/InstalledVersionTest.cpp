@@ -184,5 +184,22 @@ TEST_F(InstalledVersionTest, AFileSizeOfZeroOrLessIsNoSize)
     }
 }
 
+TEST_F(InstalledVersionTest, ATemporaryFolderInTheProductsFolderGoesWhenEmpty)
+{
+    // No usable temporary folder parent: the product's folder gives the fallback "Temp/".
+    const ScopedEnv unusable("TMPDIR", "not/absolute");
+    PublishVersion("1.01");
+    WriteClient();
+    const AgentRun run = RunAgent({}, "Yes,Ok");
+    EXPECT_EQ(run.exitCode, 0) << run.err << LogText();
+    EXPECT_EQ(Data(), "1.01 data\n");
+    EXPECT_NE(LogText().find(Dir() + "Temp/"), std::string::npos) << "the fallback was used";
+    std::string left;
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(Dir() + "Temp", ec))
+        left += entry.path().string() + "\n";
+    EXPECT_FALSE(fs::exists(Dir() + "Temp")) << left;
+}
+
 }  // namespace
 }  // namespace vellum::test
