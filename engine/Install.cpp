@@ -375,6 +375,7 @@ void UpdateJob::DeleteDownloads()
         fs::remove(target, ignored);
         RemoveEmptyFoldersBelow(temp, target);  // the sub-folders the downloads made
     }
+    RemoveFileQuietly(VersionRecordSource());  // written for a hand-over that did not happen
 }
 
 // ---- Installation ------------------------------------------------------------------------------
@@ -404,7 +405,6 @@ bool UpdateJob::HandOver(const std::vector<std::string>& lines, const char* laun
     if (!LaunchUpdater(platform::ExecutablePath(), InstallInfoPath(), mode)) {
         // Nothing was handed over: nothing of it may stay to be read back at the next start.
         RemoveFileQuietly(InstallInfoPath());
-        RemoveFileQuietly(VersionRecordSource());
         DeleteDownloads();
         return false;
     }

@@ -184,6 +184,19 @@ TEST_F(InstalledVersionTest, AFileSizeOfZeroOrLessIsNoSize)
     }
 }
 
+TEST_F(InstalledVersionTest, AnUpdateStoppedBeforeTheHandOverLeavesNothingAndLaunchesNothing)
+{
+    ClearTemporaryFolder();
+    StartProduct({"--stay"});
+    PublishVersion("1.01");
+    WriteClient();
+    RunAgent({}, "Yes,Ok,No");  // the update, the restart, closing the product: declined
+    ExpectNotUpdated();
+    EXPECT_FALSE(fs::exists(Dir() + "lib")) << "no empty destination folder";
+    EXPECT_EQ(LogText().find("Launching updater."), std::string::npos) << LogText();
+    EXPECT_EQ(TemporaryFiles(), Lines{});
+}
+
 TEST_F(InstalledVersionTest, ATemporaryFolderInTheProductsFolderGoesWhenEmpty)
 {
     // No usable temporary folder parent: the product's folder gives the fallback "Temp/".
