@@ -6,12 +6,14 @@
 
 #include "engine/RemoveOnExit.h"
 #include "engine/Clock.h"
+#include "engine/FailedInstall.h"
 #include "engine/Format.h"
 #include "engine/InetTransfer.h"
 #include "engine/InstallPlan.h"
 #include "engine/TtqVellum.h"
 #include "engine/UpdateJob.h"
 #include "engine/Utils.h"
+#include "engine/VersionRecord.h"
 #include "platform/Process.h"
 #include "platform/Prompter.h"
 
@@ -151,9 +153,9 @@ bool UpdateJob::SecurityCodeMatches()
 {
     if (!component_.CheckSecurityCode() || server_->SecurityCode == component_.SecurityCode())
         return true;
-    Log("Update refused. The security code of the server information does not match this program's: " +
-        ShowControlCharacters(server_->SecurityCode));
-    lastCheck_.outcome = CheckOutcome::Refused;
+    RefuseUpdate("The security code of the server information does not match this program's: " +
+                     ShowControlCharacters(server_->SecurityCode),
+                 false);
     return false;
 }
 
@@ -162,7 +164,12 @@ void UpdateJob::DecideUpdate()
     const bool byVersion = component_.VersionControl() == TvlVersionControl::byVersion;
     const int result = byVersion ? CompareVersions(server_->VersionNumber, component_.VersionNumber())
                                  : CompareVersions(server_->VersionDate, component_.VersionDate());
-    if (result == 1) {
+    bool installed = false;
+    if (result == 1 && !VersionRecordAllows(installed) && !installed)
+        return;
+    if (result == 1 && !installed) {
+        if (!RetryWaitIsOver())
+            return;
         lastCheck_.outcome = CheckOutcome::NotInstalled;  // until the update says otherwise
         InstallUpdate();
         ReadInstallInfo();
@@ -172,6 +179,56 @@ void UpdateJob::DecideUpdate()
     if (component_.Shows(TvlShowMessage::mNoUpdateAvailable))
         platform::CurrentPrompter().Message(platform::MsgKind::Plain, component_.Msg(msgCaption),
                                             component_.Msg(msgNoNewerVersion), platform::MsgButtons::Ok);
+}
+
+}  // namespace vellum
+
+namespace vellum {
+
+std::string UpdateJob::VersionRecordPath() const { return appDir_ + VersionRecordFileName(component_.URLFile()); }
+
+bool UpdateJob::VersionRecordAllows(bool& installed)
+{
+    installed = false;
+    VersionRecord record;
+    std::string error;
+    switch (ReadVersionRecord(VersionRecordPath(), record, error)) {
+    case RecordState::Missing:
+        return true;
+    case RecordState::Unreadable:
+        RefuseUpdate("The version record cannot be read: " + error + ".", false);
+        return false;
+    case RecordState::Read:
+        break;
+    }
+    const bool byVersion = component_.VersionControl() == TvlVersionControl::byVersion;
+    const std::string& offered = byVersion ? server_->VersionNumber : server_->VersionDate;
+    const std::string& highest = byVersion ? record.highestVersion : record.highestDate;
+    if (highest.empty() || CompareVersions(offered, highest) == 1)
+        return true;
+    const std::string& current = byVersion ? record.installedVersion : record.installedDate;
+    if (CompareVersions(offered, current) == 0) {
+        // Another user of this folder (or this user before the settings were lost) installed it.
+        Log("Version " + offered + " is installed in " + appDir_ + " already.");
+        installed = true;
+        return false;
+    }
+    RefuseUpdate("Version " + offered + " is not newer than version " + highest + ", the highest installed in " +
+                     appDir_ + " (" + VersionRecordPath() + ").",
+                 false);
+    return false;
+}
+
+bool UpdateJob::RetryWaitIsOver()
+{
+    const auto until = InstallRetryWait(component_, server_->VersionNumber, server_->VersionDate, Now());
+    if (!until)
+        return true;
+    const std::string version = server_->VersionNumber.empty() ? server_->VersionDate : server_->VersionNumber;
+    Log("Version " + version + " did not install at the last attempt; it is not fetched again before " +
+        until->toLocalTime().toString(Qt::ISODate).toStdString() + ".");
+    lastCheck_.outcome = CheckOutcome::Postponed;
+    return false;
 }
 
 }  // namespace vellum

@@ -6,7 +6,9 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <climits>
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "engine/Format.h"
@@ -14,6 +16,7 @@
 #include "engine/TtqVellum.h"
 #include "engine/UpdateJob.h"
 #include "engine/Utils.h"
+#include "engine/VersionRecord.h"
 #include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 #include "platform/Process.h"
@@ -31,6 +34,31 @@ bool Exists(const std::string& path)
 {
     std::error_code ignored;
     return fs::exists(path, ignored);
+}
+
+void RemoveFileQuietly(const std::string& path)
+{
+    std::error_code ignored;
+    fs::remove(path, ignored);
+}
+
+// Whether the file system can hold `path` and the names the updater puts beside it: every part
+// within NAME_MAX, the whole with room to spare within PATH_MAX.
+bool FitsPathLimits(const std::string& path)
+{
+    constexpr std::size_t kRoomBeside = 48;  // for ".<name>.vellum-<number>.new" beside it
+    if (path.size() + kRoomBeside >= PATH_MAX)
+        return false;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end - start > NAME_MAX)
+            return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 }  // namespace
@@ -73,7 +101,33 @@ std::string UpdateJob::BackupOf(const TServerFile& file) const
     return ToNativeSeparators(appDir_ + "backup/" + AddTrailingSeparator(file.SubDir) + file.FileName);
 }
 
-std::string UpdateJob::SetupProgramPath() const { return ToNativeSeparators(GetTempDir() + server_->ExeFile); }
+// The setup program is the download it names: a row whose FileName is ExeFile, or whose last part
+// is (the file setup dialog offers the name alone for a row in a sub-folder, "Data\setup.sh" as
+// "setup.sh"). A name that no row has, or that several rows end in, stays below the temporary
+// folder as it is given, and is found missing there or is not one of the signed files.
+std::string UpdateJob::SetupProgramPath() const
+{
+    const std::string exe = ToNativeSeparators(server_->ExeFile);
+    std::string found;
+    int endingIn = 0;
+    for (int i = 0; i < server_->ServerFiles.Count(); ++i) {
+        const std::string name = ToNativeSeparators(server_->ServerFiles.Item(i).FileName);
+        if (name == exe)
+            return DownloadTarget(server_->ServerFiles.Item(i));
+        const auto slash = name.rfind('/');
+        if (slash != std::string::npos && name.compare(slash + 1, std::string::npos, exe) == 0) {
+            found = DownloadTarget(server_->ServerFiles.Item(i));
+            ++endingIn;
+        }
+    }
+    return endingIn == 1 ? found : ToNativeSeparators(GetTempDir() + server_->ExeFile);
+}
+
+std::string UpdateJob::VersionRecordSource() const
+{
+    const std::string temp = GetTempDir();
+    return temp.empty() ? std::string() : temp + InstallInfoFileName(component_.URLFile()) + ".ver";
+}
 
 std::string UpdateJob::SourceUrl(const TServerFile& file) const
 {
@@ -97,8 +151,9 @@ bool UpdateJob::ServerTextsArePlain()
     }
     for (const auto& [name, text] : texts) {
         if (HasControlCharacter(*text)) {
-            Log(std::string("Update refused. The server information holds a control character in ") + name +
-                        ": " + ShowControlCharacters(*text));
+            RefuseUpdate(std::string("The server information holds a control character in ") + name + ": " +
+                             ShowControlCharacters(*text),
+                         false);
             return false;
         }
     }
@@ -120,12 +175,13 @@ bool UpdateJob::ServerFilesAreSafe()
     for (int i = 0; i < server_->ServerFiles.Count(); ++i) {
         const TServerFile& file = server_->ServerFiles.Item(i);
         if (!IsContainedPath(file.FileName) || !IsContainedPath(file.SubDir)) {
-            Log("Update refused. The server information names a file outside its folder: " +
-                        file.SubDir + (file.SubDir.empty() ? "" : " ") + file.FileName);
+            RefuseUpdate("The server information names a file outside its folder: " + file.SubDir +
+                             (file.SubDir.empty() ? "" : " ") + file.FileName,
+                         false);
             return false;
         }
         if (!IsAbsolutePath(ResolveTargetDir(file.TargetDir))) {
-            Log("Update refused. No target folder for file: " + file.FileName);
+            RefuseUpdate("No target folder for file: " + file.FileName, false);
             return false;
         }
         if (component_.AppFolderOnly() && !IsInAppFolder(DestinationOf(file))) {
@@ -135,9 +191,33 @@ bool UpdateJob::ServerFilesAreSafe()
         }
     }
     if (!IsContainedPath(server_->ExeFile)) {
-        Log("Update refused. The server information names a setup program outside its folder: " +
-                    server_->ExeFile);
+        RefuseUpdate("The server information names a setup program outside its folder: " + server_->ExeFile, false);
         return false;
+    }
+    return DownloadTargetsAreFree();
+}
+
+bool UpdateJob::DownloadTargetsAreFree()
+{
+    const std::string info = InstallInfoPath();
+    std::set<std::string> taken = {info, info + ".journal", info + ".report", VersionRecordSource(), UpdaterPath()};
+    for (int i = 0; i < server_->ServerFiles.Count(); ++i) {
+        const TServerFile& file = server_->ServerFiles.Item(i);
+        const std::string target = DownloadTarget(file);
+        // Checked before anything is made: a name the file system cannot hold would otherwise
+        // leave the folders made for it behind, or fail only in the updater.
+        if (!FitsPathLimits(target) || !FitsPathLimits(DestinationOf(file))) {
+            RefuseUpdate("A name is too long for this system: " + file.SubDir + (file.SubDir.empty() ? "" : " ") +
+                             file.FileName.substr(0, 300) + (file.FileName.size() > 300 ? "..." : ""),
+                         false);
+            return false;
+        }
+        if (!taken.insert(target).second) {
+            RefuseUpdate("The server information names the download " + file.FileName + " twice, or a file of "
+                         "the engine's own.",
+                         false);
+            return false;
+        }
     }
     return true;
 }
@@ -212,8 +292,15 @@ bool UpdateJob::InstallUpdate()
         currentFileName_ = file.FileName;
         currentFileNumber_ = i + 1;
         ShowFileStart(source);
-        if (!(local ? CopyFile(source, target) : TransferFile(file, source, target)))
-            return false;
+        try {
+            if (!(local ? CopyFile(source, target) : TransferFile(file, source, target)))
+                return false;
+        } catch (...) {
+            // A download that cannot be written (a full disk) ends the update: the earlier ones
+            // go with it.
+            DeleteDownloads();
+            throw;
+        }
     }
     HideJob();
     if (!VerifyDownloads() || !DownloadsMatchSignature() || !AskRestart())
@@ -231,12 +318,23 @@ bool UpdateJob::InstallUpdate()
 
 bool UpdateJob::TransferFile(const TServerFile& file, const std::string& source, const std::string& target)
 {
-    if (Download(UpdateFileRequest(file, source), target).ok)
+    lastDone_ = 0;
+    const TransferRequest request = UpdateFileRequest(file, source);
+    const TransferResult result = Download(request, target);
+    if (result.ok)
         return true;
     Log("Update did not complete. Stopped at file:\r\n" + target);
     if (transferCancel_.Requested()) {
         Log("Update cancelled by user.");
         lastCheck_.outcome = CheckOutcome::Declined;
+    }
+    // A signed file that came larger than signed is a refusal like any other file that is not
+    // the signed one, and is told as one.
+    if (manifest_ && !result.cancelled && request.sizeLimit != 0 && lastDone_ > request.sizeLimit) {
+        RefuseUpdate(file.FileName + " differs: more than " + std::to_string(request.sizeLimit) + " bytes, signed " +
+                         std::to_string(request.sizeLimit) + ".",
+                     true);
+        return false;
     }
     DeleteDownloads();
     return false;
@@ -290,6 +388,7 @@ void UpdateJob::DeleteDownloads()
         fs::remove(target, ignored);
         RemoveEmptyFoldersBelow(temp, target);  // the sub-folders the downloads made
     }
+    RemoveFileQuietly(VersionRecordSource());  // written for a hand-over that did not happen
 }
 
 // ---- Installation ------------------------------------------------------------------------------
@@ -308,16 +407,40 @@ bool UpdateJob::WriteInstallInfo(const std::vector<std::string>& paths)
 // to be closed, ends its message loop.
 bool UpdateJob::HandOver(const std::vector<std::string>& lines, const char* launchLine, const char* mode)
 {
-    if (!WriteInstallInfo(lines))
+    std::vector<std::string> all = lines;
+    if (!AddVersionRecord(all) || !WriteInstallInfo(all)) {
+        Log("Installation information file not written.");
+        DeleteDownloads();
         return false;
+    }
     Log("Installation information file created successfully.");
-    Log(launchLine);
-    if (component_.CloseEXE())
-        Log("Closing application.");
-    if (!LaunchUpdater(platform::ExecutablePath(), InstallInfoPath(), mode))
+    launchLine_ = launchLine;
+    if (!LaunchUpdater(platform::ExecutablePath(), InstallInfoPath(), mode)) {
+        // Nothing was handed over: nothing of it may stay to be read back at the next start.
+        RemoveFileQuietly(InstallInfoPath());
+        DeleteDownloads();
         return false;
+    }
     if (component_.CloseEXE())
         QCoreApplication::quit();
+    return true;
+}
+
+bool UpdateJob::AddVersionRecord(std::vector<std::string>& lines)
+{
+    VersionRecord previous;
+    std::string error;
+    if (ReadVersionRecord(VersionRecordPath(), previous, error) == RecordState::Unreadable) {
+        Log("Update refused. The version record cannot be read: " + error + ".");
+        return false;
+    }
+    const VersionRecord next = RecordInstalled(previous, server_->VersionNumber, server_->VersionDate);
+    if (!platform::WriteFileAtomically(VersionRecordSource(), VersionRecordText(next), &error, 0600)) {
+        Log(error);
+        return false;
+    }
+    lines.push_back(VersionRecordSource());
+    lines.push_back(ToNativeSeparators(VersionRecordPath()));
     return true;
 }
 
@@ -336,11 +459,14 @@ bool UpdateJob::InstallSelfUpgrade()
                 Log("Backing up file: " + destination);
                 fs::copy_file(destination, backup, fs::copy_options::overwrite_existing);
             }
-            CreateDirectoryPath(fs::path(destination).parent_path().string());
+            // The destination's folder is made by the updater when it puts the file in place:
+            // an update stopped before then leaves no empty folder in the product.
             paths.push_back(DownloadTarget(file));
             paths.push_back(destination);
         }
-    } catch (const fs::filesystem_error&) {
+    } catch (const fs::filesystem_error& error) {
+        Log(std::string("Installation information file not written: ") + error.what());
+        DeleteDownloads();
         return false;
     }
     return HandOver(paths, "Launching updater.", "0");
@@ -386,8 +512,10 @@ bool UpdateJob::LaunchUpdater(const std::string& exePath, const std::string& inf
     bool launch = true;
     if (component_.OnLaunchUpdater)
         component_.OnLaunchUpdater(Sender(), launch);
-    if (!launch)
+    if (!launch) {
+        Log("Updater not started: the host stopped the hand-over.");
         return true;
+    }
     // The updater goes through a temporary file and a rename into the private temporary folder:
     // if it cannot be written, nothing is started rather than whatever lies at that path.
     const std::string updater = UpdaterPath();
@@ -409,6 +537,9 @@ bool UpdateJob::LaunchUpdater(const std::string& exePath, const std::string& inf
         Log("Updater not started: " + error);
         return false;
     }
+    Log(launchLine_.empty() ? "Launching updater." : launchLine_);
+    if (component_.CloseEXE())
+        Log("Closing application.");
     lastCheck_.outcome = CheckOutcome::HandedOver;
     return true;
 }

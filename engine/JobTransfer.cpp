@@ -97,7 +97,8 @@ TransferRequest UpdateJob::UpdateFileRequest(const TServerFile& file, const std:
     request.userName = server_->UserID;
     request.password = ScrambleText(server_->Password);
     request.port = server_->Port;
-    request.expectedSize = file.FileSize;
+    // Only a size above 0 is a size: the file setup dialog stores -1 for a file it could not read.
+    request.expectedSize = file.FileSize > 0 ? file.FileSize : 0;
     request.sizeLimit = 0;
     // A signed update's file is never allowed more bytes than were signed: the server cannot
     // fill the disk with it (0 would mean no limit, so an empty file is allowed one byte).

@@ -5,20 +5,28 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include "engine/Clock.h"
 #include "engine/EngineRegistry.h"
+#include "engine/FailedInstall.h"
 #include "engine/Format.h"
+#include "engine/InstallPlan.h"
 #include "engine/Schedule.h"
 #include "engine/TtqVellum.h"
 #include "engine/Utils.h"
 #include "platform/Environment.h"
 #include "platform/Folders.h"
 #include "platform/Prompter.h"
+#include "updater/InstallLock.h"
 #include "updater/Recovery.h"
+#include "updater/Report.h"
 
 namespace vellum {
 namespace {
@@ -42,14 +50,51 @@ bool ReadLine(std::istream& in, std::string& line)
     return true;
 }
 
-// Once the updater has taken the downloads of a handed-over update away, the sub-folders of the
-// temporary folder they were put in go too (those that are empty).
-void RemoveEmptyDownloadFolders(const std::string& infoPath)
+// The files of a handed-over installation that lie in the temporary folder (the downloads and
+// the version record; the updater deletes them only after a replacement that committed, never
+// after a setup program), then the sub-folders they were put in, those that are empty.
+void RemoveDownloadsOf(const std::string& infoPath)
 {
     const std::string temp = GetTempDir();
     std::ifstream in(infoPath, std::ios::binary);
-    for (std::string line; ReadLine(in, line);)
+    std::string line;
+    for (int i = 0; i < 2 && ReadLine(in, line); ++i) {
+    }
+    while (ReadLine(in, line)) {
+        if (line.size() <= temp.size() || line.compare(0, temp.size(), temp) != 0 ||
+            !IsContainedPath(line.substr(temp.size())) || line == infoPath)
+            continue;
+        struct stat st {};
+        if (::lstat(line.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+            ::unlink(line.c_str());
         RemoveEmptyFoldersBelow(temp, line);
+    }
+}
+
+// What a write through a temporary file leaves when the program is killed half-way:
+// ".<name>.XXXXXX" beside <name> (see platform::WriteFileAtomically).
+void RemoveInterruptedWrites(const std::string& folder, const std::vector<std::string>& names)
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        for (const std::string& of : names) {
+            const std::string prefix = "." + of + ".";
+            if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) {
+                std::error_code ignored;
+                std::filesystem::remove(entry.path(), ignored);
+            }
+        }
+    }
+}
+
+std::string OneLine(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;)
+        text.replace(at, 2, " ");
+    return text;
 }
 
 }  // namespace
@@ -87,10 +132,12 @@ void UpdateJob::OnCheckTimer()
             return;
         }
         SetTimerInterval();
-        RemoveEmptyDownloadFolders(InstallInfoPath());
-        RemoveIfPresent(UpdaterPath());
+        const bool cleaned = RemoveHandedOverFiles();
+        if (cleaned)
+            RemoveIfPresent(UpdaterPath());
         RemoveIfPresent(appDir_ + "vl.log");
-        RemoveIfPresent(InstallInfoPath());
+        if (cleaned)
+            TellHandedOverInstall();
         if (schedule != TvlSchedule::schNone)
             CheckTimer->start();
         tickBusy_ = false;
@@ -125,6 +172,7 @@ bool UpdateJob::ReadInstallInfo()
     if (component_.OnCheckCompleted)
         component_.OnCheckCompleted(Sender());
     const std::string path = InstallInfoPath();
+    readBack_ = {};
     // An updater stopped half-way through leaves its replacement to be finished or undone first.
     updater::RecoverInterruptedInstall(path);
     if (!std::filesystem::exists(path))
@@ -142,9 +190,14 @@ bool UpdateJob::ReadInstallInfo()
     if (in.bad())
         throw std::runtime_error("Error reading file \"" + path + "\"");
     in.close();
+    readBack_.found = true;
+    readBack_.completed = completed;
+    readBack_.number = number;
+    readBack_.date = date;
     if (component_.OnCompleted)
         component_.OnCompleted(Sender());
-    if (number.empty() || date.empty())
+    // An update may be published with its version number or its date only.
+    if (number.empty() && date.empty())
         return false;
     ApplyInstalledVersion(completed, date, number);
     return true;
@@ -155,8 +208,44 @@ void UpdateJob::ApplyInstalledVersion(bool completed, const std::string& date, c
     if (!completed && component_.Shows(TvlShowMessage::mPromptCancel))
         return;
     WriteRegistryState(component_, Sender(), date, number);
-    component_.SetVersionNumber(number);
-    component_.SetVersionDate(date);
+    // What the update does not give stays as it was.
+    if (!number.empty())
+        component_.SetVersionNumber(number);
+    if (!date.empty())
+        component_.SetVersionDate(date);
+}
+
+bool UpdateJob::RemoveHandedOverFiles()
+{
+    const std::string info = InstallInfoPath();
+    if (info.empty())
+        return false;
+    updater::InstallLock lock;
+    std::string error;
+    if (std::filesystem::exists(info) && !lock.Acquire(info, std::chrono::seconds(5), error))
+        return false;
+    if (auto report = updater::TakeReport(info))
+        readBack_.report = OneLine(*report);
+    RemoveDownloadsOf(info);
+    RemoveIfPresent(info);
+    const std::string name = std::filesystem::path(info).filename().string();
+    RemoveInterruptedWrites(GetTempDir(), {name, name + ".journal", name + ".report", "updater.exe"});
+    return true;
+}
+
+void UpdateJob::TellHandedOverInstall()
+{
+    if (!readBack_.found)
+        return;
+    if (readBack_.completed) {
+        ForgetFailedInstall(component_);
+        return;
+    }
+    const std::string version = readBack_.number.empty() ? readBack_.date : readBack_.number;
+    log_ = EngineLog(appDir_ + "vl.log", component_.LogFile());
+    Log("The installation of version " + version + " did not complete: " +
+        (readBack_.report.empty() ? std::string("the updater did not finish it.") : readBack_.report));
+    RememberFailedInstall(component_, readBack_.number, readBack_.date, Now());
 }
 
 // ---- What the view shows -----------------------------------------------------------------------
@@ -222,6 +311,7 @@ void UpdateJob::HideJob()
 
 void UpdateJob::ShowProgress(std::int64_t done, std::int64_t total, std::uint64_t start)
 {
+    lastDone_ = static_cast<std::uint64_t>(std::max<std::int64_t>(done, 0));
     if (view_)
         view_->ShowProgress(done, total, start);
     ProcessEvents();

@@ -36,6 +36,7 @@ public:
         Refused,       // the update was refused (security code, unsafe names, not as signed)
         Declined,      // the user said no, or cancelled the download
         NotInstalled,  // a newer version whose download or hand-over failed or was vetoed
+        Postponed,     // a newer version that failed to install lately: not fetched again yet
         HandedOver,    // the updater has been started
         Redirected,    // the user was sent to the update's web page
     };
@@ -43,6 +44,15 @@ public:
         CheckOutcome outcome = CheckOutcome::NotRun;
         long replyCode = 0;  // the server's last reply to the server information request
         std::optional<std::int64_t> retryAfterSeconds;  // its Retry-After, when it gave one
+    };
+
+    // What the start-up housekeeping found of an installation handed over in an earlier run.
+    struct InstallReadBack {
+        bool found = false;      // an installation information file was there
+        bool completed = false;  // and it says "Completed"
+        std::string number;      // the version it installs
+        std::string date;
+        std::string report;      // what the updater reported, when it did not complete
     };
 
     explicit UpdateJob(TtqVellum& component);
@@ -109,6 +119,7 @@ public:
     TvlServer& Server() { return *server_; }
     bool CheckInProgress() const { return checkInProgress_; }
     const CheckReport& LastCheck() const { return lastCheck_; }
+    const InstallReadBack& LastInstall() const { return readBack_; }
 
     // The schedule's timer: the first tick after 250 ms does the start-up housekeeping.
     QTimer* CheckTimer = nullptr;
@@ -159,6 +170,26 @@ private:
     // refused with a log line otherwise.
     bool SecurityCodeMatches();
     bool ServerFilesAreSafe();
+    // No two files of the update, and none of the engine's own files in the temporary folder,
+    // share a download target; every path fits the file system's limits.
+    bool DownloadTargetsAreFree();
+    // The version record of the product's folder lets the offered version in: it is newer than
+    // the highest ever installed there. A version that is the installed one is no update
+    // (`installed`); an older one is refused.
+    bool VersionRecordAllows(bool& installed);
+    // A version that failed to install lately is not fetched again before its wait is over.
+    bool RetryWaitIsOver();
+    // The version record to put in place with the update: written into the temporary folder,
+    // its source and destination appended to `lines`.
+    bool AddVersionRecord(std::vector<std::string>& lines);
+    std::string VersionRecordPath() const;
+    std::string VersionRecordSource() const;
+    // The start-up housekeeping of a handed-over installation, once no updater works on it: the
+    // updater's report, the downloads it names, their empty folders, the installation
+    // information file and what interrupted writes left. False while an updater holds it.
+    bool RemoveHandedOverFiles();
+    // Logs an installation that did not complete and remembers its version for a while.
+    void TellHandedOverInstall();
     // There is a private temporary folder to work in; a log line otherwise.
     bool HasTempDir() const;
     std::string DownloadTarget(const TServerFile& file) const;
@@ -184,6 +215,9 @@ private:
     // engine starts run at it.
     std::optional<int> hostPriority_;
     CheckReport lastCheck_;
+    InstallReadBack readBack_;
+    std::uint64_t lastDone_ = 0;  // bytes of the last transfer or copy so far
+    std::string launchLine_;      // the log line of a hand-over, written once the updater runs
     bool tickBusy_ = false;
     bool checkInProgress_ = false;
     bool installing_ = false;

@@ -8,6 +8,7 @@ add_library(vellum_engine STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Check.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Clock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EngineRegistry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FailedInstall.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Format.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Install.cpp
   ${CMAKE_CURRENT_LIST_DIR}/JobTransfer.cpp
@@ -17,6 +18,7 @@ add_library(vellum_engine STATIC
   ${CMAKE_CURRENT_LIST_DIR}/TtqVellum.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UpdateJob.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Verify.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VersionRecord.cpp
 )
 target_include_directories(vellum_engine PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(vellum_engine PUBLIC vellum_inet vellum_utils vellum_model vellum_platform vellum_updater_core

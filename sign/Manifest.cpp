@@ -157,7 +157,7 @@ Manifest MakeManifest(const TvlServer& server, std::string_view serverInfoBytes,
             throw VlError("Cannot sign: file " + std::to_string(i + 1) + " of the server information has no name");
         RefuseControlCharacters("the FileName " + file.FileName, file.FileName);
         m.files.push_back(ManifestFile{file.FileName, fileDigest(file.FileName)});
-        if (file.FileSize != 0 && static_cast<std::uint64_t>(file.FileSize) != m.files.back().digest.size)
+        if (file.FileSize > 0 && static_cast<std::uint64_t>(file.FileSize) != m.files.back().digest.size)
             throw VlError("Cannot sign: the server information gives " + file.FileName + " a size of " +
                           std::to_string(file.FileSize) + " bytes, the file has " +
                           std::to_string(m.files.back().digest.size));
@@ -237,7 +237,7 @@ void MatchServer(const Manifest& m, const TvlServer& server)
         if (file.FileName != m.files[i].fileName)
             throw VlError("The server information lists " + file.FileName + " where the signature lists " +
                           m.files[i].fileName);
-        if (file.FileSize != 0 && static_cast<std::uint64_t>(file.FileSize) != m.files[i].digest.size)
+        if (file.FileSize > 0 && static_cast<std::uint64_t>(file.FileSize) != m.files[i].digest.size)
             throw VlError("The server information gives " + file.FileName + " a size of " +
                           std::to_string(file.FileSize) + " bytes, the signature " +
                           std::to_string(m.files[i].digest.size));

@@ -60,7 +60,7 @@ Manifest VerifyManifest(const PublicKey& key, std::string_view signatureFile, st
 
 // Refuses a server information that does not agree with its verified manifest: security stamp,
 // version number and date, and one file line per TServerFile, same name, same order (a FileSize
-// other than 0 must be the manifest's size).
+// above 0 must be the manifest's size; 0 or less gives no size).
 void MatchServer(const Manifest& manifest, const TvlServer& server);
 
 }  // namespace vellum::sign

@@ -1,6 +1,11 @@
 #include "updater/Recovery.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
+
+#include "updater/Journal.h"
 
 #include "updater/InstallInfo.h"
 #include "updater/InstallLock.h"
@@ -35,9 +40,52 @@ bool RecoverLocked(const std::string& infoPath, Steps& steps, std::string& repor
     return true;
 }
 
+namespace {
+
+// A journal whose installation information file has gone (deleted by hand, or by a program that
+// did not wait for the updater) still names files beside their destinations that are half
+// replaced. No updater can be at work on it: an updater holds the information file open from
+// its start. The replacement is finished or undone as any other, under the lock of an empty
+// stand-in for the information file, which goes again afterwards.
+std::string RecoverOrphanedJournal(const std::string& infoPath)
+{
+    if (::access(JournalPath(infoPath).c_str(), F_OK) != 0)
+        return {};
+    const int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    std::string report, error;
+    if (CheckInstallationFiles(infoPath, error)) {
+        InstallLock lock;
+        Steps steps;
+        if (lock.Acquire(infoPath, {}, error)) {
+            switch (RecoverReplacement(infoPath, steps, error)) {
+            case Recovered::Nothing:
+                break;
+            case Recovered::RolledBack:
+                report = "An interrupted installation was undone: every file is as it was before.";
+                break;
+            case Recovered::RolledForward:
+                report = "An interrupted installation was finished: every file was replaced.";
+                break;
+            case Recovered::Failed:
+                report = "An interrupted installation could not be finished or undone: " + error;
+                break;
+            }
+        }
+    }
+    ::unlink(infoPath.c_str());
+    return report;
+}
+
+}  // namespace
+
 std::string RecoverInterruptedInstall(const std::string& infoPath)
 {
     std::string error, report;
+    if (::access(infoPath.c_str(), F_OK) != 0 && errno == ENOENT)
+        return RecoverOrphanedJournal(infoPath);
     if (!CheckInstallationFiles(infoPath, error))
         return {};  // not ours to act on: another user may have written it
     InstallLock lock;

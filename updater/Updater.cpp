@@ -14,6 +14,7 @@
 #include "updater/OwnFiles.h"
 #include "updater/Recovery.h"
 #include "updater/ReplaceFiles.h"
+#include "updater/Report.h"
 #include "updater/Steps.h"
 
 namespace vellum::updater {
@@ -46,6 +47,8 @@ bool RunSetup(const std::vector<std::string>& lines, const std::string& params, 
     std::string setup = lines.empty() ? std::string() : platform::ToNativeSeparators(lines[0]);
     MakeExecutable(setup);
     std::optional<int> code = platform::RunAndWait(CommandOf(setup, params), &error);
+    if (code && *code != 0)
+        error = "The setup program \"" + setup + "\" ended with exit code " + std::to_string(*code) + ".";
     return code == 0;  // a program that cannot start counts as exit code 1
 }
 
@@ -112,6 +115,14 @@ int Install(const Arguments& args, std::string& problem)
     bool done;
     if (args.setupMode) {
         done = RunSetupDownload(args.infoPath, lines, args.setupParams, problem);
+        // The lines after the setup program's are pairs like those of copy mode (the version
+        // record of the product's folder): put in place once the setup program has succeeded.
+        if (done && lines.size() > 1) {
+            const std::vector<std::string> rest(lines.begin() + 1, lines.end());
+            done = ReplaceFiles(PairsFromLines(rest), args.infoPath, steps, problem);
+            if (!done)
+                problem = "The setup program succeeded, but: " + problem;
+        }
     } else {
         done = ReplaceFiles(PairsFromLines(lines), args.infoPath, steps, problem);
     }
@@ -121,10 +132,12 @@ int Install(const Arguments& args, std::string& problem)
             problem += "\r\nEvery file was replaced, but the installation is not marked as completed.";
         done = false;
     }
+    // Told before the relaunch: the program started again reads it at its start.
+    if (!problem.empty())
+        WriteReport(args.infoPath, problem);
     if (args.relaunch && !Relaunch(args, steps, error))
         problem += (problem.empty() ? "" : "\r\n") + error;
-    if (!args.setupMode)
-        FinishReplacement(args.infoPath, steps);
+    FinishReplacement(args.infoPath, steps);
     return done ? 0 : 1;
 }
 
@@ -141,6 +154,7 @@ int Run(const Arguments& args, const WaitLimits& limits)
 {
     std::string error;
     if (args.wait && !WaitUntilWritable(args.appPath, limits, error)) {
+        WriteReport(args.infoPath, error + "\r\nThe update was not installed.");
         ReportError(error + "\r\nThe update was not installed.");
         return 1;
     }
@@ -148,8 +162,11 @@ int Run(const Arguments& args, const WaitLimits& limits)
     // lock that the relaunched program waits for.
     std::string problem;
     int code = Install(args, problem);
-    if (!problem.empty())
+    if (!problem.empty()) {
+        if (code != 0)
+            WriteReport(args.infoPath, problem);
         ReportError(problem);
+    }
     return code;
 }
 

@@ -67,8 +67,9 @@ int Agent::Run(Command command)
     // the log of the run that handed it over, so that the update is told in one log.
     const std::string handedOverLog = command == Command::Updated ? ReadFileText(log_.Path()) : std::string();
     MakeComponents();
-    if (!handedOverLog.empty() && log_.Enabled() && !std::filesystem::exists(log_.Path()))
-        platform::WriteFileAtomically(log_.Path(), handedOverLog);
+    // The housekeeping begins the log afresh, with what it found of the installation, if anything.
+    if (!handedOverLog.empty() && log_.Enabled())
+        platform::WriteFileAtomically(log_.Path(), handedOverLog + ReadFileText(log_.Path()));
     LogStart(command);
     if (command != Command::Updated) {
         std::unique_ptr<QObject> tray;
@@ -91,8 +92,15 @@ void Agent::LogStart(Command command)
     if (command != Command::Updated)
         return;
     for (const auto& component : components_) {
-        if (component)
-            log_.WriteLogLine(component->URLFile() + ": installed version " + component->VersionNumber() + ".");
+        if (!component)
+            continue;
+        const UpdateJob::InstallReadBack& install = component->Job().LastInstall();
+        if (install.found && !install.completed) {
+            const std::string version = install.number.empty() ? install.date : install.number;
+            Fail(component->URLFile() + ": the update to version " + version + " was not installed (see vl.log)");
+            continue;
+        }
+        log_.WriteLogLine(component->URLFile() + ": installed version " + component->VersionNumber() + ".");
     }
 }
 
@@ -201,6 +209,7 @@ Agent::EntryResult Agent::CheckEntry(TtqVellum& component, Command command, bool
         return EntryResult::Next;
     case Outcome::Refused:
     case Outcome::NotInstalled:
+    case Outcome::Postponed:
     case Outcome::NotRun:
         break;
     }

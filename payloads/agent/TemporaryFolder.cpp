@@ -38,4 +38,14 @@ void UseOwnTemporaryFolder(const std::string& agentFolder)
     ::setenv("TMPDIR", (shared + name).c_str(), 1);
 }
 
+void RemoveEmptyTemporaryFolders(const std::string& agentFolder)
+{
+    const std::string temp = GetTempDir();
+    const std::string below = agentFolder + "Temp/";
+    if (temp.compare(0, below.size(), below) != 0)
+        return;
+    // From the private folder up to, not including, the agent's folder, while each is empty.
+    RemoveEmptyFoldersBelow(agentFolder, temp + "-");
+}
+
 }  // namespace vellum::agent

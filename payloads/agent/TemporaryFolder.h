@@ -9,4 +9,9 @@ namespace vellum::agent {
 // TMPDIR for this process and the programs it starts (the updater, and vl.exe started again).
 void UseOwnTemporaryFolder(const std::string& agentFolder);
 
+// When no other place would do and the temporary folder lies below the agent's folder ("Temp/"),
+// the folders of that chain that are empty at the end of a run go, so that the product's folder
+// keeps no empty "Temp/".
+void RemoveEmptyTemporaryFolders(const std::string& agentFolder);
+
 }  // namespace vellum::agent

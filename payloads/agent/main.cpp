@@ -138,6 +138,7 @@ int main(int argc, char** argv)
         Agent agent(client, setup);
         status = agent.Run(parsed.command);
     }
+    RemoveEmptyTemporaryFolders(setup.folder);
     platform::SetPrompter(nullptr);
     return status;
 }

@@ -19,6 +19,8 @@ vellum_add_test(engine_update_tests
     ${update_test_dir}/SignedCheckTest.cpp
     ${update_test_dir}/TellLabelTest.cpp
     ${update_test_dir}/TimerTest.cpp
+    ${update_test_dir}/VersionRecordTest.cpp
+    ${update_test_dir}/HandedOverTest.cpp
   LIBS vellum_wizard vellum_sign)
 vellum_embed_payload(engine_update_tests NAME VLEXE TYPE EXE FILE "${update_test_dir}/data/fake-updater.sh")
 

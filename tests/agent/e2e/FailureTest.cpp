@@ -55,11 +55,11 @@ TEST_F(AgentE2eTest, ARefusedSecurityCodeDownloadsNothingAndStillStartsTheProduc
     EXPECT_TRUE(Requests("files/").empty()) << "nothing is downloaded";
     EXPECT_EQ(Requests("update_01.inf", 1).size(), 1u);
     ExpectNotUpdated();
-    EXPECT_TRUE(Questions().empty()) << "a refused update is not offered";
-    EXPECT_NE(LogText().find("Update refused. The security code of the server information does not match this "
-                             "program's: {00000000-0000-0000-0000-000000000000}"),
-              std::string::npos)
-        << LogText();
+    const std::string refusal = "Update refused. The security code of the server information does not match this "
+                                "program's: {00000000-0000-0000-0000-000000000000}";
+    // A refused update is not offered; the refusal is told.
+    EXPECT_EQ(Questions(), Lines{"Vellum / " + refusal});
+    EXPECT_NE(LogText().find(refusal), std::string::npos) << LogText();
     EXPECT_EQ(ProductRuns(), Lines{Launched()});
 }
 

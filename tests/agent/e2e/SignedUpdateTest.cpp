@@ -25,6 +25,7 @@ protected:
     {
         AgentE2eTest::SetUp();
         ShipKey(key);
+        server.ServerFiles.Clear();  // a table's case starts again with SetUp
         MakeServer(server, "http:");
     }
     void ShipKey(const sign::PrivateKey& publisher)
@@ -153,6 +154,15 @@ TEST_F(SignedUpdateTest, AnUpdateThatIsNotTheSignedOneInstallsNothing)
              PublishSignature(ManifestOf(server), key);
          },
          "lib/extra.dat differs: 7 bytes, signed 18"},
+        {"download larger than signed",
+         [this] {
+             // The transfer stops at the signed size: told as a refusal like any other.
+             for (int i = 0; i < server.ServerFiles.Count(); ++i)
+                 server.ServerFiles.Item(i).FileSize = 0;
+             Publish(server, {{"lib/extra.dat", "new lib/extra.dat and then some"}});
+             PublishSignature(ManifestOf(server), key);
+         },
+         "lib/extra.dat differs: more than 18 bytes, signed 18."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -48,9 +48,12 @@ TEST_F(AgentE2eTest, AnExternalSetupCountsOnlyWhenItSucceeds)
         EXPECT_EQ(ProductRuns(), Lines{Launched()});
         const std::size_t asked = Questions().size();
 
-        // The next run offers the update again unless the setup counted as installed.
+        // The next run does not offer the update again: it is installed, or it failed a moment
+        // ago and waits before it is fetched again; the failure is told.
         const AgentRun second = RunAgent({}, "No");
-        EXPECT_EQ(Questions().size(), c.installed ? asked : asked + 1) << LogText();
+        EXPECT_EQ(Questions().size(), asked) << LogText();
+        EXPECT_EQ(second.exitCode, c.installed ? 0 : 1) << second.err;
+        EXPECT_EQ(LogText().find("it is not fetched again before") != std::string::npos, !c.installed) << LogText();
         EXPECT_EQ(ContentOf(proof), "/silent\n") << "declined, nothing runs";
         EXPECT_EQ(ProductRuns().size(), 2u);
         ExpectNotUpdated();

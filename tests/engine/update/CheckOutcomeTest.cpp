@@ -96,7 +96,11 @@ TEST_F(CheckOutcomeTest, SecurityCodeRefusesAnotherProductsUpdateBeforeAnyDownlo
         EXPECT_EQ(log[1],
                   "Update refused. The security code of the server information does not match this program's: " +
                       c.serverCode);
-        EXPECT_TRUE(prompter.asked.empty());
+        // Told in a normal run, as every refusal.
+        ASSERT_EQ(prompter.asked.size(), 1u);
+        EXPECT_EQ(prompter.asked[0].kind, platform::MsgKind::Error);
+        EXPECT_EQ(prompter.asked[0].text, log[1]);
+        prompter.asked.clear();
         EXPECT_FALSE(fs::exists(GetTempDir() + "a.bin"));
     }
 }

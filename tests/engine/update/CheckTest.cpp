@@ -59,15 +59,17 @@ TEST_F(CheckTest, SelfUpgradeWithBackupWritesTheInstallationInformation)
         "Creating installation information file: " + tmp + "update_01.vli",
         "Backing up file: " + app + "a.bin",
         "Installation information file created successfully.",
-        "Launching updater.",
-        "Closing application.",
+        // The fixture's host stops the hand-over: nothing is launched, so that is not logged.
+        "Updater not started: the host stopped the hand-over.",
     };
     EXPECT_EQ(LogAfterCheckStart(), expected);
     const Lines info = {"1.02.00", "2006-11-01 10:00:00", tmp + "a.bin", app + "a.bin", tmp + "b.bin",
-                        app + "tools/b.bin"};
+                        app + "tools/b.bin", tmp + "update_01.vli.ver", app + "update_01.ver"};
     EXPECT_EQ(FileLines(InfoPath()), info);
     EXPECT_EQ(ReadFile(app + "backup/a.bin"), "old a");
-    EXPECT_TRUE(fs::is_directory(app + "tools"));
+    // The updater makes the destination's folder when it puts the file there: a hand-over that
+    // is stopped leaves no empty folder in the product.
+    EXPECT_FALSE(fs::exists(app + "tools"));
     EXPECT_EQ(ReadFile(tmp + "b.bin"), "new b");
     EXPECT_TRUE(launchAsked);
     EXPECT_FALSE(fs::exists(tmp + "update_01.inf"));  // the server information copy is gone
@@ -136,6 +138,7 @@ TEST_F(CheckTest, CloseExeOffNeitherAsksNorCloses)
 {
     WriteServer("1.02.00", {{"a.bin", "a"}});
     engine->SetCloseEXE(false);
+    engine->OnLaunchUpdater = nullptr;  // the stand-in updater this program carries is started
     prompter.messageAnswers = {MsgResult::Yes};
     engine->CheckForUpdate(false);
     const Lines log = LogAfterCheckStart();
@@ -199,7 +202,11 @@ TEST_F(CheckTest, FileNamesThatLeaveTheirFolderAreRefusedBeforeAnything)
         const Lines log = LogAfterCheckStart();
         ASSERT_EQ(log.size(), 2u) << c.file.fileName;
         EXPECT_EQ(log[1].rfind("Update refused. ", 0), 0u) << log[1];
-        EXPECT_TRUE(prompter.asked.empty());
+        // Told in a normal run, as every refusal.
+        ASSERT_EQ(prompter.asked.size(), 1u);
+        EXPECT_EQ(prompter.asked[0].kind, MsgKind::Error);
+        EXPECT_EQ(prompter.asked[0].text, log[1]);
+        prompter.asked.clear();
         EXPECT_FALSE(fs::exists(InfoPath()));
     }
 }
@@ -217,11 +224,48 @@ TEST_F(CheckTest, ExternalSetup)
     const Lines tail = {"Download of installation files completed successfully",
                         "External setup file downloaded successfully.",
                         "Creating installation information file: " + tmp + "update_01.vli",
-                        "Installation information file created successfully.", "Launching setup file / updater."};
+                        "Installation information file created successfully.",
+                        "Updater not started: the host stopped the hand-over."};
     const Lines log = LogAfterCheckStart();
     ASSERT_GE(log.size(), tail.size());
     EXPECT_EQ(Lines(log.end() - static_cast<long>(tail.size()), log.end()), tail);
-    EXPECT_EQ(FileLines(InfoPath()), (Lines{"1.02.00", "2006-11-01 10:00:00", tmp + "setup.sh"}));
+    EXPECT_EQ(FileLines(InfoPath()), (Lines{"1.02.00", "2006-11-01 10:00:00", tmp + "setup.sh",
+                                            tmp + "update_01.vli.ver", app + "update_01.ver"}));
+}
+
+TEST_F(CheckTest, ASetupProgramInASubFolderIsTheDownloadItNames)
+{
+    struct Case {
+        const char* what;
+        std::vector<ServerFileSpec> files;
+        const char* exeFile;
+        std::string setup;  // line 3 of the information file; empty: the setup program is lost
+    };
+    const Case cases[] = {
+        {"named by its last part", {{"Data\\setup.sh", "#!/bin/sh\n"}, {"Data/other.dat", "d"}}, "setup.sh",
+         "Data/setup.sh"},
+        {"named whole", {{"Data/setup.sh", "#!/bin/sh\n"}}, "Data\\setup.sh", "Data/setup.sh"},
+        {"at the top", {{"setup.sh", "#!/bin/sh\n"}, {"Data/setup.sh", "#!/bin/sh\n"}}, "setup.sh", "setup.sh"},
+        {"two rows end in the name", {{"a/setup.sh", "1"}, {"b/setup.sh", "2"}}, "setup.sh", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        WriteServer("1.02.00", c.files, TvlUpgradeMethod::umUseExternalSetup, true,
+                    [&](TvlServer& server) { server.ExeFile = c.exeFile; });
+        engine->SetShowMessages(0);
+        engine->SetCloseEXE(false);
+        engine->CheckForUpdate(false);
+        if (c.setup.empty()) {
+            EXPECT_EQ(LogAfterCheckStart().back(), "Deleting: " + tmp + "b/setup.sh");
+            EXPECT_FALSE(fs::exists(InfoPath()));
+            continue;
+        }
+        const Lines info = FileLines(InfoPath());
+        ASSERT_GE(info.size(), 3u);
+        EXPECT_EQ(info[2], tmp + c.setup);
+    }
 }
 
 TEST_F(CheckTest, ExternalSetupProgramMissing)
@@ -388,11 +432,37 @@ TEST_F(ReadInstallInfoTest, UnfinishedInstallationIsOfferedAgainOnlyWithPromptCa
     }
 }
 
-TEST_F(ReadInstallInfoTest, FileWithAnEmptyDateIsIgnored)
+TEST_F(ReadInstallInfoTest, AnUpdateWithOnlyAVersionNumberOrDateIsRecorded)
 {
-    WriteFile(InfoPath(), "1.02.00\r\n\r\nCompleted\r\n");
-    EXPECT_FALSE(Job().ReadInstallInfo());
-    EXPECT_EQ(engine->VersionNumber(), "1.01.00");
+    struct Case {
+        const char* number;
+        const char* date;
+        const char* adoptedNumber;
+        const char* adoptedDate;
+    };
+    const Case cases[] = {
+        {"1.02.00", "", "1.02.00", "2006-10-01 21:08:42"},
+        {"", "2006-11-01 10:00:00", "1.01.00", "2006-11-01 10:00:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        TearDown();
+        SetUp();
+        engine->SetVersionNumber("1.01.00");
+        WriteFile(InfoPath(), std::string(c.number) + "\r\n" + c.date + "\r\nCompleted\r\n");
+        EXPECT_TRUE(Job().ReadInstallInfo());
+        EXPECT_EQ(engine->VersionNumber(), c.adoptedNumber);
+        EXPECT_EQ(engine->VersionDate(), c.adoptedDate);
+        // The next run of the same build takes it from the settings store.
+        TtqVellum next;
+        next.SetSchedule(TvlSchedule::schNone);
+        next.SetVersionDate("2006-10-01 21:08:42");
+        next.SetVersionNumber("1.01.00");
+        std::filesystem::remove(InfoPath());
+        next.Job().OnCheckTimer();
+        EXPECT_EQ(next.VersionNumber(), c.adoptedNumber);
+        EXPECT_EQ(next.VersionDate(), c.adoptedDate);
+    }
 }
 
 TEST_F(ReadInstallInfoTest, FirstTickAdoptsTheInstallationAndClearsTheLeftovers)
@@ -513,7 +583,10 @@ TEST_F(LaunchUpdaterTest, VetoWritesAndStartsNothing)
 {
     engine->OnLaunchUpdater = [](UpdateView*, bool& launch) { launch = false; };
     engine->CheckForUpdate(false);
-    EXPECT_EQ(LogAfterCheckStart().back(), "Closing application.");
+    const Lines log = LogAfterCheckStart();
+    EXPECT_EQ(log.back(), "Updater not started: the host stopped the hand-over.");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Launching updater."), 0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Closing application."), 0);
     EXPECT_FALSE(fs::exists(UpdateJob::UpdaterPath()));
     QThread::msleep(100);
     EXPECT_FALSE(fs::exists(InfoPath() + ".args"));
@@ -526,10 +599,15 @@ TEST_F(LaunchUpdaterTest, UpdaterThatCannotBeWrittenIsNotStarted)
     WriteFile(UpdateJob::UpdaterPath() + "/planted", "x");
     engine->CheckForUpdate(false);
     const Lines log = LogAfterCheckStart();
-    EXPECT_EQ(log[log.size() - 2], "Closing application.");
-    EXPECT_EQ(log.back().rfind("Updater not started: ", 0), 0u) << log.back();
+    EXPECT_EQ(log[log.size() - 3], "Installation information file created successfully.");
+    EXPECT_EQ(log[log.size() - 2].rfind("Updater not started: ", 0), 0u) << log[log.size() - 2];
+    EXPECT_EQ(log.back(), "Deleting: " + tmp + "a.bin");
     QThread::msleep(100);
     EXPECT_FALSE(fs::exists(InfoPath() + ".args"));
+    // Nothing of the update stays to be read back or fetched from.
+    EXPECT_FALSE(fs::exists(InfoPath()));
+    EXPECT_FALSE(fs::exists(tmp + "a.bin"));
+    EXPECT_FALSE(fs::exists(tmp + "update_01.vli.ver"));
     fs::remove_all(UpdateJob::UpdaterPath());
 }
 

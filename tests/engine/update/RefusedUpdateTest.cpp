@@ -72,7 +72,11 @@ TEST_F(RefusedUpdateTest, ControlCharactersInTheServerInformationAreRefusedBefor
             EXPECT_EQ(log[1], refusal + c.shown);
         else
             EXPECT_EQ(log[1].rfind(refusal, 0), 0u) << log[1];
-        EXPECT_TRUE(prompter.asked.empty());
+        // Told in a normal run, as every refusal.
+        ASSERT_EQ(prompter.asked.size(), 1u);
+        EXPECT_EQ(prompter.asked[0].kind, platform::MsgKind::Error);
+        EXPECT_EQ(prompter.asked[0].text, log[1]);
+        prompter.asked.clear();
         EXPECT_FALSE(fs::exists(tmp + "a.bin"));
         EXPECT_FALSE(fs::exists(InfoPath()));
         EXPECT_FALSE(launchAsked);

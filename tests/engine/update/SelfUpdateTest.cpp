@@ -45,6 +45,7 @@ protected:
         tmp = GetTempDir();
         fs::remove_all(tmp);
         fs::remove(platform::SettingsFilePath());
+        fs::remove(appDir + "update_01.ver");  // the folder's record of the installed version
         ::setenv("VELLUM_APP_DIR", appDir.c_str(), 1);
         ::setenv("VLHOST_RECORD", record.c_str(), 1);
         ::setenv("VLHOST_VERSION", "1.01.00", 1);
@@ -156,6 +157,9 @@ protected:
         EXPECT_FALSE(fs::exists(tmp + "one.dat"));
         EXPECT_FALSE(fs::exists(tmp + "lib")) << "the download's empty sub-folder";
         EXPECT_TRUE(RunLog(2).empty());
+        // The updater put the folder's record in place with the files.
+        EXPECT_EQ(ReadFile(appDir + "update_01.ver"), "installed-version=1.02.00\ninstalled-date=2006-11-01 10:00:00\n"
+                                                      "highest-version=1.02.00\nhighest-date=2006-11-01 10:00:00\n");
     }
 
     TempFolder install;
@@ -399,6 +403,14 @@ TEST_F(NetworkUpdateTest, ExternalSetupSucceedsOrFails)
         // Without the completion marker the update stays unrecorded and is offered again.
         EXPECT_TRUE(Has(exitCode == 0 ? "version-at-exit: 1.02.00" : "version-at-exit: 1.01.00")) << ReadFile(record);
         EXPECT_EQ(Registry("CheckedVersion"), exitCode == 0 ? "1.02.00" : "");
+        EXPECT_EQ(fs::exists(appDir + "update_01.ver"), exitCode == 0) << "the folder's record";
+        EXPECT_FALSE(fs::exists(tmp + "setup.sh")) << "the setup program goes at the next start";
+        if (exitCode != 0) {
+            const Lines second = RunLog(2);
+            ASSERT_FALSE(second.empty());
+            EXPECT_EQ(second[0], "The installation of version 1.02.00 did not complete: The setup program \"" + tmp +
+                                     "setup.sh\" ended with exit code 2.");
+        }
         fs::remove(record);
         TearDown();
     }

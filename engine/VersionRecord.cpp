@@ -1,0 +1,102 @@
+#include "engine/VersionRecord.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/UtilsVersion.h"
+
+namespace vellum {
+namespace {
+
+// Four short lines; anything much larger is not a record.
+constexpr std::size_t kLargestRecord = 4096;
+
+// The newer of two version texts; an empty one counts as none.
+std::string Higher(const std::string& a, const std::string& b)
+{
+    if (a.empty())
+        return b;
+    if (b.empty())
+        return a;
+    return CompareVersions(a, b) >= 0 ? a : b;
+}
+
+}  // namespace
+
+std::string VersionRecordFileName(std::string_view urlFile)
+{
+    const auto dot = urlFile.rfind('.');
+    const auto slash = urlFile.find_last_of("/\\");
+    const bool hasExtension = dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
+    return std::string(hasExtension ? urlFile.substr(0, dot) : urlFile) + ".ver";
+}
+
+VersionRecord ParseVersionRecord(std::string_view text)
+{
+    VersionRecord record;
+    const std::pair<std::string_view, std::string*> keys[] = {
+        {"installed-version", &record.installedVersion},
+        {"installed-date", &record.installedDate},
+        {"highest-version", &record.highestVersion},
+        {"highest-date", &record.highestDate},
+    };
+    while (!text.empty()) {
+        const auto nl = text.find('\n');
+        std::string_view line = text.substr(0, nl);
+        text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        const auto eq = line.find('=');
+        if (eq == std::string_view::npos)
+            continue;
+        for (const auto& [key, value] : keys)
+            if (line.substr(0, eq) == key)
+                *value = std::string(line.substr(eq + 1));
+    }
+    return record;
+}
+
+std::string VersionRecordText(const VersionRecord& record)
+{
+    return "installed-version=" + record.installedVersion + "\ninstalled-date=" + record.installedDate +
+           "\nhighest-version=" + record.highestVersion + "\nhighest-date=" + record.highestDate + "\n";
+}
+
+VersionRecord RecordInstalled(const VersionRecord& previous, const std::string& number, const std::string& date)
+{
+    return {number, date, Higher(previous.highestVersion, number), Higher(previous.highestDate, date)};
+}
+
+RecordState ReadVersionRecord(const std::string& path, VersionRecord& record, std::string& error)
+{
+    record = {};
+    // A link is not followed: the record is a plain file of the product's folder.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return RecordState::Missing;
+        error = "Cannot open \"" + path + "\": " + std::strerror(errno);
+        return RecordState::Unreadable;
+    }
+    struct stat st {};
+    std::string text(kLargestRecord + 1, '\0');
+    ssize_t n = -1;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        n = ::read(fd, text.data(), text.size());
+    else
+        errno = EINVAL;
+    const int err = errno;
+    ::close(fd);
+    if (n < 0 || static_cast<std::size_t>(n) > kLargestRecord) {
+        error = "Cannot read \"" + path + "\": " + (n < 0 ? std::strerror(err) : "it is not a version record");
+        return RecordState::Unreadable;
+    }
+    text.resize(static_cast<std::size_t>(n));
+    record = ParseVersionRecord(text);
+    return RecordState::Read;
+}
+
+}  // namespace vellum
