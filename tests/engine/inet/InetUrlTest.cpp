@@ -103,8 +103,8 @@ TEST(LocationWithPort, ShowsThePortTheTransferUsesAndKeepsTheRestAsWritten)
         {"http://example.com", 8080, "http://example.com:8080"},
         {"http://user:secret@example.com/x/", 8080, "http://user:secret@example.com:8080/x/"},
         {"http://[::1]/x/", 8080, "http://[::1]:8080/x/"},
-        // As the publisher wrote it: blanks and "\" stay, "\" ends the host as "/" does.
-        {"http://example.com\my updates\", 8080, "http://example.com:8080\my updates\"},
+        // As the publisher wrote it: blanks and "\" stay; "\" ends the host as "/" does.
+        {"http://example.com\\my updates\\", 8080, "http://example.com:8080\\my updates\\"},
         // Folders of this computer have no port.
         {"/srv/updates/", 8080, "/srv/updates/"},
         {"file:///srv/updates/", 8080, "file:///srv/updates/"},

@@ -55,6 +55,15 @@ protected:
         return done();
     }
 
+    void Show()
+    {
+        window.show();
+        // The window's first painting is not the check's doing.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        RunUntil([] { return false; }, 0.1);
+        longestPause = 0;
+    }
+
     template <class T>
     T* Find(const char* name) const
     {
@@ -72,7 +81,7 @@ TEST_F(DeploymentWindowTest, TheBarMovesAndRowsFillInWhileTheWindowAnswers)
 {
     // Three files of 30000 bytes in 30 pieces, 10 to 20 ms apart: about a second in all.
     SlowDeployment slow(30000, 1000, {"10", "15", "20"});
-    window.show();
+    Show();
     window.Start(slow.client.InfoFiles, slow.setup);
     auto* bar = Find<QProgressBar>("pbDeployment");
     EXPECT_TRUE(bar->isVisible());
@@ -103,7 +112,7 @@ TEST_F(DeploymentWindowTest, CancelStopsTheCheckWithinATenthOfASecond)
 {
     // A file of two MB in pieces of ten bytes, 50 ms apart: it would take hours.
     SlowDeployment slow(2000000, 10, {"50", "60"});
-    window.show();
+    Show();
     window.Start(slow.client.InfoFiles, slow.setup);
     ASSERT_TRUE(RunUntil([&] { return window.model().Rows().size() == 1; }, 10));
     // Let the long file run a while.
