@@ -204,8 +204,7 @@ TEST_F(PublishTest, AnUpdateWrittenByTheManagerUpdatesAnInstalledProgram)
     prompter.pathAnswers.push_back((ManagerDir() / "MyApp.dat").string());
     Click("btnNext");
     ClickLink(8);
-    Click("btnCheckDeployment");
-    auto* checked = window->findChild<manager::DeploymentWindow*>("fmDeployment");
+    auto* checked = CheckDeployment();
     ASSERT_NE(checked, nullptr);
     std::vector<std::string> rows;
     for (const auto& row : checked->model().Rows())

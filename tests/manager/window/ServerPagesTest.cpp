@@ -7,11 +7,9 @@
 #include <QTextEdit>
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include "manager/pages/AgentPage.h"
-#include "manager/pages/DeploymentWindow.h"
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
 #include "platform/ModelFile.h"
@@ -314,15 +312,9 @@ TEST_F(ServerPagesTest, EveryShownLocationCarriesAPortThatIsNotTheProtocols)
         const std::string fileDirectory = Find<QLabel>("elFileDir")->text().toStdString();
         ClickLink(8);
         const std::vector<std::string> lines = InstructionLines();
-        Click("btnCheckDeployment");
-        auto* check = window->findChild<manager::DeploymentWindow*>("fmDeployment");
-        ASSERT_NE(check, nullptr);
         // Nothing listens there: the check ends at once, its rows still name the place.
-        QElapsedTimer clock;
-        clock.start();
-        while (check->job().Running() && clock.elapsed() < 20000)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_FALSE(check->job().Running());
+        auto* check = CheckDeployment();
+        ASSERT_NE(check, nullptr);
         const auto rows = check->model().Rows();
         ASSERT_FALSE(rows.empty());
 
