@@ -153,6 +153,7 @@ DeploymentWindow::DeploymentWindow(QWidget* parent) : QDialog(parent)
     cancel_ = buttons->button(QDialogButtonBox::Cancel);
     cancel_->setObjectName("btnDeploymentCancel");
     cancel_->setEnabled(false);
+    cancel_->hide();  // shown while a check runs
     close_ = buttons->button(QDialogButtonBox::Close);
     close_->setObjectName("btnDeploymentClose");
     connect(cancel_, &QPushButton::clicked, job_, &DeploymentJob::Cancel);
@@ -193,6 +194,7 @@ void DeploymentWindow::Start(const TInfoFiles& entries, vellum::deploy::Deployme
     progress_->setFormat(QString());
     progress_->show();
     cancel_->setEnabled(true);
+    cancel_->show();
     cancel_->setDefault(true);
     cancel_->setFocus();
     job_->Start(entries, std::move(setup));
@@ -221,6 +223,7 @@ void DeploymentWindow::ShowProgress()
 void DeploymentWindow::Ended(bool cancelled)
 {
     cancel_->setEnabled(false);
+    cancel_->hide();
     close_->setDefault(true);
     close_->setFocus();
     FitColumns();
