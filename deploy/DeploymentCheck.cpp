@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "deploy/ProjectSigning.h"
+#include "engine/InetUrl.h"
 #include "engine/Transfer.h"
 #include "model/Errors.h"
 #include "model/Scramble.h"
@@ -52,15 +53,40 @@ private:
     int count_ = 0;
 };
 
+// Thrown through the transfer layer or the reading of a file when the check is cancelled: it
+// releases what it holds on the way, and the check ends there.
+struct Stopped {};
+
 // Asks nothing and shows nothing: a login the server refuses is a row of the table, not a dialog.
+// Reports the bytes received and stops the transfer as soon as the check is cancelled.
 class QuietObserver : public TransferObserver {
 public:
-    void Progress(std::uint64_t done, std::uint64_t, std::uint64_t) override { received = std::max(received, done); }
+    QuietObserver(DeploymentObserver& check, std::function<void(std::uint64_t)> progress)
+        : check_(check), progress_(std::move(progress))
+    {
+    }
+    void Progress(std::uint64_t done, std::uint64_t, std::uint64_t) override
+    {
+        received = std::max(received, done);
+        progress_(received);
+    }
+    // A transfer reads CancelRequested only after a block: a server that is slow to answer or
+    // to send would hold the check for as long as it waits.
+    void Waiting() override
+    {
+        if (check_.Cancelled())
+            throw Stopped{};
+    }
+    bool CancelRequested() override { return check_.Cancelled(); }
     std::optional<platform::Login> AskLogin(const std::string&, const std::string&) override { return std::nullopt; }
     void Tell(const std::string&, const std::string&) override {}
     bool AskYesNo(const std::string&, const std::string&) override { return false; }
 
     std::uint64_t received = 0;
+
+private:
+    DeploymentObserver& check_;
+    std::function<void(std::uint64_t)> progress_;
 };
 
 // "http:" -> "http://"; "file:" is a folder of this computer and has no prefix.
@@ -88,33 +114,69 @@ struct Remote {
     std::int32_t port = 0;
     std::string userName;
     std::string password;  // plain
+
+    // The place as the table shows it: a URL with the port the transfer uses.
+    std::string Shown() const { return isFile ? location : LocationWithPort(location, port); }
+};
+
+// One row of the check to come: a file to fetch and compare with the local copy, or a row that
+// is known without fetching anything (a gap on the publisher's side).
+struct Task {
+    DeploymentRow row;          // the file; the status too when it is known already
+    Remote remote;
+    std::string localPath;      // empty: nothing to fetch
+    std::string note;           // a detail that stands whatever the comparison finds
+    std::uint64_t size = 0;     // of the local copy: the most bytes this row reads
 };
 
 class Checker {
 public:
-    explicit Checker(const DeploymentSetup& setup) : setup_(setup) {}
+    Checker(const DeploymentSetup& setup, DeploymentObserver& observer) : setup_(setup), observer_(observer) {}
 
-    DeploymentRow Row(const std::string& name, const Remote& remote, const std::string& localPath)
+    // The row of `task`; `before` are the bytes of the rows done so far.
+    DeploymentRow Row(const Task& task, std::uint64_t before)
     {
-        DeploymentRow row{name, remote.location, {}, {}};
+        before_ = before;
+        size_ = task.size;
+        DeploymentRow row = task.row;
+        if (task.localPath.empty())
+            return row;
         std::error_code ec;
-        if (!fs::is_regular_file(localPath, ec)) {
-            row.status = "no local copy: " + localPath;
+        if (!fs::is_regular_file(task.localPath, ec)) {
+            row.status = "no local copy: " + task.localPath;
             return row;
         }
         try {
-            const sign::Digest local = sign::DigestOfFile(localPath);
-            if (remote.isFile)
-                Compare(row, remote.location, local);
+            const sign::Digest local = Digest(task.localPath);
+            if (task.remote.isFile)
+                Compare(row, task.remote.location, local);
             else
-                Download(row, remote, local);
+                Download(row, task.remote, local);
         } catch (const std::exception& e) {
             row.status = e.what();
         }
+        if (!task.note.empty())
+            row.detail = task.note;
         return row;
     }
 
 private:
+    // Reading the local copy is the first half of a row, the server's copy the second.
+    sign::Digest Digest(const std::string& path, std::uint64_t offset = 0)
+    {
+        return sign::DigestOfFile(path, [this, offset](std::uint64_t read) {
+            if (observer_.Cancelled())
+                throw Stopped{};
+            Report(offset + read);
+        });
+    }
+
+    void Report(std::uint64_t bytes)
+    {
+        // Each row counts its local copy's size twice over (read here, read or fetched there).
+        observer_.Progress(before_ + std::min(bytes, 2 * size_) / 2);
+    }
+
     void Compare(DeploymentRow& row, const std::string& served, const sign::Digest& local)
     {
         std::error_code ec;
@@ -122,7 +184,7 @@ private:
             row.status = kMissing;
             return;
         }
-        const sign::Digest remote = sign::DigestOfFile(served);
+        const sign::Digest remote = Digest(served, local.size);
         if (remote.size != local.size) {
             row.status = kDiffers;
             row.detail = std::to_string(remote.size) + " bytes on the server, " + std::to_string(local.size) + " here";
@@ -150,9 +212,11 @@ private:
         request.caFile = setup_.caFile;
         request.connectTimeout = setup_.connectTimeout;
         request.stallTimeout = setup_.connectTimeout;
-        QuietObserver observer;
+        QuietObserver observer(observer_, [this, &local](std::uint64_t received) { Report(local.size + received); });
         const std::string target = scratch_.NextFile();
         const TransferResult result = InetDownloadFile(request, target, observer);
+        if (result.cancelled)
+            throw Stopped{};
         if (result.ok) {
             Compare(row, target, local);
             std::error_code ignored;
@@ -176,7 +240,10 @@ private:
     }
 
     const DeploymentSetup& setup_;
+    DeploymentObserver& observer_;
     ScratchFolder scratch_;
+    std::uint64_t before_ = 0;
+    std::uint64_t size_ = 0;
 };
 
 Remote EntryLocation(const TInfoFile& entry, const std::string& name)
@@ -205,22 +272,36 @@ Remote FileLocation(const TvlServer& server, const std::string& fileName)
     return remote;
 }
 
-void CheckEntry(Checker& checker, const TInfoFile& entry, const DeploymentSetup& setup,
-                std::vector<DeploymentRow>& rows)
+Task Fetch(const std::string& name, const Remote& remote, const std::string& localPath)
+{
+    Task task{{name, remote.Shown(), {}, {}}, remote, localPath, {}, 0};
+    std::error_code ec;
+    if (fs::is_regular_file(localPath, ec))
+        task.size = fs::file_size(localPath, ec);
+    if (ec)
+        task.size = 0;
+    return task;
+}
+
+Task Known(const std::string& name, const std::string& status) { return Task{{name, {}, status, {}}, {}, {}, {}, 0}; }
+
+// The rows of one entry, read from the publisher's files only: nothing is fetched yet.
+void PlanEntry(const TInfoFile& entry, const DeploymentSetup& setup, std::vector<Task>& tasks)
 {
     const std::string& name = entry.FileName;
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
-        rows.push_back({name, {}, "not a file name of the output folder", {}});
+        tasks.push_back(Known(name, "not a file name of the output folder"));
         return;
     }
     const std::string localInf = (fs::path(setup.outputFolder) / name).string();
-    rows.push_back(checker.Row(name, EntryLocation(entry, name), localInf));
+    tasks.push_back(Fetch(name, EntryLocation(entry, name), localInf));
+    const std::size_t infTask = tasks.size() - 1;
 
     const std::string sigName = sign::SignaturePath(name);
     const std::string localSig = sign::SignaturePath(localInf);
     std::error_code ec;
     if (setup.signing || fs::exists(localSig, ec))
-        rows.push_back(checker.Row(sigName, EntryLocation(entry, sigName), localSig));
+        tasks.push_back(Fetch(sigName, EntryLocation(entry, sigName), localSig));
 
     if (!fs::is_regular_file(localInf, ec))
         return;
@@ -228,7 +309,7 @@ void CheckEntry(Checker& checker, const TInfoFile& entry, const DeploymentSetup&
     try {
         server.LoadFromFile(localInf);
     } catch (const std::exception& e) {
-        rows.back().detail = e.what();
+        tasks[infTask].note = e.what();
         return;
     }
     // A redirection lists web addresses, not files to fetch.
@@ -242,22 +323,51 @@ void CheckEntry(Checker& checker, const TInfoFile& entry, const DeploymentSetup&
         try {
             if (folder.empty())
                 throw VlError("no local folder is set for " + name);
-            rows.push_back(checker.Row(fileName, FileLocation(server, fileName), sign::LocalFilePath(folder, fileName)));
+            tasks.push_back(Fetch(fileName, FileLocation(server, fileName), sign::LocalFilePath(folder, fileName)));
         } catch (const std::exception& e) {
-            rows.push_back({fileName, {}, e.what(), {}});
+            tasks.push_back(Known(fileName, e.what()));
         }
     }
 }
 
 }  // namespace
 
+std::vector<DeploymentRow> CheckDeployment(const TInfoFiles& entries, const DeploymentSetup& setup,
+                                           DeploymentObserver& observer)
+{
+    std::vector<Task> tasks;
+    for (int i = 0; i < entries.Count(); ++i)
+        PlanEntry(entries.Item(i), setup, tasks);
+    std::vector<DeploymentRow> planned;
+    std::uint64_t total = 0;
+    for (const Task& task : tasks) {
+        planned.push_back(task.row);
+        total += task.size;
+    }
+    observer.Planned(planned, total);
+
+    Checker checker(setup, observer);
+    std::vector<DeploymentRow> rows;
+    std::uint64_t done = 0;
+    for (const Task& task : tasks) {
+        if (observer.Cancelled())
+            break;
+        try {
+            rows.push_back(checker.Row(task, done));
+        } catch (const Stopped&) {
+            break;
+        }
+        done += task.size;
+        observer.Progress(done);
+        observer.RowDone(rows.size() - 1, rows.back());
+    }
+    return rows;
+}
+
 std::vector<DeploymentRow> CheckDeployment(const TInfoFiles& entries, const DeploymentSetup& setup)
 {
-    Checker checker(setup);
-    std::vector<DeploymentRow> rows;
-    for (int i = 0; i < entries.Count(); ++i)
-        CheckEntry(checker, entries.Item(i), setup, rows);
-    return rows;
+    DeploymentObserver quiet;
+    return CheckDeployment(entries, setup, quiet);
 }
 
 DeploymentSetup ReadDeploymentProject(const std::string& projectFile, TvlClient& client)

@@ -6,6 +6,8 @@
 // every update file the local X.inf lists (from its location, with its port and login). Files are
 // fetched through the transfer layer into a private temporary folder that is removed afterwards;
 // " file:" locations are read where they are. Nothing is ever asked or shown.
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,13 +34,34 @@ inline constexpr const char* kDiffers = "differs";
 
 struct DeploymentRow {
     std::string file;      // the name the instructions give it ("app_01.inf", "bin\app.exe")
-    std::string location;  // where it was fetched from
+    std::string location;  // where it was fetched from, with the port when not the protocol's own
     std::string status;    // kOk, kMissing, kDiffers, or what went wrong (a transfer error...)
     std::string detail;    // for kDiffers: sizes, or that the SHA-256 differs
 
     bool Ok() const { return status == kOk; }
 };
 
+// What a running check tells and asks, called on the thread that runs it. Every member has a
+// harmless default.
+class DeploymentObserver {
+public:
+    virtual ~DeploymentObserver() = default;
+    // Once, before the first file is fetched: every row to come, in order, with its file and
+    // location (and its status when it is known without fetching), and the bytes the check reads
+    // at most (the sizes of the publisher's copies).
+    virtual void Planned(const std::vector<DeploymentRow>& /*rows*/, std::uint64_t /*bytes*/) {}
+    // Bytes of the planned total done so far; rises with every block fetched or read.
+    virtual void Progress(std::uint64_t /*bytes*/) {}
+    // Row `index` of the planned rows is finished.
+    virtual void RowDone(std::size_t /*index*/, const DeploymentRow& /*row*/) {}
+    // Read with every block and while a transfer waits on the network (about ten times a second):
+    // true stops the check.
+    virtual bool Cancelled() { return false; }
+};
+
+// The rows of the check in order; when the observer cancels, the rows finished before.
+std::vector<DeploymentRow> CheckDeployment(const vellum::TInfoFiles& entries, const DeploymentSetup& setup,
+                                           DeploymentObserver& observer);
 std::vector<DeploymentRow> CheckDeployment(const vellum::TInfoFiles& entries, const DeploymentSetup& setup);
 
 // The setup of a saved project: its output folder and client configuration (read into `client`),

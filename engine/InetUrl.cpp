@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -37,10 +39,10 @@ std::string EscapeUnsafe(std::string_view url)
     return out;
 }
 
-std::optional<std::string> Part(CURLU* url, CURLUPart part)
+std::optional<std::string> Part(CURLU* url, CURLUPart part, unsigned int flags = 0)
 {
     char* text = nullptr;
-    if (curl_url_get(url, part, &text, 0) != CURLUE_OK)
+    if (curl_url_get(url, part, &text, flags) != CURLUE_OK)
         return std::nullopt;
     std::string value = text;
     curl_free(text);
@@ -48,6 +50,16 @@ std::optional<std::string> Part(CURLU* url, CURLUPart part)
 }
 
 size_t LastSeparator(std::string_view path) { return path.find_last_of("/\\"); }
+
+// The port a URL of `scheme` has when none is written; 0 when libcurl does not know the scheme.
+int DefaultPort(const std::string& scheme)
+{
+    std::unique_ptr<CURLU, UrlDeleter> handle(curl_url());
+    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, (scheme + "://localhost/").c_str(), 0) != CURLUE_OK)
+        return 0;
+    const auto port = Part(handle.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    return port ? std::atoi(port->c_str()) : 0;
+}
 
 }  // namespace
 
@@ -90,6 +102,33 @@ std::string UrlForLog(const std::string& url, int port)
     std::string logged = text;
     curl_free(text);
     return logged;
+}
+
+// Written by hand: libcurl's URL API would give the location back canonical (blanks escaped,
+// "\" turned into "/"), while a person reads it as it was written.
+std::string LocationWithPort(const std::string& location, int port)
+{
+    const std::size_t schemeEnd = location.find("://");
+    if (schemeEnd == std::string::npos)
+        return location;
+    const std::size_t authority = schemeEnd + 3;
+    std::size_t end = location.find_first_of("/\\?#", authority);
+    if (end == std::string::npos)
+        end = location.size();
+    // The host follows a login written in the location; an IPv6 address is in brackets.
+    const std::size_t at = location.rfind('@', end - 1);
+    const std::size_t host = at != std::string::npos && at >= authority ? at + 1 : authority;
+    const std::size_t bracket = location[host] == '[' ? location.find(']', host) : std::string::npos;
+    std::size_t colon = location.find(':', bracket != std::string::npos && bracket < end ? bracket : host);
+    if (colon >= end)
+        colon = end;
+    std::string scheme = location.substr(0, schemeEnd);
+    for (char& c : scheme)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (host == end || scheme == "file")
+        return location;  // no host, no port: a folder of this computer
+    const bool shown = port > 0 && port != DefaultPort(scheme);
+    return location.substr(0, colon) + (shown ? ":" + std::to_string(port) : std::string()) + location.substr(end);
 }
 
 std::string ExtractUrlFileName(std::string_view path)

@@ -31,6 +31,13 @@ std::string ExtractUrlDirectory(std::string_view path);
 // login-free `url` when it cannot be split.
 std::string UrlForLog(const std::string& url, int port);
 
+// `location` (a URL as the publisher wrote it: "http://example.com/myapp/") as it is shown to a
+// person, with the port a transfer to it uses: `port` (0: the scheme's) is written after the host
+// unless it is the scheme's default, and a port written in `location` gives way to it, as it does
+// in the transfer. Everything else stays as written. A location without "://" (a folder of this
+// computer) is returned as it is.
+std::string LocationWithPort(const std::string& location, int port);
+
 // `url` without the login written in it ("ftp://user:secret@host/x" gives "ftp://host/x").
 std::string UrlWithoutLogin(std::string_view url);
 

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "engine/Format.h"
+#include "engine/InetUrl.h"
 #include "engine/InstallPlan.h"
 #include "engine/TtqVellum.h"
 #include "engine/UpdateJob.h"
@@ -287,11 +288,13 @@ bool UpdateJob::InstallUpdate()
     for (int i = 0; i < server_->ServerFiles.Count(); ++i) {
         const TServerFile& file = server_->ServerFiles.Item(i);
         const std::string source = local ? TrimText(server_->FilePath + file.FileName) : SourceUrl(file);
+        // The log and the wizard name the place with the port the transfer goes to.
+        const std::string shown = local ? source : LocationWithPort(source, server_->Port);
         const std::string target = DownloadTarget(file);
-        Log(FormatText("Downloading: %s to %s", {Arg(source), Arg(target)}));
+        Log(FormatText("Downloading: %s to %s", {Arg(shown), Arg(target)}));
         currentFileName_ = file.FileName;
         currentFileNumber_ = i + 1;
-        ShowFileStart(source);
+        ShowFileStart(shown);
         try {
             if (!(local ? CopyFile(source, target) : TransferFile(file, source, target)))
                 return false;

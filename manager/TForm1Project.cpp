@@ -226,12 +226,12 @@ void TForm1::CheckDeployment()
     deploy::DeploymentSetup setup;
     setup.outputFolder = OutputFolder(ManagerFolder(), Product().ExecName());
     setup.signing = signing_;
-    setup.localFolder = [this](const std::string& serverFile) { return LocalFolderOf(serverFile); };
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct RestoreCursor {
-        ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
-    } restore;
-    Finish().ShowDeployment(deploy::CheckDeployment(client_->InfoFiles, setup));
+    // The check runs on a thread of its own: it reads a copy of the local folders, never the window.
+    setup.localFolder = [folders = localFolders_](const std::string& serverFile) {
+        const auto found = folders.find(serverFile);
+        return found == folders.end() ? std::string() : found->second;
+    };
+    Finish().StartDeployment(client_->InfoFiles, std::move(setup));
 }
 
 void TForm1::OpenProject()

@@ -60,7 +60,7 @@ Digest DigestOf(std::string_view bytes)
     return hasher.Finish();
 }
 
-Digest DigestOfFile(const std::string& path)
+Digest DigestOfFile(const std::string& path, const ReadProgress& progress)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -78,9 +78,13 @@ Digest DigestOfFile(const std::string& path)
     Hasher hasher;
     // Reads of this size go past the stream's own buffer, straight into the block.
     std::vector<char> block(kBlockSize);
+    std::uint64_t read = 0;
     while (in) {
         in.read(block.data(), static_cast<std::streamsize>(block.size()));
         hasher.Add(block.data(), static_cast<std::size_t>(in.gcount()));
+        read += static_cast<std::uint64_t>(in.gcount());
+        if (progress)
+            progress(read);
     }
     if (in.bad() || !in.eof())
         throw VlError("Cannot read " + path);

@@ -1,6 +1,7 @@
 #pragma once
 // SHA-256 of bytes and of files, as lower-case hex.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -13,8 +14,11 @@ struct Digest {
 
 Digest DigestOf(std::string_view bytes);
 
+// Called after every block read with the bytes read so far; it may throw to stop the reading.
+using ReadProgress = std::function<void(std::uint64_t bytesRead)>;
+
 // Reads the file in large blocks (memory stays at one block whatever its size). Only a regular
 // file is read: a link, a FIFO, a device or a folder is refused. VlError on any failure.
-Digest DigestOfFile(const std::string& path);
+Digest DigestOfFile(const std::string& path, const ReadProgress& progress = {});
 
 }  // namespace vellum::sign

@@ -80,11 +80,11 @@ void FinishPage::ShowInstructions(const std::vector<TextLine>& lines)
     RichEdit1_->moveCursor(QTextCursor::Start);
 }
 
-void FinishPage::ShowDeployment(const std::vector<vellum::deploy::DeploymentRow>& rows)
+void FinishPage::StartDeployment(const vellum::TInfoFiles& entries, vellum::deploy::DeploymentSetup setup)
 {
     if (!deployment_)
         deployment_ = new DeploymentWindow(this);
-    deployment_->SetRows(rows);
+    deployment_->Start(entries, std::move(setup));
     deployment_->show();
     deployment_->raise();
     deployment_->activateWindow();

@@ -28,8 +28,9 @@ public:
     // Sets the box without telling signingChanged.
     void SetSigning(bool on);
 
-    // Shows the rows of a deployment check in the deployment window (made at the first check).
-    void ShowDeployment(const std::vector<vellum::deploy::DeploymentRow>& rows);
+    // Starts a deployment check of `entries` in the deployment window (made at the first check)
+    // and shows the window; the check runs on while the manager is used.
+    void StartDeployment(const vellum::TInfoFiles& entries, vellum::deploy::DeploymentSetup setup);
     DeploymentWindow* deploymentWindow() const { return deployment_; }
 
 signals:

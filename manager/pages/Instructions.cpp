@@ -1,5 +1,6 @@
 #include "manager/pages/Instructions.h"
 
+#include "engine/InetUrl.h"
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
 
@@ -43,11 +44,13 @@ private:
     std::vector<TextLine> lines_;
 };
 
+// The folder of the entry's server information file as a user's copy reaches it: with the port
+// the entry gives when that is not the protocol's own, or the instruction would name another place.
 std::string ClientLocation(const TInfoFile& entry)
 {
     if (entry.URLPrefix == "file:")
         return entry.URLPrefix + entry.URL;
-    return entry.URLPrefix + "//" + entry.URL;
+    return LocationWithPort(entry.URLPrefix + "//" + entry.URL, entry.Port);
 }
 
 void ServerBlock(Lines& out, const TInfoFile& entry, const ServerInfoReader& read)

@@ -3,6 +3,7 @@
 #include <exception>
 #include <system_error>
 
+#include "engine/InetUrl.h"
 #include "model/TvlServer.h"
 
 namespace vellum::manager {
@@ -43,7 +44,7 @@ std::string ServerLocation(const vellum::TvlServer& server)
 {
     if (server.Protocol == "file:")
         return server.FilePath;
-    return server.Protocol + "//" + server.FilePath;
+    return LocationWithPort(server.Protocol + "//" + server.FilePath, server.Port);
 }
 
 }  // namespace vellum::manager

@@ -33,8 +33,8 @@ ServerInfoRead ReadServerInfo(const std::filesystem::path& path, vellum::TvlServ
 // "Self Upgrade", "External Setup", or "Redirection to URL" for any other value.
 std::string UpdateMethodText(vellum::TvlUpgradeMethod method);
 
-// Where the update's files lie on the server: protocol, "//" and path, or the path alone for
-// "file:".
+// Where the update's files lie on the server: protocol, "//" and path, with the server's port when
+// it is not the protocol's default; the path alone for "file:".
 std::string ServerLocation(const vellum::TvlServer& server);
 
 }  // namespace vellum::manager

@@ -32,3 +32,10 @@ target_compile_definitions(manager_publish_test PRIVATE VELLUM_TEST_HOST="$<TARG
 vellum_embed_payload(manager_publish_test NAME VL TYPE EXE FILE "${VELLUM_AGENT_FILE}" DEPENDS vellum-agent)
 add_dependencies(manager_publish_test vellum-test-host)
 add_dependencies(manager_publish_test vlstream)
+
+# The Deployment Check window against slow servers: progress, rows as they finish, Cancel.
+vellum_add_test(manager_deployment_test
+  SOURCES window/DeploymentWindowTest.cpp
+  LIBS vellum_pages vellum_deploy vellum_test_servers Qt6::Test
+  TIMEOUT 60
+)

@@ -3,7 +3,13 @@
 // exit status when run as vlstream check-deployment.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -19,6 +25,7 @@
 #include "sign/UpdateFolder.h"
 #include "support/TempFolder.h"
 #include "tools/RunVlstream.h"
+#include "tools/SlowDeployment.h"
 
 namespace vellum {
 namespace {
@@ -170,7 +177,9 @@ TEST_F(DeploymentCheckTest, ADifferenceSaysWhatDiffers)
     const deploy::DeploymentSetup setup = deploy::ReadDeploymentProject(Project(), client);
     const auto rows = deploy::CheckDeployment(client.InfoFiles, setup);
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[2].location, "http://127.0.0.1/" + serverFolder + "files/app.bin");
+    // The port is part of the place: a location without it names another server.
+    EXPECT_EQ(rows[2].location, "http://127.0.0.1:" + std::to_string(SharedServers().HttpPort()) + "/" + serverFolder +
+                                    "files/app.bin");
     EXPECT_EQ(rows[2].detail, "5 bytes on the server, 22 here");
 }
 
@@ -217,6 +226,137 @@ TEST_F(DeploymentCheckTest, TheCommandExitsZeroOnlyWhenEveryRowIsOk)
     const test::Result none = test::Vlstream(folder, {"check-deployment", folder.file("nothing.dat")});
     EXPECT_EQ(none.exitCode, 1);
     EXPECT_NE(none.err.find("No project file"), std::string::npos) << none.err;
+}
+
+// What a check tells its observer, with the time each row came.
+class Recorder : public deploy::DeploymentObserver {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    void Planned(const std::vector<deploy::DeploymentRow>& rows, std::uint64_t bytes) override
+    {
+        std::lock_guard lock(mutex);
+        for (const auto& row : rows)
+            planned.push_back(row.file);
+        plannedBytes = bytes;
+    }
+    void Progress(std::uint64_t bytes) override
+    {
+        std::lock_guard lock(mutex);
+        progress.push_back(bytes);
+    }
+    void RowDone(std::size_t index, const deploy::DeploymentRow& row) override
+    {
+        std::lock_guard lock(mutex);
+        told.push_back(std::to_string(index) + " " + row.file + ": " + row.status);
+        toldAt.push_back(Clock::now());
+    }
+    bool Cancelled() override { return cancel; }
+
+    std::mutex mutex;
+    std::vector<std::string> planned, told;
+    std::vector<Clock::time_point> toldAt;
+    std::vector<std::uint64_t> progress;
+    std::uint64_t plannedBytes = 0;
+    std::atomic<bool> cancel{false};
+};
+
+double Seconds(Recorder::Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+TEST(DeploymentCheckProgress, RowsAndBytesAreToldAsTheyAreDone)
+{
+    // Two files of 24000 bytes, each sent in 24 pieces 10 and 15 ms apart: about 0.25 and 0.35 s.
+    test::SlowDeployment slow(24000, 1000, {"10", "15"});
+    Recorder recorder;
+    const auto start = Recorder::Clock::now();
+    const auto rows = deploy::CheckDeployment(slow.client.InfoFiles, slow.setup, recorder);
+    const auto end = Recorder::Clock::now();
+
+    EXPECT_EQ(recorder.planned, (std::vector<std::string>{"app_01.inf", "10", "15"}));
+    EXPECT_EQ(recorder.plannedBytes, fs::file_size(slow.out + "app_01.inf") + 2 * 24000);
+    EXPECT_EQ(recorder.told, (std::vector<std::string>{"0 app_01.inf: ok", "1 10: ok", "2 15: ok"}));
+    ASSERT_EQ(rows.size(), 3u);
+    // Each row is told when it is done, not with the last one.
+    ASSERT_EQ(recorder.toldAt.size(), 3u);
+    EXPECT_GT(Seconds(end - recorder.toldAt[1]), 0.2);
+    EXPECT_GT(Seconds(recorder.toldAt[1] - start), 0.15);
+    // The bytes rise up to the planned total, within a download too: a row counts its local
+    // copy's size, half for reading it here and half for fetching the server's.
+    EXPECT_TRUE(std::is_sorted(recorder.progress.begin(), recorder.progress.end()));
+    EXPECT_EQ(recorder.progress.back(), recorder.plannedBytes);
+    const std::uint64_t localRead = fs::file_size(slow.out + "app_01.inf") + 12000;
+    EXPECT_TRUE(std::any_of(recorder.progress.begin(), recorder.progress.end(),
+                            [&](std::uint64_t bytes) { return bytes > localRead && bytes < localRead + 12000; }));
+}
+
+TEST(DeploymentCheckProgress, ACancelStopsTheCheckWithinATenthOfASecond)
+{
+    struct Case {
+        const char* what;
+        bool dripping;
+        double within;  // seconds from the cancel to the check's end
+    };
+    // Bytes dripping in, 50 ms apart (10000 s in all): stopped at the next piece. A server that
+    // sent a little and then nothing: the transfer reads no block while it waits on the network,
+    // and it looks up from its wait ten times a second.
+    const Case cases[] = {
+        {"a server that drips", true, 0.1},
+        {"a server that has stopped sending", false, 0.15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::SlowDeployment slow(2000000, 10, {"50"});
+        if (!c.dripping) {
+            // The same update, its file on the odd server's /stall/ place.
+            TvlServer server;
+            server.LoadFromFile(slow.out + "app_01.inf");
+            server.FilePath = "127.0.0.1/stall/";
+            server.ServerFiles.Item(0).FileName = "100";
+            platform::SaveModelFile(slow.out + "app_01.inf", server);
+            WriteFile(fs::path(slow.release) / "100", test::PatternBytes(100) + std::string(2000, 'x'));
+        }
+        Recorder recorder;
+        Recorder::Clock::time_point cancelled;
+        std::thread cancel([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            cancelled = Recorder::Clock::now();
+            recorder.cancel = true;
+        });
+        const auto rows = deploy::CheckDeployment(slow.client.InfoFiles, slow.setup, recorder);
+        const auto end = Recorder::Clock::now();
+        cancel.join();
+        EXPECT_LT(Seconds(end - cancelled), c.within) << "the check went on after the cancel";
+        // The server information file was checked; the file being fetched is no row.
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(recorder.told.size(), 1u);
+    }
+}
+
+TEST_F(DeploymentCheckTest, TheCommandPrintsEachRowWhenItIsDone)
+{
+    // The update file takes about a second; the server information file's line is out before it.
+    test::SlowDeployment slow(20000, 1000, {"50"});
+    const std::string project = folder.file("slow.dat");
+    platform::WriteIniValue(project, "Directory", "Path", slow.out);
+    platform::WriteIniValue(project, "Directory", "ClientFile", "vl.inf");
+    platform::SaveModelFile(slow.out + "vl.inf", slow.client);
+    deploy::WriteSigningOn(project, false);
+    deploy::WriteLocalFolder(project, "app_01.inf", slow.release);
+
+    const std::string command = "timeout 20 " + test::ShellQuoted(VLSTREAM_PATH) + " check-deployment " +
+                                test::ShellQuoted(project) + " </dev/null 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::vector<std::pair<std::string, Recorder::Clock::time_point>> lines;
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe))
+        lines.emplace_back(line, Recorder::Clock::now());
+    const auto end = Recorder::Clock::now();
+    EXPECT_EQ(::pclose(pipe), 0);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].first.rfind("ok       app_01.inf  http://127.0.0.1:", 0), 0u) << lines[0].first;
+    EXPECT_EQ(lines[1].first.rfind("ok       50          http://127.0.0.1:", 0), 0u) << lines[1].first;
+    EXPECT_GT(Seconds(end - lines[0].second), 0.5) << "the first line came only at the end";
 }
 
 }  // namespace

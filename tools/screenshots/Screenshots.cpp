@@ -40,6 +40,7 @@
 #include <thread>
 
 #include "manager/SideBar.h"
+#include "manager/pages/DeploymentWindow.h"
 #include "manager/TForm1.h"
 #include "model/TvlClient.h"
 #include "platform/Prompter.h"
@@ -499,6 +500,16 @@ void Run(vellum::manager::TForm1& window, Shooter& shot, const QString& work, Gu
         Fail("the project did not open again");
     link(8);
     Press(window, "btnCheckDeployment");
+    {
+        // The check runs on a thread of its own: the picture shows it done.
+        auto* check = static_cast<vellum::manager::DeploymentWindow*>(Find<QDialog>(window, "fmDeployment"));
+        QElapsedTimer clock;
+        clock.start();
+        while (check->job().Running() && clock.elapsed() < 30000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (check->job().Running())
+            Fail("the deployment check did not end");
+    }
     Settle(100);
     shot.Shoot(*Find<QDialog>(window, "fmDeployment"), "deployment-check");
     Find<QDialog>(window, "fmDeployment")->close();

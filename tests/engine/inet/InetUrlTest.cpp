@@ -83,6 +83,36 @@ TEST(UrlForLog, KeepsThePortInUseAndDropsTheLogin)
         EXPECT_EQ(UrlForLog(c.url, c.port), c.expected) << c.url;
 }
 
+TEST(LocationWithPort, ShowsThePortTheTransferUsesAndKeepsTheRestAsWritten)
+{
+    struct Case {
+        std::string location;
+        int port;
+        std::string expected;
+    } cases[] = {
+        {"http://127.0.0.1/myapp/", 27843, "http://127.0.0.1:27843/myapp/"},
+        {"http://127.0.0.1/myapp/", 80, "http://127.0.0.1/myapp/"},  // the scheme's own
+        {"http://127.0.0.1/myapp/", 0, "http://127.0.0.1/myapp/"},   // 0: the scheme's
+        {"https://example.com/x/", 443, "https://example.com/x/"},
+        {"https://example.com/x/", 80, "https://example.com:80/x/"},
+        {"ftp://example.com/x/", 21, "ftp://example.com/x/"},
+        {"FTP://example.com/x/", 2121, "FTP://example.com:2121/x/"},
+        // A port written in the location is not the one the transfer uses.
+        {"http://example.com:81/x/", 8080, "http://example.com:8080/x/"},
+        {"http://example.com:81/x/", 0, "http://example.com/x/"},
+        {"http://example.com", 8080, "http://example.com:8080"},
+        {"http://user:secret@example.com/x/", 8080, "http://user:secret@example.com:8080/x/"},
+        {"http://[::1]/x/", 8080, "http://[::1]:8080/x/"},
+        // As the publisher wrote it: blanks and "\" stay; "\" ends the host as "/" does.
+        {"http://example.com\\my updates\\", 8080, "http://example.com:8080\\my updates\\"},
+        // Folders of this computer have no port.
+        {"/srv/updates/", 8080, "/srv/updates/"},
+        {"file:///srv/updates/", 8080, "file:///srv/updates/"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LocationWithPort(c.location, c.port), c.expected) << c.location << " " << c.port;
+}
+
 TEST(UrlWithoutLogin, DropsUserAndPasswordOnly)
 {
     struct Case {

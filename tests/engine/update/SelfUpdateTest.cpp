@@ -280,7 +280,7 @@ TEST_F(NetworkUpdateTest, OverHttp)
     ::setenv("VLHOST_ANSWERS", "Yes,Ok", 1);
 
     RunHost(true);
-    EXPECT_EQ(RunLog(1), HandOverLog("http://127.0.0.1/upd/files/"));
+    EXPECT_EQ(RunLog(1), HandOverLog("http://127.0.0.1:" + std::to_string(servers.HttpPort()) + "/upd/files/"));
     ExpectInstalledAndRecorded();
 }
 
@@ -295,7 +295,7 @@ TEST_F(NetworkUpdateTest, HiddenModeInAProgramWithoutWidgets)
     PublishHttp(server);
 
     RunHost(true);
-    EXPECT_EQ(RunLog(1), HandOverLog("http://127.0.0.1/upd/files/"));
+    EXPECT_EQ(RunLog(1), HandOverLog("http://127.0.0.1:" + std::to_string(servers.HttpPort()) + "/upd/files/"));
     EXPECT_EQ(ReadFile(appDir + "one.dat"), Content("one.dat"));
     EXPECT_EQ(ReadFile(appDir + "lib/two.dat"), Content("lib/two.dat"));
     EXPECT_TRUE(Has("completed-read: yes"));
@@ -328,7 +328,7 @@ TEST_F(NetworkUpdateTest, OverFtpWithALogin)
     ::setenv("VLHOST_ANSWERS", "Yes,Ok", 1);
 
     RunHost(true);
-    EXPECT_EQ(RunLog(1), HandOverLog("ftp://127.0.0.1/upd/files/"));
+    EXPECT_EQ(RunLog(1), HandOverLog("ftp://127.0.0.1:" + std::to_string(servers.FtpPort()) + "/upd/files/"));
     ExpectInstalledAndRecorded();
     for (const auto& line : FileLines(records.file("run1.log")))
         EXPECT_EQ(line.find(TestServers::kFtpPassword), std::string::npos) << line;
@@ -390,7 +390,8 @@ TEST_F(NetworkUpdateTest, ExternalSetupSucceedsOrFails)
         const Lines expected = {
             "Update file downloaded successfully: update_01.inf",
             "New version found.",
-            "Downloading: http://127.0.0.1/upd/files/setup.sh to " + tmp + "setup.sh",
+            "Downloading: http://127.0.0.1:" + std::to_string(servers.HttpPort()) + "/upd/files/setup.sh to " + tmp +
+                "setup.sh",
             "Download of installation files completed successfully",
             "External setup file downloaded successfully.",
             "Creating installation information file: " + tmp + "update_01.vli",

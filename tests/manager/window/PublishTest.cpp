@@ -165,7 +165,9 @@ TEST_F(PublishTest, AnUpdateWrittenByTheManagerUpdatesAnInstalledProgram)
         lines.push_back(line.toStdString());
     const std::string infoFolder = ItemAfter(lines, "Place update_01.inf in the following directory on your server:");
     const std::string outputFolder = ItemAfter(lines, "All files can be found in this directory:");
-    const std::string filesHead = "Place the following update files in http://127.0.0.1/pub/myapp/files/ on your server:";
+    // The places carry the server's port: without it they would name another server.
+    const std::string server = "http://127.0.0.1:" + std::to_string(servers.HttpPort()) + "/";
+    const std::string filesHead = "Place the following update files in " + server + "pub/myapp/files/ on your server:";
     const auto filesLine = std::find(lines.begin(), lines.end(), filesHead);
     ASSERT_NE(filesLine, lines.end()) << Find<QTextEdit>("RichEdit1")->toPlainText().toStdString();
     ASSERT_EQ(std::vector<std::string>(filesLine + 1, filesLine + 3),
@@ -192,7 +194,7 @@ TEST_F(PublishTest, AnUpdateWrittenByTheManagerUpdatesAnInstalledProgram)
         EXPECT_NE(dumped.find(shown), std::string::npos) << shown << " not in:\n" << dumped;
 
     // The publisher places the files as told: the web root is nginx's document root.
-    const std::string infoPath = PathBelow(infoFolder, "http://127.0.0.1/");
+    const std::string infoPath = PathBelow(infoFolder, server);
     for (const char* name : {"update_01.inf", "update_01.inf.sig"})
         servers.PutFile(infoPath + name, ReadFile(fs::path(outputFolder) / name));
     for (const std::string& file : kUpdateFiles)
@@ -204,8 +206,7 @@ TEST_F(PublishTest, AnUpdateWrittenByTheManagerUpdatesAnInstalledProgram)
     prompter.pathAnswers.push_back((ManagerDir() / "MyApp.dat").string());
     Click("btnNext");
     ClickLink(8);
-    Click("btnCheckDeployment");
-    auto* checked = window->findChild<manager::DeploymentWindow*>("fmDeployment");
+    auto* checked = CheckDeployment();
     ASSERT_NE(checked, nullptr);
     std::vector<std::string> rows;
     for (const auto& row : checked->model().Rows())

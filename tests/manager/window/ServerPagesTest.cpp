@@ -21,23 +21,25 @@ namespace {
 
 class ServerPagesTest : public WindowTest {
 protected:
-    void AddEntry(const std::string& name, const std::string& prefix, const std::string& url)
+    void AddEntry(const std::string& name, const std::string& prefix, const std::string& url, int port = 0)
     {
         manager::AgentPage& list = window->agentPage();  // built before the entry, which it then lists
         TInfoFile& entry = window->Client().InfoFiles.Add();
         entry.FileName = name;
         entry.URLPrefix = prefix;
         entry.URL = url;
+        entry.Port = port;
         list.AppendRow(name);
     }
 
     // The server update of entry `name`, written where the manager keeps it for `exe`.
     void WriteUpdate(const std::string& exe, const std::string& name, const std::string& protocol,
-                     const std::string& path, const std::vector<std::string>& files)
+                     const std::string& path, const std::vector<std::string>& files, int port = 0)
     {
         TvlServer update;
         update.Protocol = protocol;
         update.FilePath = path;
+        update.Port = port;
         for (const std::string& file : files)
             update.ServerFiles.Add().FileName = file;
         std::filesystem::create_directories(OutputFolder(exe));
@@ -278,6 +280,57 @@ TEST_F(ServerPagesTest, AnUpdateSetUpInTheDialogShowsOnBothPages)
                      }));
     EXPECT_EQ(lines[18], "All files can be found in this directory:");
     EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(ServerPagesTest, EveryShownLocationCarriesAPortThatIsNotTheProtocols)
+{
+    struct Case {
+        const char* protocol;
+        int port;
+        std::string folder;  // "127.0.0.1/myapp/" as a publisher reads it
+    };
+    const Case cases[] = {
+        {"http:", 27843, "http://127.0.0.1:27843/myapp/"},
+        {"http:", 80, "http://127.0.0.1/myapp/"},
+        {"https:", 443, "https://127.0.0.1/myapp/"},
+        {"ftp:", 2121, "ftp://127.0.0.1:2121/myapp/"},
+        {"file:", 27843, "/srv/myapp/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.protocol) + std::to_string(c.port));
+        SetUp();
+        const bool file = std::string(c.protocol) == "file:";
+        const std::string folder = file ? "/srv/myapp/" : "127.0.0.1/myapp/";
+        BeginProject();
+        EnterProduct("My App", "MyApp.exe", "1.01", "2026-12-15 10:00:00");
+        NoSigning();
+        AddEntry("myapp_01.inf", c.protocol, folder, c.port);
+        WriteUpdate("MyApp.exe", "myapp_01.inf", c.protocol, folder + "files/", {"MyApp.exe"}, c.port);
+        const std::string entryPlace = (file ? "file:" : "") + c.folder;
+
+        ClickLink(7);
+        const std::string fileDirectory = Find<QLabel>("elFileDir")->text().toStdString();
+        ClickLink(8);
+        const std::vector<std::string> lines = InstructionLines();
+        // Nothing listens there: the check ends at once, its rows still name the place.
+        auto* check = CheckDeployment();
+        ASSERT_NE(check, nullptr);
+        const auto rows = check->model().Rows();
+        ASSERT_FALSE(rows.empty());
+
+        const struct {
+            const char* where;
+            std::string shown, expected;
+        } places[] = {
+            {"Server Files: File Directory", fileDirectory, c.folder + "files/"},
+            {"instructions: the entry's folder", lines[9], "   - " + entryPlace},
+            {"instructions: the update's folder", lines[11],
+             "Place the following update files in " + c.folder + "files/ on your server:"},
+            {"Deployment Check: Location", rows[0].location, c.folder + "myapp_01.inf"},
+        };
+        for (const auto& place : places)
+            EXPECT_EQ(place.shown, place.expected) << place.where;
+    }
 }
 
 }  // namespace

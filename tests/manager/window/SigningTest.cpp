@@ -263,8 +263,7 @@ TEST_F(SigningTest, CheckDeploymentShowsOneRowPerFile)
         fs::copy_file(out / name, server / name);
 
     ClickLink(8);
-    Click("btnCheckDeployment");
-    auto* shown = window->findChild<manager::DeploymentWindow*>("fmDeployment");
+    auto* shown = CheckDeployment();
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->isVisible());
     auto rows = [&] {
@@ -277,7 +276,7 @@ TEST_F(SigningTest, CheckDeploymentShowsOneRowPerFile)
     EXPECT_EQ(rows(), (std::vector<std::string>{"app_01.inf: ok", "app_01.inf.sig: ok", "a.bin: ok", "b.bin: ok"}));
 
     fs::remove(server / "app_01.inf.sig");
-    Click("btnCheckDeployment");
+    CheckDeployment();
     EXPECT_EQ(rows(), (std::vector<std::string>{"app_01.inf: ok", "app_01.inf.sig: missing", "a.bin: ok", "b.bin: ok"}));
     EXPECT_EQ(shown->findChild<QTableView*>("tvDeployment")->model()->rowCount(), 4);
     EXPECT_NE(shown->findChild<QLabel*>("lblDeploymentSummary")->text().indexOf("1 of 4 files are not as they should be"), -1);

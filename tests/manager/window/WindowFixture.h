@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,6 +20,7 @@
 
 #include "manager/SideBar.h"
 #include "manager/TForm1.h"
+#include "manager/pages/DeploymentWindow.h"
 #include "platform/ScriptedPrompter.h"
 
 namespace vellum::test {
@@ -105,6 +107,25 @@ protected:
         prompter.pathAnswers.push_back(std::move(path));
         ClickLink(8);
         Click("btnNext");
+    }
+
+    // Presses Check Deployment on the Finish page and waits until the check, which runs on a
+    // thread of its own, is over; its window.
+    manager::DeploymentWindow* CheckDeployment()
+    {
+        Click("btnCheckDeployment");
+        auto* shown = window->findChild<manager::DeploymentWindow*>("fmDeployment");
+        if (!shown) {
+            ADD_FAILURE() << "no deployment window";
+            return nullptr;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        while (shown->job().Running() && clock.elapsed() < 30000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (shown->job().Running())
+            ADD_FAILURE() << "the deployment check did not end";
+        return shown;
     }
 
     static std::string LinkName(int page) { return "lv" + std::to_string(page); }
