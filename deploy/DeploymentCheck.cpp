@@ -149,7 +149,7 @@ private:
         request.sizeLimit = local.size + 1;
         request.caFile = setup_.caFile;
         request.connectTimeout = setup_.connectTimeout;
-        request.stallTimeout = setup_.connectTimeout;
+        request.lowSpeedTime = setup_.connectTimeout;
         QuietObserver observer;
         const std::string target = scratch_.NextFile();
         const TransferResult result = InetDownloadFile(request, target, observer);
