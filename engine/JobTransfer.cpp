@@ -23,20 +23,19 @@ TvlCacheOptions WithPragmaNoCache(TvlCacheOptions options, bool on)
     return static_cast<TvlCacheOptions>(on ? (options | bit) : (options & ~bit));
 }
 
-// What is wrong with a copy of `copied` bytes held to exactly `expected` bytes (0: any number) and
-// at most `limit` (0: no limit), in the words of the transfer layer's log; empty when nothing is.
-// The copy never reads more than the limit and one byte, so `copied` above the limit means more.
-std::string WrongCopySize(std::uint64_t copied, std::uint64_t expected, std::uint64_t limit)
+// The log line about a copy of `copied` bytes that went past its `limit` (0: none), in the words
+// of the transfer layer's log: `expected` when the limit is the entry's FileSize, else a size
+// limit. Empty when it did not. The copy never reads more than the limit and one byte, so
+// `copied` above the limit means more. A shorter file is left to the checks after the loop,
+// which tell it with the signed size when there is one.
+std::string CopyTooLarge(std::uint64_t copied, std::uint64_t expected, std::uint64_t limit)
 {
-    const auto wrong = [expected](const std::string& received) {
-        return "Wrong file size: expected " + std::to_string(expected) + " bytes, received " + received + " bytes.";
-    };
-    if (limit != 0 && copied > limit)
-        return expected != 0 ? wrong("more than " + std::to_string(expected))
-                             : "File too large: more than " + std::to_string(limit) + " bytes received.";
-    if (expected != 0 && copied != expected)
-        return wrong(std::to_string(copied));
-    return {};
+    if (limit == 0 || copied <= limit)
+        return {};
+    if (expected != 0)
+        return "Wrong file size: expected " + std::to_string(expected) + " bytes, received more than " +
+               std::to_string(expected) + " bytes.";
+    return "File too large: more than " + std::to_string(limit) + " bytes received.";
 }
 
 }  // namespace
@@ -146,7 +145,7 @@ bool UpdateJob::Copy(const TServerFile& file, const std::string& source, const s
         CopyFileWithProgress(source, target, watch, copyCancel_, component_.WarnOnCancel(), limit);
     if (copyCancel_.Requested())
         return false;
-    if (const std::string wrong = WrongCopySize(copied, expected, limit); !wrong.empty()) {
+    if (const std::string wrong = CopyTooLarge(copied, expected, limit); !wrong.empty()) {
         Log(wrong);
         platform::RemoveFileOrLink(target);
         return false;
@@ -162,7 +161,7 @@ bool UpdateJob::CopyServerInformation(const std::string& source, const std::stri
     CopyObserver quiet;
     CancelToken never;  // a few kilobytes from a folder: the check's copy is not cancelled
     const std::uint64_t copied = CopyFileWithProgress(source, target, quiet, never, false, kServerInfoSizeLimit);
-    if (const std::string wrong = WrongCopySize(copied, 0, kServerInfoSizeLimit); !wrong.empty()) {
+    if (const std::string wrong = CopyTooLarge(copied, 0, kServerInfoSizeLimit); !wrong.empty()) {
         Log(wrong);
         platform::RemoveFileOrLink(target);
         return false;

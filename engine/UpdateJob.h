@@ -136,8 +136,8 @@ private:
     // One transfer watched by the job.
     TransferResult Download(const TransferRequest& request, const std::string& target);
     // One update file copied for the file protocol, watched by the job and held to the same
-    // sizes as its download (FileSize, else the signed size). False when it was cancelled or is
-    // of the wrong size (logged, the copy removed); input/output errors propagate.
+    // limit as its download (FileSize, else the signed size). False when it was cancelled or is
+    // longer (logged, the copy removed); input/output errors propagate.
     bool Copy(const TServerFile& file, const std::string& source, const std::string& target);
     // The server information file copied for the file protocol, held to its size limit.
     bool CopyServerInformation(const std::string& source, const std::string& target);

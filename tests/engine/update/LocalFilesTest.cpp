@@ -43,30 +43,19 @@ TEST_F(LocalFilesTest, AServerInformationFileOverItsLimitIsRefused)
     EXPECT_FALSE(fs::exists(GetTempDir() + "update_01.inf"));
 }
 
-// An update file is held to its FileSize while it is copied, as a download is.
-TEST_F(LocalFilesTest, AnUpdateFileOfAnotherSizeThanItsEntryIsRefused)
+// An update file is held to its FileSize while it is copied, as a download is: a file of 64 MiB
+// where the entry gives 14 bytes is not copied whole.
+TEST_F(LocalFilesTest, AnUpdateFileLongerThanItsEntryIsRefused)
 {
-    struct Case {
-        const char* what;
-        std::uint64_t onShare;
-        const char* line;
-    } cases[] = {
-        {"64 MiB where 14 bytes were given", 64u << 20,
-         "Wrong file size: expected 14 bytes, received more than 14 bytes."},
-        {"shorter", 10, "Wrong file size: expected 14 bytes, received 10 bytes."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        fs::remove(platform::AppDir() + "vl.log");
-        UseFileProtocol();
-        WriteServer("1.02.00", {{"app.bin", "fourteen bytes"}});
-        fs::resize_file(filesDir.path() / "app.bin", c.onShare);
-        engine->CheckForUpdate(false);
-        EXPECT_TRUE(LogHas(c.line)) << ::testing::PrintToString(LogLines());
-        EXPECT_FALSE(fs::exists(GetTempDir() + "app.bin"));
-        EXPECT_FALSE(fs::exists(InfoPath()));
-        EXPECT_FALSE(launchAsked);
-    }
+    UseFileProtocol();
+    WriteServer("1.02.00", {{"app.bin", "fourteen bytes"}});
+    fs::resize_file(filesDir.path() / "app.bin", 64u << 20);
+    engine->CheckForUpdate(false);
+    EXPECT_TRUE(LogHas("Wrong file size: expected 14 bytes, received more than 14 bytes."))
+        << ::testing::PrintToString(LogLines());
+    EXPECT_FALSE(fs::exists(GetTempDir() + "app.bin"));
+    EXPECT_FALSE(fs::exists(InfoPath()));
+    EXPECT_FALSE(launchAsked);
 }
 
 // Served over HTTP, a server information file with Protocol 'file:' would copy any file the user
