@@ -10,7 +10,8 @@
 #   GET /busy/CODE/SECONDS        answers CODE (429 or 503) with "Retry-After: SECONDS"
 #   GET /busydate/CODE/SECONDS    the same with Retry-After as the HTTP date SECONDS from now
 #   GET /cycle/NAME/CODE/CODE...  answers the CODEs (401, 404, 407) in turn, one per request, the
-#                                 turn kept per NAME; 401 and 407 ask for a basic login
+#                                 turn kept per NAME; 401 and 407 ask for a basic login; words
+#                                 after NAME that are not numbers (a file name) are left out
 #   GET ftp://HOST:PORT/PATH      as an HTTP proxy for FTP: fetches PATH from that FTP server
 #                                 with the login of the Authorization header (basic); answers
 #                                 401 when there is none and 502 when the FTP server refuses
@@ -138,7 +139,8 @@ class Handler(socketserver.StreamRequestHandler):
             with self.server.log_lock:
                 turn = self.server.turns.get(words[1], 0)
                 self.server.turns[words[1]] = turn + 1
-            code = int(words[2 + turn % (len(words) - 2)])
+            codes = [int(w) for w in words[2:] if w.isdigit()]
+            code = codes[turn % len(codes)]
             self.reply(*CYCLE_ANSWERS[code])
         elif kind == "stall" and len(numbers) == 1:
             self.head(numbers[0] + 1000)
