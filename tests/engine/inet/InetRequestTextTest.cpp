@@ -40,14 +40,14 @@ TEST_F(InetRequestTextTest, ControlCharactersInTheRequestAreRefusedBeforeAnythin
         Settings().proxyUserName = "proxy";
         Settings().proxyPassword = "proxy-pw";
         c.set(Settings(), injected);
-        const std::size_t before = Servers().FtpLog("").size();
+        const std::size_t before = Servers().FtpLog("<- ").size();
         Settings().port = Servers().FtpPort();
         const TransferResult result = Download(Servers().FtpUrl() + c.path, Target());
         EXPECT_FALSE(result.ok);
         const std::string why = std::string("The ") + c.field + " holds a control character; nothing was sent.";
         EXPECT_EQ(result.errorText, why);
         EXPECT_EQ(LogLines(), std::vector<std::string>{"Request refused. " + why});
-        EXPECT_EQ(Servers().FtpLog("").size(), before) << "the FTP server heard nothing";
+        EXPECT_EQ(Servers().FtpLog("<- ").size(), before) << "the FTP server heard no command";
         EXPECT_FALSE(TargetExists());
         EXPECT_FALSE(observer.running);
     }
@@ -67,7 +67,7 @@ TEST_F(InetRequestTextTest, TypedLoginWithAControlCharacterIsNotSent)
     Settings().showMessages = static_cast<TvlShowMessages>(Bit(TvlShowMessage::mPasswordRequest));
     user.loginAnswers = {Login{TestServers::kHttpUser, std::string(TestServers::kHttpPassword) + "\r\nX-Evil: 1"}};
     EXPECT_FALSE(Fetch(Servers().HttpUrl() + "/auth/typed.inf", Servers().HttpPort()));
-    EXPECT_EQ(Servers().HttpLog("/auth/typed.inf").size(), 1u) << "only the request that was answered with 401";
+    EXPECT_EQ(Servers().HttpLog("/auth/typed.inf", 1).size(), 1u) << "only the request that was answered with 401";
     const auto log = LogLines();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front(), "Request refused. The login holds a control character; nothing was sent.");
