@@ -211,7 +211,7 @@ private:
         request.sizeLimit = local.size + 1;
         request.caFile = setup_.caFile;
         request.connectTimeout = setup_.connectTimeout;
-        request.stallTimeout = setup_.connectTimeout;
+        request.lowSpeedTime = setup_.connectTimeout;
         QuietObserver observer(observer_, [this, &local](std::uint64_t received) { Report(local.size + received); });
         const std::string target = scratch_.NextFile();
         const TransferResult result = InetDownloadFile(request, target, observer);

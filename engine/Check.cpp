@@ -106,13 +106,12 @@ bool UpdateJob::FetchServerInformation(const std::string& target)
             Log(FormatText("Error: cannot read file for downloading.\r\n%s", {Arg(source)}));
             return false;
         }
-        std::error_code copyError;
-        std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, copyError);
-        if (copyError || !std::filesystem::exists(target)) {
+        try {
+            return CopyServerInformation(source, target);
+        } catch (const IoError&) {
             Log(FormatText("Update file not found: %s. Error copying file.", {Arg(urlFile)}));
             return false;
         }
-        return true;
     }
     const std::string url = TrimText(component_.ProtocolPrefix() + component_.URLPath() + urlFile);
     if (!InetIsConnected(url)) {

@@ -110,7 +110,7 @@ std::optional<std::int64_t> CurlRequest::RetryAfterSeconds() const
 
 std::string CurlRequest::ErrorText() const
 {
-    if (!Failed())
+    if (!Failed() || stopped_)
         return {};
     return errorBuffer_[0] ? std::string(errorBuffer_) : std::string(curl_easy_strerror(result_));
 }
@@ -159,8 +159,11 @@ void CurlRequest::Run(Done done)
         if (finished_ || done())
             break;
         curl_multi_poll(multi_, nullptr, 0, waiting_ ? 100 : 1000, nullptr);
-        if (waiting_)
-            waiting_();
+        if (waiting_ && waiting_()) {
+            stopped_ = true;
+            finished_ = true;
+            result_ = CURLE_ABORTED_BY_CALLBACK;
+        }
     }
 }
 
@@ -173,6 +176,7 @@ void CurlRequest::Start()
     bodyStarted_ = false;
     stoppedAtStatus_ = false;
     paused_ = false;
+    stopped_ = false;
     staged_.clear();
     taken_ = 0;
     errorBuffer_[0] = '\0';

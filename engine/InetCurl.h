@@ -29,8 +29,12 @@ public:
     void SetHttp(bool http) { http_ = http; }
 
     // Called about ten times a second while the request waits on the network (a server that is
-    // slow to answer, or to send the next bytes), so that the caller can keep its window alive.
-    void SetWaiting(std::function<void()> waiting) { waiting_ = std::move(waiting); }
+    // slow to answer, or to send the next bytes), so that the caller can keep its window alive and
+    // look at its Cancel button. True ends the request at once: it then counts as failed
+    // (Stopped()).
+    void SetWaiting(std::function<bool()> waiting) { waiting_ = std::move(waiting); }
+    // The waiting callback ended the request.
+    bool Stopped() const { return stopped_; }
 
     // Sends the request (again, after an earlier Start) and runs it until the first bytes of the
     // body have come or it has ended. The body of an HTTP answer other than 200 is not kept.
@@ -50,9 +54,9 @@ public:
     // or its tunnel) offers basic authentication and nothing else.
     bool OnlyBasicOffered(bool proxy) const;
 
-    // The libcurl code of the last step (0: it succeeded, or it stopped at a status other than
-    // 200) and libcurl's text about it (empty when it gave none).
-    long Error() const { return Failed() ? result_ : CURLE_OK; }
+    // The libcurl code of the last step (0: it succeeded, it stopped at a status other than 200,
+    // or the waiting callback ended it) and libcurl's text about it (empty when it gave none).
+    long Error() const { return Failed() && !stopped_ ? result_ : CURLE_OK; }
     std::string ErrorText() const;
     // The server's last reply (HTTP status line, or FTP response line) and its code.
     long ReplyCode() const { return replyCode_; }
@@ -80,12 +84,13 @@ private:
     bool bodyStarted_ = false;
     bool stoppedAtStatus_ = false;
     bool paused_ = false;                     // the body callback asked libcurl to wait
+    bool stopped_ = false;                    // the waiting callback ended the request
     long replyCode_ = 0;
     std::string replyLine_;
     char errorBuffer_[CURL_ERROR_SIZE] = {};  // libcurl writes its text about a failure here
     std::vector<char> staged_;                // body bytes received and not yet handed out
     std::size_t taken_ = 0;                   // of staged_, handed out already
-    std::function<void()> waiting_;
+    std::function<bool()> waiting_;
 };
 
 }  // namespace vellum

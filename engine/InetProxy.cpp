@@ -2,7 +2,11 @@
 
 #include <fnmatch.h>
 
+#include <initializer_list>
 #include <string>
+
+#include "model/Text.h"
+#include "platform/Environment.h"
 
 namespace vellum {
 namespace {
@@ -15,7 +19,55 @@ bool Matches(const std::string& host, std::string_view entry)
     return ::fnmatch(pattern.c_str(), host.c_str(), FNM_CASEFOLD) == 0;
 }
 
+// The first of `names` that is set in the environment, else empty.
+std::string FirstSet(std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        if (std::string value = platform::GetEnv(name); !value.empty())
+            return value;
+    return {};
+}
+
+bool InNoProxyList(const std::string& host, std::string_view list)
+{
+    const std::string name = LowerText(host);
+    while (!list.empty()) {
+        const std::size_t end = list.find(',');
+        std::string entry = LowerText(TrimView(list.substr(0, end)));
+        list.remove_prefix(end == std::string_view::npos ? list.size() : end + 1);
+        if (entry == "*")
+            return true;
+        if (entry.starts_with('.'))
+            entry.erase(0, 1);
+        if (entry.empty())
+            continue;
+        if (name == entry || (name.size() > entry.size() && name.ends_with("." + entry)))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+std::string EnvironmentProxy(std::string_view scheme, std::string_view host)
+{
+    const std::string lower = LowerText(scheme);
+    std::string proxy;
+    if (lower == "http") {
+        proxy = FirstSet({"http_proxy"});  // never HTTP_PROXY: a CGI program's request can set it
+    } else if (!lower.empty()) {
+        const std::string small = lower + "_proxy";
+        std::string capital = small;
+        for (char& c : capital)
+            c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        proxy = FirstSet({small.c_str(), capital.c_str()});
+    }
+    if (proxy.empty())
+        proxy = FirstSet({"all_proxy", "ALL_PROXY"});
+    if (proxy.empty() || InNoProxyList(std::string(host), FirstSet({"no_proxy", "NO_PROXY"})))
+        return {};
+    return proxy;
+}
 
 bool ProxyBypassed(std::string_view host, std::string_view bypassList)
 {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "engine/InetProxy.h"
 #include "engine/UtilsCopy.h"
 #include "engine/UtilsPaths.h"
+#include "model/Text.h"
 #include "platform/AtomicFile.h"
 #include "platform/Environment.h"
 #include "platform/WriteAll.h"
@@ -36,6 +38,8 @@ struct Transfer {
     Transfer(const TransferRequest& r, TransferObserver& o) : req(r), observer(o)
     {
         secrets = {req.password, req.proxyPassword};
+        if (req.timeout > 0)
+            deadline = std::chrono::steady_clock::now() + std::chrono::seconds(req.timeout);
     }
     const TransferRequest& req;
     TransferObserver& observer;
@@ -43,12 +47,15 @@ struct Transfer {
     std::vector<std::string> secrets;  // passwords of this transfer, kept out of the log
     InetUrlParts url;
     bool http = false;       // an HTTP or HTTPS URL
-    bool viaProxy = false;   // through the configured proxy (atUseProxy, host not bypassed)
+    bool viaProxy = false;   // through a proxy: the configured one, or the environment's for atPreconfig
+    std::string proxy;       // that proxy's address ("host:port")
     bool httpReply = false;  // answered in HTTP: an HTTP URL, or an FTP URL through the proxy
     std::optional<Login> typedLogin, typedProxyLogin;  // typed into the dialog during this transfer
     bool ftpLoginSent = false;  // the FTP login is in the request's Authorization header
     std::unique_ptr<CurlRequest> request;
     curl_slist* headers = nullptr;
+    // When the whole transfer is to have ended; none without a timeout.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
 
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
@@ -152,12 +159,79 @@ private:
     int fd_ = -1;
 };
 
+// Asks the user whether a requested cancel stands; true when the transfer is to stop, which it
+// then records.
+bool CancelStands(Transfer& t)
+{
+    if (!t.observer.CancelRequested())
+        return false;
+    if (!t.req.warnOnCancel || t.observer.AskYesNo(t.req.texts.caption, t.req.texts.cancelQuestion)) {
+        t.last.cancelled = true;
+        return true;
+    }
+    t.observer.CancelWithdrawn();
+    return false;
+}
+
+// A byte that would end or split a request line or a login: CR and LF above all, and every
+// other control character, none of which belongs in a URL, a name or a password.
+bool HoldsControl(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+}
+
+// The first text of the request that reaches a request line or a login and holds a control
+// character, by what it is; nullopt when there is none. The bypass list is only read here.
+std::optional<std::string> UnsafeField(const TransferRequest& r)
+{
+    const std::pair<const char*, const std::string*> fields[] = {
+        {"URL", &r.url},
+        {"user name", &r.userName},
+        {"password", &r.password},
+        {"proxy server", &r.proxyServer},
+        {"proxy port", &r.proxyPort},
+        {"proxy user name", &r.proxyUserName},
+        {"proxy password", &r.proxyPassword},
+    };
+    for (const auto& [what, text] : fields)
+        if (HoldsControl(*text))
+            return what;
+    return std::nullopt;
+}
+
+// Ends a transfer that would send a control character, before anything is sent.
+void RefuseControl(Transfer& t, const std::string& what)
+{
+    t.last.errorText = "The " + what + " holds a control character; nothing was sent.";
+    t.Log("Request refused. " + t.last.errorText);
+}
+
+// Sends the request (again), within what is left of the transfer's time.
+void StartRequest(Transfer& t)
+{
+    if (t.deadline) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*t.deadline -
+                                                                                 std::chrono::steady_clock::now());
+        // libcurl reads 0 as "no timeout": a deadline already past leaves the least it takes.
+        curl_easy_setopt(t.Handle(), CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(left.count(), 1)));
+    }
+    t.request->Start();
+}
+
 // ---- The steps -----------------------------------------------------------------------------
 
 bool InetOpenSession(Transfer& t)
 {
     t.request = std::make_unique<CurlRequest>();
-    t.request->SetWaiting([&t] { t.observer.Waiting(); });
+    // While the network keeps the transfer waiting, the host's window stays alive and its Cancel
+    // button is looked at after every pass (ten a second at least).
+    t.request->SetWaiting([&t] {
+        t.observer.Waiting();
+        return CancelStands(t);
+    });
     if (!t.request->Valid()) {
         t.NoteLast(CURLE_FAILED_INIT);
         t.LogFailure("Failed to open http session.");
@@ -168,11 +242,13 @@ bool InetOpenSession(Transfer& t)
     curl_easy_setopt(h, CURLOPT_USERAGENT, "Vellum");
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, s.connectTimeout);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, s.stallTimeout);
+    if (s.lowSpeedLimit > 0 && s.lowSpeedTime > 0) {
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, s.lowSpeedLimit);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, s.lowSpeedTime);
+    }
     switch (s.accessType) {
     case TvlAccessType::atPreconfig:
-        break;  // libcurl follows http_proxy, https_proxy and no_proxy of the environment
+        break;  // the environment's proxy, decided per URL (UseProxy)
     case TvlAccessType::atDirect:
         curl_easy_setopt(h, CURLOPT_PROXY, "");
         break;
@@ -182,14 +258,25 @@ bool InetOpenSession(Transfer& t)
     return true;
 }
 
-// With atUseProxy: the proxy for this URL, none when its host is on the bypass list.
+// The proxy for this URL: with atUseProxy the configured one unless its host is on the bypass
+// list; with atPreconfig the one the environment names for its scheme. The decision is made here
+// and handed to libcurl whole (its own reading of no_proxy is switched off), so that an FTP file
+// through any proxy is answered in HTTP and its status and login are handled as such.
 void UseProxy(Transfer& t)
 {
     const auto& s = t.req;
-    if (s.accessType != TvlAccessType::atUseProxy)
+    if (s.accessType == TvlAccessType::atUseProxy) {
+        if (!ProxyBypassed(t.url.host, s.proxyBypass))
+            t.proxy = s.proxyServer + ":" + s.proxyPort;
+    } else if (s.accessType == TvlAccessType::atPreconfig) {
+        t.proxy = EnvironmentProxy(t.url.scheme, t.url.host);
+        curl_easy_setopt(t.Handle(), CURLOPT_NOPROXY, "");
+    } else {
         return;
-    t.viaProxy = !ProxyBypassed(t.url.host, s.proxyBypass);
-    curl_easy_setopt(t.Handle(), CURLOPT_PROXY, t.viaProxy ? (s.proxyServer + ":" + s.proxyPort).c_str() : "");
+    }
+    // A SOCKS proxy carries the FTP connection itself; only an HTTP proxy answers for the server.
+    t.viaProxy = !t.proxy.empty() && !LowerText(t.proxy).starts_with("socks");
+    curl_easy_setopt(t.Handle(), CURLOPT_PROXY, t.proxy.c_str());
 }
 
 void ReportConnectFailure(Transfer& t)
@@ -284,7 +371,7 @@ bool InetOpenRequest(Transfer& t)
 std::string LoginPlace(const Transfer& t, bool proxy)
 {
     if (proxy)
-        return t.req.proxyServer + ":" + t.req.proxyPort;
+        return t.proxy.empty() ? t.req.proxyServer + ":" + t.req.proxyPort : t.proxy;
     return t.url.scheme + "://" + t.url.host + ":" + std::to_string(t.req.port);
 }
 
@@ -294,7 +381,8 @@ std::optional<Login> TypedLogin(Transfer& t, bool proxy)
 {
     std::optional<Login> login = t.observer.KnownLogin(LoginPlace(t, proxy));
     if (!login && t.Shows(TvlShowMessage::mPasswordRequest)) {
-        login = t.observer.AskLogin(t.req.texts.caption, proxy ? t.req.proxyServer : t.url.host);
+        const std::string& proxyName = t.req.accessType == TvlAccessType::atUseProxy ? t.req.proxyServer : t.proxy;
+        login = t.observer.AskLogin(t.req.texts.caption, proxy ? proxyName : t.url.host);
         (proxy ? t.typedProxyLogin : t.typedLogin) = login;
     }
     if (login)
@@ -326,11 +414,12 @@ std::string BasicAuthorization(const Login& login)
 
 // Answers a login request of the server (401) or the proxy (407): with the configured login
 // (whatever ioNoAuthentication says), else, unless ioNoAuthentication forbids answering on its
-// own, with a login typed into the login dialog.
-void AnswerLogin(Transfer& t, bool proxy)
+// own, with a login typed into the login dialog (or accepted earlier). False when that login
+// holds a control character: the transfer ends, nothing sent.
+bool AnswerLogin(Transfer& t, bool proxy)
 {
     if (!proxy && t.ftpLoginSent)
-        return;  // a header sent once is not added again
+        return true;  // a header sent once is not added again
     const auto& s = t.req;
     std::optional<Login> login;
     if (const std::string& user = proxy ? s.proxyUserName : s.userName; !user.empty())
@@ -338,36 +427,61 @@ void AnswerLogin(Transfer& t, bool proxy)
     else if (!t.Has(TvlInternetOption::ioNoAuthentication))
         login = TypedLogin(t, proxy);
     if (!login)
-        return;
+        return true;
+    if (HoldsControl(login->user) || HoldsControl(login->password)) {
+        RefuseControl(t, proxy ? "proxy login" : "login");
+        return false;
+    }
     CURL* h = t.Handle();
     if (!proxy && !t.http) {
         t.ftpLoginSent = true;
         t.headers = curl_slist_append(t.headers, BasicAuthorization(*login).c_str());
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, t.headers);
-        return;
+        return true;
     }
     // Basic goes with the request at once; for anything else libcurl finds the method itself.
     long method = t.request->OnlyBasicOffered(proxy) ? CURLAUTH_BASIC : CURLAUTH_ANY;
     curl_easy_setopt(h, proxy ? CURLOPT_PROXYUSERNAME : CURLOPT_USERNAME, login->user.c_str());
     curl_easy_setopt(h, proxy ? CURLOPT_PROXYPASSWORD : CURLOPT_PASSWORD, login->password.c_str());
     curl_easy_setopt(h, proxy ? CURLOPT_PROXYAUTH : CURLOPT_HTTPAUTH, method);
+    return true;
 }
 
-// Sends the request until it is answered with 200; a login is tried once, and the same
-// status twice in a row ends it.
+// "401, 404, 401": the statuses of a loop that was given up.
+std::string StatusList(const std::vector<long>& statuses)
+{
+    std::string text;
+    for (long status : statuses)
+        text += (text.empty() ? "" : ", ") + std::to_string(status);
+    return text;
+}
+
+// Sends the request until it is answered with 200. Each status that asks for another request
+// (401, 404, 407) is answered once: a login is tried once for the server and once for the proxy,
+// a missing file asked for once more, so that no transfer sends more than four requests
+// whatever the server answers. The same status twice in a row ends it quietly; a status seen
+// before, after another one (a server alternating 401 and 404, say), ends it with a log line.
 bool InetSendRequest(Transfer& t)
 {
-    long previous = 0;
+    std::vector<long> answered;
     for (;;) {
-        t.request->Start();
+        StartRequest(t);
         t.NoteLast();
+        if (t.request->Stopped())
+            return false;
         if (t.request->ConnectFailed()) {
             ReportConnectFailure(t);
             return false;
         }
         long status = t.request->Status();
-        if (status == 0 || status == previous)
+        if (status == 0 || (!answered.empty() && status == answered.back()))
             return false;
+        if (std::find(answered.begin(), answered.end(), status) != answered.end()) {
+            answered.push_back(status);
+            t.last.errorText = "The server answered " + StatusList(answered) + "; no further request was sent.";
+            t.Log("Request given up. " + t.last.errorText);
+            return false;
+        }
         switch (status) {
         case 200:
             ReportAcceptedLogins(t);
@@ -377,7 +491,8 @@ bool InetSendRequest(Transfer& t)
             t.Log("The request could not be processed by the server due to invalid syntax.");
             return false;
         case 401:
-            AnswerLogin(t, false);
+            if (!AnswerLogin(t, false))
+                return false;
             break;
         case 404:
             if (t.Shows(TvlShowMessage::mNoFile) && t.NormalRun()) {
@@ -386,19 +501,22 @@ bool InetSendRequest(Transfer& t)
             }
             break;
         case 407:
-            AnswerLogin(t, true);
+            if (!AnswerLogin(t, true))
+                return false;
             break;
         default:  // 302 included: a redirect that was not followed
             return false;
         }
-        previous = status;
+        answered.push_back(status);
     }
 }
 
 bool InetOpenFtpFile(Transfer& t)
 {
-    t.request->Start();
+    StartRequest(t);
     t.NoteLast();
+    if (t.request->Stopped())
+        return false;
     if (t.request->ConnectFailed()) {
         ReportConnectFailure(t);
         return false;
@@ -445,17 +563,6 @@ bool OpenFile(Transfer& t)
     return InetOpenFtpFile(t);
 }
 
-// Asks the user whether a requested cancel stands; true when the transfer is to stop.
-bool CancelStands(Transfer& t)
-{
-    if (!t.observer.CancelRequested())
-        return false;
-    if (!t.req.warnOnCancel || t.observer.AskYesNo(t.req.texts.caption, t.req.texts.cancelQuestion))
-        return true;
-    t.observer.CancelWithdrawn();
-    return false;
-}
-
 std::string WrongSize(std::uint64_t expected, const std::string& received)
 {
     return "Wrong file size: expected " + std::to_string(expected) + " bytes, received " + received + " bytes.";
@@ -480,6 +587,8 @@ bool Receive(Transfer& t, const std::string& target)
         if (block) {
             file.Write(*block);
             done += block->size();
+        } else if (t.request->Stopped()) {
+            t.NoteLast();
         } else {
             t.NoteLast();
             if (t.Shows(TvlShowMessage::mConnLost)) {
@@ -488,12 +597,10 @@ bool Receive(Transfer& t, const std::string& target)
                     t.Tell(s.texts.connectionLost + t.url.fileName);
             }
         }
-        const bool cancelled = CancelStands(t);
+        const bool cancelled = t.last.cancelled || CancelStands(t);
         t.observer.Progress(done, total, start);
-        if (cancelled) {
-            t.last.cancelled = true;
+        if (cancelled)
             return false;
-        }
         if (!block)
             return false;
         if (limit != 0 && done > limit) {
@@ -516,6 +623,11 @@ bool Receive(Transfer& t, const std::string& target)
 
 TransferResult InetDownloadFile(const TransferRequest& request, const std::string& target, TransferObserver& observer)
 {
+    if (auto unsafe = UnsafeField(request)) {
+        Transfer refused(request, observer);
+        RefuseControl(refused, *unsafe);
+        return refused.last;
+    }
     if (!InetIsConnected(request.url))
         return {};
     struct Running {

@@ -1,7 +1,7 @@
 #pragma once
 // The transfer layer: moves one file from an HTTP, HTTPS or FTP location into a local file,
-// reporting progress after every block and honouring a cancel request between blocks
-// (InetDownloadFile, declared with the request, observer and result it takes in Transfer.h).
+// reporting progress after every block and honouring a cancel request between blocks and while
+// it waits on the network (InetDownloadFile, declared with the request, observer and result it takes in Transfer.h).
 // Everything runs on the calling thread and blocks until the transfer ends.
 #include <cstddef>
 

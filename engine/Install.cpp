@@ -259,6 +259,14 @@ bool UpdateJob::AskRestart()
 bool UpdateJob::InstallUpdate()
 {
     const bool local = IsFileProtocol(server_->Protocol);
+    // Files of this computer are for a server information file read from a folder only: one that
+    // came over the network would have the update copy whatever the user may read.
+    if (local && component_.URLProtocol() != TvlProtocol::pFILE) {
+        RefuseUpdate("Server information fetched over the network may not name files of this computer (Protocol " +
+                         server_->Protocol + ").",
+                     false);
+        return false;
+    }
     // Only a download can send the user to a web page; from a folder, the files are fetched all
     // the same and nothing is installed.
     const bool redirect = !local && server_->UpgradeMethod == TvlUpgradeMethod::umRedirectToURL;
@@ -296,7 +304,7 @@ bool UpdateJob::InstallUpdate()
         currentFileNumber_ = i + 1;
         ShowFileStart(shown);
         try {
-            if (!(local ? CopyFile(source, target) : TransferFile(file, source, target)))
+            if (!(local ? CopyFile(file, source, target) : TransferFile(file, source, target)))
                 return false;
         } catch (...) {
             // A download that cannot be written (a full disk) ends the update: the earlier ones
@@ -345,10 +353,14 @@ bool UpdateJob::TransferFile(const TServerFile& file, const std::string& source,
 
 // A missing source is told (message 28) and, unless the user is to see it, skipped: the
 // verification after the loop stops the update then. Input/output errors propagate.
-bool UpdateJob::CopyFile(const std::string& source, const std::string& target)
+bool UpdateJob::CopyFile(const TServerFile& file, const std::string& source, const std::string& target)
 {
     if (Exists(source)) {
-        Copy(source, target);
+        if (!Copy(file, source, target) && !copyCancel_.Requested()) {
+            Log("Update did not complete. Stopped at file:\r\n" + target);
+            DeleteDownloads();
+            return false;
+        }
     } else {
         const std::string text = FormatText(component_.Msg(msgSourceMissing), {Arg(source)});
         Log(text);

@@ -23,6 +23,21 @@ TvlCacheOptions WithPragmaNoCache(TvlCacheOptions options, bool on)
     return static_cast<TvlCacheOptions>(on ? (options | bit) : (options & ~bit));
 }
 
+// The log line about a copy of `copied` bytes that went past its `limit` (0: none), in the words
+// of the transfer layer's log: `expected` when the limit is the entry's FileSize, else a size
+// limit. Empty when it did not. The copy never reads more than the limit and one byte, so
+// `copied` above the limit means more. A shorter file is left to the checks after the loop,
+// which tell it with the signed size when there is one.
+std::string CopyTooLarge(std::uint64_t copied, std::uint64_t expected, std::uint64_t limit)
+{
+    if (limit == 0 || copied <= limit)
+        return {};
+    if (expected != 0)
+        return "Wrong file size: expected " + std::to_string(expected) + " bytes, received more than " +
+               std::to_string(expected) + " bytes.";
+    return "File too large: more than " + std::to_string(limit) + " bytes received.";
+}
+
 }  // namespace
 
 class UpdateJob::TransferWatch : public RememberingObserver {
@@ -85,6 +100,9 @@ TransferRequest UpdateJob::ServerInfoRequest(const std::string& url) const
     request.sizeLimit = kServerInfoSizeLimit;
     if (component_.TransferBufferSize() > 0)
         request.blockSize = static_cast<std::size_t>(component_.TransferBufferSize());
+    request.timeout = component_.Limits().checkTimeout;
+    request.lowSpeedLimit = component_.Limits().lowSpeedLimit;
+    request.lowSpeedTime = component_.Limits().lowSpeedTime;
     return request;
 }
 
@@ -97,6 +115,7 @@ TransferRequest UpdateJob::UpdateFileRequest(const TServerFile& file, const std:
     request.userName = server_->UserID;
     request.password = ScrambleText(server_->Password);
     request.port = server_->Port;
+    request.timeout = component_.Limits().fileTimeout;
     // Only a size above 0 is a size: the file setup dialog stores -1 for a file it could not read.
     request.expectedSize = file.FileSize > 0 ? file.FileSize : 0;
     request.sizeLimit = 0;
@@ -116,13 +135,39 @@ TransferResult UpdateJob::Download(const TransferRequest& request, const std::st
     return InetDownloadFile(request, target, watch);
 }
 
-void UpdateJob::Copy(const std::string& source, const std::string& target)
+bool UpdateJob::Copy(const TServerFile& file, const std::string& source, const std::string& target)
 {
+    // The limits a download of this file would have: a folder is no more trusted than a server.
+    const TransferRequest held = UpdateFileRequest(file, source);
+    const std::uint64_t expected = held.expectedSize > 0 ? static_cast<std::uint64_t>(held.expectedSize) : 0;
+    const std::uint64_t limit = expected != 0 ? expected : held.sizeLimit;
     CopyWatch watch(*this);
-    CopyFileWithProgress(source, target, watch, copyCancel_, component_.WarnOnCancel());
+    const std::uint64_t copied =
+        CopyFileWithProgress(source, target, watch, copyCancel_, component_.WarnOnCancel(), limit);
+    if (copyCancel_.Requested())
+        return false;
+    if (const std::string wrong = CopyTooLarge(copied, expected, limit); !wrong.empty()) {
+        Log(wrong);
+        platform::RemoveFileOrLink(target);
+        return false;
+    }
     // Durable before the hand-over, like every download: the updater takes it over by a hard link.
-    if (!copyCancel_.Requested() && !platform::SyncFile(target))
+    if (!platform::SyncFile(target))
         throw IoError("Cannot write \"" + target + "\": " + std::strerror(errno));
+    return true;
+}
+
+bool UpdateJob::CopyServerInformation(const std::string& source, const std::string& target)
+{
+    CopyObserver quiet;
+    CancelToken never;  // a few kilobytes from a folder: the check's copy is not cancelled
+    const std::uint64_t copied = CopyFileWithProgress(source, target, quiet, never, false, kServerInfoSizeLimit);
+    if (const std::string wrong = CopyTooLarge(copied, 0, kServerInfoSizeLimit); !wrong.empty()) {
+        Log(wrong);
+        platform::RemoveFileOrLink(target);
+        return false;
+    }
+    return true;
 }
 
 void UpdateJob::RequestCancel()

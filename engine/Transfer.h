@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/TransferLimits.h"
 #include "model/Enums.h"
 #include "platform/Prompter.h"
 
@@ -64,7 +65,12 @@ struct TransferRequest {
 
     std::string caFile;  // a PEM file of trusted certificates instead of the system's (tests)
     long connectTimeout = 60;  // seconds allowed to reach the server
-    long stallTimeout = 60;    // seconds a body may stop arriving altogether
+    // Seconds the whole transfer may take, every request of it included (0: no deadline).
+    long timeout = TransferLimits{}.fileTimeout;
+    // A transfer slower than lowSpeedLimit bytes per second for lowSpeedTime seconds in a row
+    // ends (a server that answers nothing at all included); 0 for either: no floor.
+    long lowSpeedLimit = TransferLimits{}.lowSpeedLimit;
+    long lowSpeedTime = TransferLimits{}.lowSpeedTime;
 };
 
 // The size limit of a server information file: a real one is a few KB.
@@ -93,9 +99,10 @@ public:
     // Once per block: bytes so far, the expected total (0 when unknown), the tick
     // (platform::TickCount) at which the first block was requested.
     virtual void Progress(std::uint64_t /*done*/, std::uint64_t /*total*/, std::uint64_t /*startTick*/) {}
-    // About ten times a second while the transfer waits on the network.
+    // About ten times a second while the transfer waits on the network; CancelRequested is read
+    // right after it.
     virtual void Waiting() {}
-    // Read after every block: the user has asked to stop.
+    // Read after every block, and after every Waiting call: the user has asked to stop.
     virtual bool CancelRequested() { return false; }
     // The user answered No to the cancel question: the request is withdrawn.
     virtual void CancelWithdrawn() {}
@@ -144,7 +151,11 @@ struct TransferResult {
 // its folder is created when missing), one block of request.blockSize bytes per pass. `ok` when
 // the whole file was received, is of the expected size when the request gives one (else within
 // its size limit) and is on disk. A failed transfer leaves no file at `target`. Failures are
-// logged and, as the message switches say, told through the observer. Throws IoError when the
+// logged and, as the message switches say, told through the observer. A request with a control
+// character in a text that reaches the server (URL, logins, proxy) is never sent: it fails at
+// once, with the reason in errorText and the log. The server's answers
+// are bounded: each status that asks again (401, 404, 407) is answered once, and the request's
+// deadline and speed floor end a server that is too slow. Throws IoError when the
 // target cannot be created or written; every handle is released and the target removed first.
 // Nothing is shared between calls: transfers with different requests may run one after the
 // other or on different threads.

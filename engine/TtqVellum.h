@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/Messages.h"
+#include "engine/TransferLimits.h"
 #include "engine/UpdateView.h"
 #include "model/Enums.h"
 
@@ -160,6 +161,10 @@ public:
     int TransferBufferSize() const { return transferBufferSize_; }
     void SetTransferBufferSize(int bytes) { transferBufferSize_ = bytes < 0 ? 0 : bytes; }
 
+    // The deadline of the check and of each update file, and the speed floor of every transfer.
+    const TransferLimits& Limits() const { return transferLimits_; }
+    void SetLimits(const TransferLimits& limits) { transferLimits_ = limits; }
+
     bool StayOnTop() const { return stayOnTop_; }
     void SetStayOnTop(bool value) { stayOnTop_ = value; }
 
@@ -257,6 +262,7 @@ private:
         Bit(TvlShowMessage::mNoUpdateAvailable) | Bit(TvlShowMessage::mPasswordRequest));
     bool stayOnTop_ = true;
     int transferBufferSize_ = 0;
+    TransferLimits transferLimits_;
     TThreadPriority threadPriority_ = TThreadPriority::tpNormal;
     bool warnOnCancel_ = true;
     bool warnOnRestart_ = true;

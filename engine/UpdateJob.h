@@ -146,13 +146,17 @@ private:
     TransferRequest UpdateFileRequest(const TServerFile& file, const std::string& url) const;
     // One transfer watched by the job.
     TransferResult Download(const TransferRequest& request, const std::string& target);
-    // One copy watched by the job; input/output errors propagate.
-    void Copy(const std::string& source, const std::string& target);
+    // One update file copied for the file protocol, watched by the job and held to the same
+    // limit as its download (FileSize, else the signed size). False when it was cancelled or is
+    // longer (logged, the copy removed); input/output errors propagate.
+    bool Copy(const TServerFile& file, const std::string& source, const std::string& target);
+    // The server information file copied for the file protocol, held to its size limit.
+    bool CopyServerInformation(const std::string& source, const std::string& target);
     void Log(const std::string& line) const { log_.WriteLogLine(line); }
     // One file of the update into `target`; false when the update stops there (logged, and the
     // downloads deleted). The step is chosen by the protocol: a transfer, or a copy for file:.
     bool TransferFile(const TServerFile& file, const std::string& source, const std::string& target);
-    bool CopyFile(const std::string& source, const std::string& target);
+    bool CopyFile(const TServerFile& file, const std::string& source, const std::string& target);
     void ShowProgress(std::int64_t done, std::int64_t total, std::uint64_t start);
     void ShowFileStart(const std::string& source);
     void ShowJob();

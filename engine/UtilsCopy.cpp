@@ -113,11 +113,12 @@ bool CopyObserver::ConfirmCancel()
                                                platform::MsgButtons::YesNo) == platform::MsgResult::Yes;
 }
 
-void CopyFileWithProgress(const std::string& source, const std::string& destination, CopyObserver& observer,
-                          CancelToken& cancel, bool warnOnCancel)
+std::uint64_t CopyFileWithProgress(const std::string& source, const std::string& destination,
+                                   CopyObserver& observer, CancelToken& cancel, bool warnOnCancel,
+                                   std::uint64_t sizeLimit)
 {
     if (source == destination)
-        return;
+        return 0;
     std::size_t slash = destination.rfind('/');
     if (slash != std::string::npos && slash > 0)
         platform::CreateDirectoryPath(destination.substr(0, slash + 1));
@@ -155,13 +156,16 @@ void CopyFileWithProgress(const std::string& source, const std::string& destinat
     std::uint64_t copied = 0, reported = 0;
     bool stopped = false;
     while (!stopped) {
-        const std::size_t n = mover.Move(kChunkSize);
+        std::size_t want = kChunkSize;
+        if (sizeLimit != 0)
+            want = static_cast<std::size_t>(std::min<std::uint64_t>(want, sizeLimit + 1 - copied));
+        const std::size_t n = mover.Move(want);
         copied += n;
         while (!stopped && copied - reported >= kCopyBlockSize) {
             reported += kCopyBlockSize;
             stopped = pass(reported);
         }
-        if (!stopped && n == 0) {
+        if (!stopped && (n == 0 || (sizeLimit != 0 && copied > sizeLimit))) {
             reported = copied;
             pass(reported);
             break;
@@ -177,6 +181,7 @@ void CopyFileWithProgress(const std::string& source, const std::string& destinat
     out.fd = -1;
     if (::close(fd) != 0)
         Throw("Cannot write", destination, errno);
+    return reported;
 }
 
 }  // namespace vellum

@@ -53,8 +53,12 @@ inline constexpr std::size_t kCopyBlockSize = 49152;
 // cancel question; Yes ends the copy after this block and leaves the request set, No clears it
 // and the copy goes on; without `warnOnCancel` the copy ends at once, request set. A cancelled
 // copy leaves a shortened destination. The destination gets the source's modification time.
-// Identical paths: nothing. Throws IoError when a file cannot be opened, read or written.
-void CopyFileWithProgress(const std::string& source, const std::string& destination, CopyObserver& observer,
-                          CancelToken& cancel, bool warnOnCancel);
+// With a `sizeLimit` (0: none) no more than sizeLimit + 1 bytes are read and written, whatever
+// the source's size says: a destination longer than the limit shows a source too long, and the
+// caller removes it. Returns the bytes the destination holds. Identical paths: nothing (0).
+// Throws IoError when a file cannot be opened, read or written.
+std::uint64_t CopyFileWithProgress(const std::string& source, const std::string& destination,
+                                   CopyObserver& observer, CancelToken& cancel, bool warnOnCancel,
+                                   std::uint64_t sizeLimit = 0);
 
 }  // namespace vellum

@@ -12,4 +12,6 @@ vellum_add_test(engine_inet_tests
     ${inet_test_dir}/InetTargetTest.cpp
     ${inet_test_dir}/InetSeamTest.cpp
     ${inet_test_dir}/InetRetryAfterTest.cpp
+    ${inet_test_dir}/InetLimitsTest.cpp
+    ${inet_test_dir}/InetRequestTextTest.cpp
   LIBS vellum_inet vellum_test_servers)

@@ -40,7 +40,7 @@ vellum_embed_payload(vellum-test-hidden-host NAME VLEXE TYPE EXE
 
 vellum_add_test(engine_selfupdate_tests
   SOURCES ${update_test_dir}/SelfUpdateTest.cpp ${update_test_dir}/TransferBufferTest.cpp
-          ${update_test_dir}/EngineFixture.cpp
+          ${update_test_dir}/LocalFilesTest.cpp ${update_test_dir}/EngineFixture.cpp
   LIBS vellum_wizard vellum_test_servers
   TIMEOUT 120)
 target_compile_definitions(engine_selfupdate_tests PRIVATE VELLUM_TEST_HOST="$<TARGET_FILE:vellum-test-host>"

@@ -33,6 +33,9 @@
 //   /endless                    no Content-Length and a body that never ends
 //   /busy/<code>/<s>            answers <code> (429 or 503) with "Retry-After: <s>"
 //   /busydate/<code>/<s>        the same, Retry-After as the HTTP date <s> seconds from now
+//   /cycle/<name>/<code>/...    answers the codes (401, 404, 407) in turn, one per request, the
+//                               turn kept per <name>; 401 and 407 ask for a basic login; a
+//                               file name after the codes is left out
 // and, used as an HTTP proxy (OddPort()), fetches an ftp:// URL from the FTP server with the
 // login of the request's Authorization header: 401 without one, 502 when the FTP server refuses.
 #include <filesystem>

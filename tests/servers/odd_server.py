@@ -9,6 +9,9 @@
 #   GET /endless                  no Content-Length and a body that never ends
 #   GET /busy/CODE/SECONDS        answers CODE (429 or 503) with "Retry-After: SECONDS"
 #   GET /busydate/CODE/SECONDS    the same with Retry-After as the HTTP date SECONDS from now
+#   GET /cycle/NAME/CODE/CODE...  answers the CODEs (401, 404, 407) in turn, one per request, the
+#                                 turn kept per NAME; 401 and 407 ask for a basic login; words
+#                                 after NAME that are not numbers (a file name) are left out
 #   GET ftp://HOST:PORT/PATH      as an HTTP proxy for FTP: fetches PATH from that FTP server
 #                                 with the login of the Authorization header (basic); answers
 #                                 401 when there is none and 502 when the FTP server refuses
@@ -23,6 +26,12 @@ import socketserver
 import sys
 import threading
 import time
+
+CYCLE_ANSWERS = {
+    401: ("401 Unauthorized", b"login please\n", 'WWW-Authenticate: Basic realm="odd"\r\n'),
+    404: ("404 Not Found", b"not found\n"),
+    407: ("407 Proxy Authentication Required", b"proxy login please\n", 'Proxy-Authenticate: Basic realm="odd"\r\n'),
+}
 
 PATTERN = bytes(i % 251 for i in range(251 * 1024))
 
@@ -94,7 +103,8 @@ class Handler(socketserver.StreamRequestHandler):
         self.wfile.write((text + "\r\n").encode())
 
     def answer(self, words):
-        kind, numbers = (words[0], [int(w) for w in words[1:]]) if words else ("", [])
+        kind = words[0] if words else ""
+        numbers = [int(w) for w in words[1:]] if kind != "cycle" else []
         if kind == "drop" and len(numbers) == 2:
             total, sent = numbers
             self.head(total)
@@ -125,6 +135,13 @@ class Handler(socketserver.StreamRequestHandler):
             after = str(seconds) if kind == "busy" else email.utils.formatdate(time.time() + seconds, usegmt=True)
             reason = "Too Many Requests" if code == 429 else "Service Unavailable"
             self.reply("%d %s" % (code, reason), b"busy\n", "Retry-After: %s\r\n" % after)
+        elif kind == "cycle" and len(words) >= 3:
+            with self.server.log_lock:
+                turn = self.server.turns.get(words[1], 0)
+                self.server.turns[words[1]] = turn + 1
+            codes = [int(w) for w in words[2:] if w.isdigit()]
+            code = codes[turn % len(codes)]
+            self.reply(*CYCLE_ANSWERS[code])
         elif kind == "stall" and len(numbers) == 1:
             self.head(numbers[0] + 1000)
             self.wfile.write(pattern(0, numbers[0]))
@@ -145,6 +162,7 @@ def main():
     server.log_file = sys.argv[1]
     server.log_lock = threading.Lock()
     server.stopped = threading.Event()
+    server.turns = {}
     print(server.server_address[1], flush=True)
     server.serve_forever()
 

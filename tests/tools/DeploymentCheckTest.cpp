@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <string>
@@ -52,7 +53,9 @@ public:
     }
 
     // The entry and the update it describes, over HTTP (with a login below /auth/) or FTP.
-    void Deploy(const std::string& protocol = "http:", bool login = false, const std::string& password = "")
+    // `moveEntry` may point the entry elsewhere before vl.inf is saved.
+    void Deploy(const std::string& protocol = "http:", bool login = false, const std::string& password = "",
+                const std::function<void(TInfoFile&)>& moveEntry = {})
     {
         const TestServers& servers = SharedServers();
         const bool ftp = protocol == "ftp:";
@@ -69,6 +72,8 @@ public:
         entry.Login = login;
         entry.UserName = ftp ? TestServers::kFtpUser : TestServers::kHttpUser;
         entry.Password = ScrambleText(password);
+        if (moveEntry)
+            moveEntry(entry);
         platform::SaveModelFile(out + "vl.inf", client);
 
         TvlServer server;
@@ -357,6 +362,22 @@ TEST_F(DeploymentCheckTest, TheCommandPrintsEachRowWhenItIsDone)
     EXPECT_EQ(lines[0].first.rfind("ok       app_01.inf  http://127.0.0.1:", 0), 0u) << lines[0].first;
     EXPECT_EQ(lines[1].first.rfind("ok       50          http://127.0.0.1:", 0), 0u) << lines[1].first;
     EXPECT_GT(Seconds(end - lines[0].second), 0.5) << "the first line came only at the end";
+
+// A server alternating its statuses gets a few requests per file, and the command ends.
+TEST_F(DeploymentCheckTest, AServerAlternatingItsStatusesDoesNotHoldTheCommand)
+{
+    const TestServers& servers = SharedServers();
+    // The odd server answers every path below /cycle/deployloop/401/404/ with 401 and 404 in turn.
+    Deploy("http:", true, "password", [&](TInfoFile& entry) {
+        entry.URL = "127.0.0.1/cycle/deployloop/401/404";
+        entry.Port = servers.OddPort();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const test::Result run = test::Vlstream(folder, {"check-deployment", Project()});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    // app_01.inf: 401, 404, 401; its signature: 404, 401, 404.
+    EXPECT_EQ(servers.OddLog("/cycle/deployloop/").size(), 6u);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ vellum_add_test(agent_e2e_test
     ${agent_e2e_dir}/FailureTest.cpp
     ${agent_e2e_dir}/InstalledVersionTest.cpp
     ${agent_e2e_dir}/MainPathTest.cpp
+    ${agent_e2e_dir}/RequestLoopTest.cpp
     ${agent_e2e_dir}/RunningProductTest.cpp
     ${agent_e2e_dir}/ScheduleTest.cpp
     ${agent_e2e_dir}/SharedFolderTest.cpp

@@ -38,6 +38,11 @@ protected:
             if (onProgress)
                 onProgress(done, total);
         }
+        void Waiting() override
+        {
+            if (onWaiting)
+                onWaiting();
+        }
         bool CancelRequested() override { return cancel; }
         void CancelWithdrawn() override { cancel = false; }
         const EngineLog& Log() const override { return log; }
@@ -46,6 +51,7 @@ protected:
         bool cancel = false;
         bool running = false;
         std::function<void(std::uint64_t done, std::uint64_t total)> onProgress;
+        std::function<void()> onWaiting;  // while the transfer waits on the network
     };
 
     void SetUp() override;

@@ -397,7 +397,7 @@ TEST_F(InetHttpTest, SlowBodyStillComesInWholeBlocks)
 
 TEST_F(InetHttpTest, StalledBodyFailsAfterTheStallTimeout)
 {
-    Settings().stallTimeout = 1;
+    Settings().lowSpeedTime = 1;
     EXPECT_FALSE(Fetch(Url("/stall/0"), Servers().OddPort()));
     EXPECT_EQ(LogLines().front(), "INet download terminated due to error.");
     EXPECT_EQ(LogLines().at(1), "Error code: 28");

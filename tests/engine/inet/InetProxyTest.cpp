@@ -1,6 +1,9 @@
 // The proxy: which hosts bypass it, FTP files fetched through it, and logins typed for it.
+#include <list>
+
 #include "InetFixture.h"
 #include "engine/InetProxy.h"
+#include "support/ScopedEnv.h"
 
 namespace vellum::test {
 namespace {
@@ -34,6 +37,66 @@ TEST(ProxyBypassed, ListsAsUsersWriteThem)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ProxyBypassed(c.host, c.list), c.bypassed) << c.host << " in \"" << c.list << "\"";
+}
+
+using Env = std::vector<std::pair<const char*, std::string>>;
+
+// The proxy variables of the environment: each test sets only those it names.
+class ProxyEnvironment {
+public:
+    explicit ProxyEnvironment(const Env& set)
+    {
+        for (const char* name : {"ftp_proxy", "FTP_PROXY", "http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
+                                 "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
+            scoped_.emplace_back(name, nullptr);
+        for (const auto& [name, value] : set)
+            scoped_.emplace_back(name, value.c_str());
+    }
+
+    ~ProxyEnvironment()
+    {
+        while (!scoped_.empty())
+            scoped_.pop_back();  // the last set first, so that each puts back what it found
+    }
+    ProxyEnvironment(const ProxyEnvironment&) = delete;
+    ProxyEnvironment& operator=(const ProxyEnvironment&) = delete;
+
+private:
+    std::list<ScopedEnv> scoped_;
+};
+
+TEST(EnvironmentProxy, NamesAndNoProxyAsLibcurlReadsThem)
+{
+    struct Case {
+        Env env;
+        const char* scheme;
+        const char* host;
+        const char* proxy;
+    } cases[] = {
+        {{{"ftp_proxy", "p:1"}}, "ftp", "h", "p:1"},
+        {{{"FTP_PROXY", "p:2"}}, "ftp", "h", "p:2"},
+        {{{"ftp_proxy", "p:1"}, {"FTP_PROXY", "p:2"}}, "ftp", "h", "p:1"},
+        {{{"all_proxy", "p:3"}}, "ftp", "h", "p:3"},
+        {{{"ALL_PROXY", "p:4"}}, "ftp", "h", "p:4"},
+        {{{"ftp_proxy", "p:1"}, {"all_proxy", "p:3"}}, "ftp", "h", "p:1"},
+        {{{"http_proxy", "p:5"}}, "ftp", "h", ""},
+        {{{"http_proxy", "p:5"}}, "http", "h", "p:5"},
+        {{{"HTTP_PROXY", "p:6"}}, "http", "h", ""},
+        {{{"HTTPS_PROXY", "p:7"}}, "https", "h", "p:7"},
+        {{{"ftp_proxy", "p:1"}, {"no_proxy", "*"}}, "ftp", "h", ""},
+        {{{"ftp_proxy", "p:1"}, {"no_proxy", "example.org"}}, "ftp", "www.Example.org", ""},
+        {{{"ftp_proxy", "p:1"}, {"NO_PROXY", ".example.org"}}, "ftp", "example.org", ""},
+        {{{"ftp_proxy", "p:1"}, {"no_proxy", "example.org"}}, "ftp", "badexample.org", "p:1"},
+        {{{"ftp_proxy", "p:1"}, {"no_proxy", "a.org, 127.0.0.1"}}, "ftp", "127.0.0.1", ""},
+        {{}, "ftp", "h", ""},
+    };
+    for (const auto& c : cases) {
+        ProxyEnvironment env(c.env);
+        std::string names;
+        for (const auto& [name, value] : c.env)
+            names += std::string(name) + "=" + value + " ";
+        EXPECT_EQ(EnvironmentProxy(c.scheme, c.host), c.proxy) << names << c.scheme << "://" << c.host;
+    }
 }
 
 class ProxyRouteTest : public InetTest {
@@ -118,6 +181,52 @@ TEST_F(ProxyRouteTest, FtpLoginThroughTheProxyGoesInTheRequestsAuthorization)
         auto requests = Servers().OddLog("/gateway/file.inf", before + c.requests.size());
         requests.erase(requests.begin(), requests.begin() + static_cast<std::ptrdiff_t>(before));
         EXPECT_EQ(requests, c.requests) << c.what;
+        NoLeakedPasswords(LogLines());
+    }
+}
+
+// With the system's settings, an FTP file goes through the proxy the environment names as it
+// goes through a configured one: its status is checked and the login travels in the request's
+// Authorization header, never in the URL the proxy logs.
+TEST_F(ProxyRouteTest, FtpThroughTheEnvironmentsProxyIsAnsweredInHttp)
+{
+    Servers().PutFtpFile("envproxy/file.inf", PatternBytes(5000));
+    const std::string proxy = "http://127.0.0.1:" + std::to_string(Servers().OddPort());
+    const std::string requestLine =
+        "GET ftp://127.0.0.1:" + std::to_string(Servers().FtpPort()) + "/envproxy/file.inf HTTP/1.1";
+    struct Case {
+        const char* what;
+        Env env;
+        std::string password;
+        bool ok;
+        std::vector<std::string> requests;
+    } cases[] = {
+        {"ftp_proxy", {{"ftp_proxy", proxy}}, TestServers::kFtpPassword, true,
+         {requestLine + " auth=no", requestLine + " auth=yes"}},
+        {"all_proxy", {{"all_proxy", proxy}}, TestServers::kFtpPassword, true,
+         {requestLine + " auth=no", requestLine + " auth=yes"}},
+        {"the proxy's 502 is not the file", {{"ftp_proxy", proxy}}, "wrong-ftp-pw", false,
+         {requestLine + " auth=no", requestLine + " auth=yes"}},
+        {"no_proxy names the host", {{"ftp_proxy", proxy}, {"no_proxy", "localhost,127.0.0.1"}},
+         TestServers::kFtpPassword, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProxyEnvironment env(c.env);
+        Settings().accessType = TvlAccessType::atPreconfig;
+        Settings().userName = TestServers::kFtpUser;
+        Settings().password = c.password;
+        const std::size_t before = Servers().OddLog("/envproxy/").size();
+        EXPECT_EQ(Fetch(FtpUrl("/envproxy/file.inf"), Servers().FtpPort()), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(TargetBytes(), PatternBytes(5000));
+        } else {
+            EXPECT_FALSE(TargetExists());
+        }
+        auto requests = Servers().OddLog("/envproxy/");
+        requests.erase(requests.begin(), requests.begin() + static_cast<std::ptrdiff_t>(before));
+        EXPECT_EQ(requests, c.requests);
+        NoLeakedPasswords(requests);
         NoLeakedPasswords(LogLines());
     }
 }

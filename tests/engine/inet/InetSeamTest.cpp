@@ -32,7 +32,8 @@ TEST_F(InetSeamTest, TheResultTellsWhatCameOfTheTransfer)
         {"refused", Url("/seam/ok.inf"), FreePort(), false, false, 7, 0, "", true},
         {"broken off", Servers().OddUrl() + "/drop/30000/20000", Servers().OddPort(), false, false, 18, 200,
          "HTTP/1.1 200 OK", true},
-        {"cancelled", Url("/seam/ok.inf"), Servers().HttpPort(), false, true, 0, 200, "HTTP/1.1 200 OK", false},
+        // Cancel is looked at while the request waits for its answer: it ends before one comes.
+        {"cancelled", Url("/seam/ok.inf"), Servers().HttpPort(), false, true, 0, 0, "", false},
     };
     for (const auto& c : cases) {
         Settings().port = c.port;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -111,6 +112,37 @@ TEST_F(Copy, CancelLateInALargeFileCutsTheCopyAtTheNextBlock)
     EXPECT_EQ(rec.calls.size(), 22u);
     EXPECT_EQ(fs::file_size(dir.file("dst")), 22 * kCopyBlockSize);
     EXPECT_TRUE(test::ReadFile(dir.file("dst")) == Pattern(22 * kCopyBlockSize));
+}
+
+// A size limit is held while copying: never more than the limit and one byte are read, whatever
+// the source's size (a sparse file of 64 MiB, a /proc file that claims to be empty).
+TEST_F(Copy, ASizeLimitStopsTheCopyOneByteAfterIt)
+{
+    const std::size_t B = kCopyBlockSize;
+    {
+        std::ofstream sparse(dir.file("sparse"), std::ios::binary);
+    }
+    fs::resize_file(dir.file("sparse"), 64u << 20);
+    test::WriteFile(dir.file("pattern"), Pattern(3 * B + 5));
+    struct Case {
+        std::string source;
+        std::uint64_t limit, copied;
+    } cases[] = {
+        {dir.file("sparse"), 14, 15},
+        {dir.file("pattern"), 2 * B, 2 * B + 1},
+        {dir.file("pattern"), 3 * B + 5, 3 * B + 5},
+        {dir.file("pattern"), 0, 3 * B + 5},
+        {"/proc/self/status", 10, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source + " limit " + std::to_string(c.limit));
+        CopyObserver quiet;
+        EXPECT_EQ(CopyFileWithProgress(c.source, dir.file("dst"), quiet, cancel, false, c.limit), c.copied);
+        EXPECT_EQ(fs::file_size(dir.file("dst")), c.copied);
+        if (c.source == dir.file("pattern")) {
+            EXPECT_TRUE(test::ReadFile(dir.file("dst")) == test::ReadFile(c.source).substr(0, c.copied));
+        }
+    }
 }
 
 TEST_F(Copy, AFileTheKernelCannotMoveIsReadInstead)
