@@ -98,6 +98,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Return and Enter that no control takes: a focused push button is pressed, as in a dialog;
+    // anywhere else they go Next (Finish on the last page).
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -129,6 +132,9 @@ private:
     void UnmarkPageLink(int page);
     // Keyboard focus (so that the style shows it) on the page's first control.
     void FocusPage(int page);
+    // Tab goes through the page's controls first, then Back, Next and Cancel, then the side bar.
+    // Pages are built later than the rest and join the chain at its end; each one built calls it.
+    void ArrangeTabChain();
     // Before the Start page begins another project: with unsaved changes, asks whether to save
     // them. False when the author cancels (the question or the save dialog): stay.
     bool SaveBeforeLeaving();

@@ -15,7 +15,7 @@ OptionsPage::OptionsPage(QWidget* parent) : QWidget(parent)
     cbCheckUpdates_ = new QCheckBox("Check for updates", this);
     cbCheckUpdates_->setObjectName("cbCheckUpdates");
     cbCheckUpdates_->setChecked(true);
-    button1_ = new QPushButton("Check Now", this);
+    button1_ = new QPushButton("C&heck Now", this);
     button1_->setObjectName("Button1");
     connect(cbHelpBubble_, &QCheckBox::toggled, this, &OptionsPage::optionChanged);
     connect(cbCheckUpdates_, &QCheckBox::toggled, this, &OptionsPage::optionChanged);

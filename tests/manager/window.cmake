@@ -6,6 +6,7 @@ find_package(Qt6 REQUIRED COMPONENTS Test)
 vellum_add_test(manager_window_test
   SOURCES
     window/FreshUserTest.cpp
+    window/KeyboardTest.cpp
     window/NavigationTest.cpp
     window/ProjectTest.cpp
     window/ServerPagesTest.cpp
