@@ -385,7 +385,7 @@ TEST_F(ServerFileDialogTest, AFailedFinishStaysOnTheOptionsPageAndChangesNothing
         EXPECT_EQ(Title(), options ? "Update Options" : "Update File Location");
         EXPECT_EQ(Find<QStackedWidget>("PageView")->currentWidget()->objectName(), c.page);
         if (c.focused) {
-            EXPECT_EQ(QApplication::focusWidget(), Edit(c.focused));
+            EXPECT_EQ(dialog.focusWidget(), Edit(c.focused));
         }
         EXPECT_EQ(Button("btnNext")->text(), options ? TfmSFiles::kFinishCaption : TfmSFiles::kNextCaption);
         EXPECT_EQ(Button("btnBack")->isEnabled(), options);
@@ -438,9 +438,9 @@ TEST_F(ServerFileDialogTest, ReturnGoesNextAddsInTheFileFieldAndFinishes)
         QTest::sendKeyEvent(QTest::Click, on, Qt::Key_Return, QString("\r"), Qt::NoModifier);
     };
     QTimer::singleShot(0, &dialog, [&] {
-        pressReturn(QApplication::focusWidget());
+        pressReturn(dialog.focusWidget());
         EXPECT_EQ(Find<QStackedWidget>("PageView")->currentWidget()->objectName(), "psFiles");
-        EXPECT_EQ(QApplication::focusWidget(), Edit("eFiles1"));
+        EXPECT_EQ(dialog.focusWidget(), Edit("eFiles1"));
         QTest::keyClicks(Edit("eFiles1"), "app.bin");
         pressReturn(Edit("eFiles1"));
         EXPECT_EQ(Column(0), std::vector<std::string>{"app.bin"}) << "Return in File: adds";
@@ -451,10 +451,10 @@ TEST_F(ServerFileDialogTest, ReturnGoesNextAddsInTheFileFieldAndFinishes)
         Button("lvGenerate")->setFocus();
         pressReturn(Button("lvGenerate"));
         EXPECT_FALSE(Edit("eVersion1")->text().isEmpty()) << "the focused button took Return";
-        EXPECT_EQ(QApplication::focusWidget(), Button("lvGenerate")) << "the focus stays on Generate";
+        EXPECT_EQ(dialog.focusWidget(), Button("lvGenerate")) << "the focus stays on Generate";
         pressReturn(Edit("eVersion2"));
         EXPECT_EQ(Find<QStackedWidget>("PageView")->currentWidget()->objectName(), "psOptions");
-        pressReturn(QApplication::focusWidget());
+        pressReturn(dialog.focusWidget());
     });
     QTimer fallback;
     fallback.setSingleShot(true);

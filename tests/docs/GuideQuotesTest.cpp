@@ -2,6 +2,7 @@
 // looked for among the string literals of the program's sources.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <regex>
