@@ -178,6 +178,21 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     FocusPage(0);
 }
 
+bool TForm1::event(QEvent* event)
+{
+    // Activating the window gives the focus back to its control as if by mouse, which the style
+    // then draws without its frame: at the first activation it is shown again, after that.
+    if (event->type() == QEvent::WindowActivate && !focusShown_) {
+        focusShown_ = true;
+        QTimer::singleShot(0, this, [this] {
+            setAttribute(Qt::WA_KeyboardFocusChange);
+            if (QWidget* focused = focusWidget())
+                focused->update();
+        });
+    }
+    return QWidget::event(event);
+}
+
 TForm1::~TForm1()
 {
     // The pages refer to the client and the dialog; they go first.
@@ -645,10 +660,13 @@ void TForm1::ArrangeTabChain()
     for (QWidget* w : sideBar_->findChildren<QWidget*>())
         if (w->focusPolicy() & Qt::TabFocus)
             last.push_back(w);
-    // The window closes its own chain: the widget before it is the last one.
+    // The window closes its own chain: the last widget that takes focus before it is the tail
+    // (setTabOrder ignores a widget that takes none).
     for (QWidget* w : last) {
         QWidget* tail = previousInFocusChain();
-        if (tail != w)
+        while (tail != this && tail->focusPolicy() == Qt::NoFocus)
+            tail = tail->previousInFocusChain();
+        if (tail != this && tail != w)
             setTabOrder(tail, w);
     }
 }

@@ -101,6 +101,7 @@ protected:
     // Return and Enter that no control takes: a focused push button is pressed, as in a dialog;
     // anywhere else they go Next (Finish on the last page).
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -155,6 +156,7 @@ private:
     std::unique_ptr<vellum::TvlServer> server_;
     int currentPage_ = 0;
     bool formReady_ = false;
+    bool focusShown_ = false;
     bool modified_ = false;
     std::string projectFileName_;
     // Whether the project was read from a project file (pages built later load its values) or

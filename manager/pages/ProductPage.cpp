@@ -63,7 +63,9 @@ ProductPage::ProductPage(QWidget* parent)
     grid->setRowStretch(5, 1);
 
     // Tab follows the rows: each field, then the button beside it.
-    QWidget::setTabOrder({eProduct1_, eProduct2_, browse, eProduct3_, eProduct4_, generate});
+    QWidget::setTabOrder(eProduct2_, browse);
+    QWidget::setTabOrder(browse, eProduct3_);
+    QWidget::setTabOrder(eProduct4_, generate);
 
     connect(eProduct1_, &QLineEdit::textChanged, this, &ProductPage::edited);
     connect(eProduct2_, &QLineEdit::textChanged, this, [this](const QString& name) {

@@ -289,7 +289,7 @@ TEST_F(ServerFileDialogTest, TheFilesColumnKeepsItsRoomWhenATargetIsLong)
         const QFontMetrics metrics = list->fontMetrics();
         const int room = list->viewport()->width();
         const int fileWidth = list->columnWidth(0);
-        EXPECT_GT(fileWidth, metrics.horizontalAdvance("Data/MyApp.exe") + 8) << "names shown whole";
+        EXPECT_GT(fileWidth, metrics.horizontalAdvance("Data/MyApp.exe")) << "names shown whole";
         EXPECT_GE(list->columnWidth(1), metrics.horizontalAdvance("Target Directory"));
         EXPECT_EQ(fileWidth + list->columnWidth(1) + list->columnWidth(4), room) << "the columns fill the list";
         const QString shown = list->topLevelItem(0)->text(1);

@@ -373,6 +373,7 @@ TEST_F(ServerFileDialogTest, AFailedFinishStaysOnTheOptionsPageAndChangesNothing
         server.VersionNumber = "untouched";
 
         Open();
+        List("cbUpdateMethod")->setCurrentIndex(1);  // an external setup: the exit code is on
         ToOptionsPage();
         Edit("nEdit1")->setText(c.port);
         Edit("eOptions5")->setText(c.exitCode);
@@ -385,7 +386,7 @@ TEST_F(ServerFileDialogTest, AFailedFinishStaysOnTheOptionsPageAndChangesNothing
         EXPECT_EQ(Title(), options ? "Update Options" : "Update File Location");
         EXPECT_EQ(Find<QStackedWidget>("PageView")->currentWidget()->objectName(), c.page);
         if (c.focused) {
-            EXPECT_EQ(dialog.focusWidget(), Edit(c.focused));
+            EXPECT_EQ(dialog.focusWidget(), Edit(c.focused)) << c.port << "/" << c.exitCode << ": " << dialog.focusWidget()->objectName().toStdString();
         }
         EXPECT_EQ(Button("btnNext")->text(), options ? TfmSFiles::kFinishCaption : TfmSFiles::kNextCaption);
         EXPECT_EQ(Button("btnBack")->isEnabled(), options);

@@ -33,6 +33,7 @@ protected:
 
 TEST_F(KeyboardTest, TheWindowOpensWithTheFocusShowingOnTheStartPage)
 {
+    QApplication::processEvents();
     EXPECT_EQ(Focused(), Find<QWidget>("RadioButton1"));
     QStyleOption seen;
     seen.initFrom(Focused());
@@ -54,6 +55,10 @@ TEST_F(KeyboardTest, TabGoesThroughThePageAndTheButtonsBeforeTheSideBar)
             Press(Qt::Key_Tab, "\t");
             order.push_back(Focused());
         }
+        std::string names;
+        for (QWidget* w : order)
+            names += w->objectName().toStdString() + "(" + w->metaObject()->className() + ") ";
+        SCOPED_TRACE(names);
         ASSERT_TRUE(InSideBar(order.back())) << "the side bar comes last";
         const auto position = [&](const char* name) {
             return std::find(order.begin(), order.end(), Find<QWidget>(name)) - order.begin();
