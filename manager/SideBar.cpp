@@ -144,7 +144,7 @@ void SideBar::AddGroup(const QString& heading, const std::vector<Link>& links)
     font.setBold(true);
     title->setFont(font);
     auto* head = new QHBoxLayout;
-    head->setContentsMargins(2, 0, 4, 0);
+    head->setContentsMargins(6, 0, 4, 0);
     head->setSpacing(2);
     head->addWidget(toggle);
     head->addWidget(title, 1);
