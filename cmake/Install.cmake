@@ -9,6 +9,8 @@ if(VELLUM_BUILD_GUI)
   install(TARGETS vellum-manager RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 add_subdirectory(packaging)
+# Every Debian package states its copyright and licence in doc/<package>/copyright.
+install(FILES "${PROJECT_SOURCE_DIR}/packaging/copyright" DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vellum)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vellum)

@@ -99,7 +99,7 @@ TfmCFiles::TfmCFiles(QWidget* parent) : QDialog(parent)
     nEdit1_ = NewEdit("nEdit1", fields);
     nEdit1_->setText("80");
     TakeDigitKeysOnly(nEdit1_);
-    button5_ = new QPushButton("Browse...", fields);
+    button5_ = new QPushButton("&Browse...", fields);
     button5_->setObjectName("Button5");
     button5_->hide();
     checkBox1_ = new QCheckBox("Requires login", fields);
@@ -115,10 +115,10 @@ TfmCFiles::TfmCFiles(QWidget* parent) : QDialog(parent)
     lblDateStamp_ = NewStamp("lblDateStamp", fields);
     lblVersionStamp_ = NewStamp("lblVersionStamp", fields);
 
-    auto* save = new QPushButton("Save", this);
+    auto* save = new QPushButton("&Save", this);
     save->setObjectName("Button2");
     save->setDefault(true);
-    auto* cancel = new QPushButton("Cancel", this);
+    auto* cancel = new QPushButton("&Cancel", this);
     cancel->setObjectName("Button1");
 
     const int spacing = style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
@@ -254,7 +254,7 @@ bool TfmCFiles::Save()
     const std::string name = Trimmed(tEdit1_->text());
     for (int i = 0; i < entries.Count(); ++i) {
         if (i != editIndex_ && entries.Item(i).FileName == name) {
-            platform::CurrentPrompter().Message(platform::MsgKind::Error, "Error",
+            platform::CurrentPrompter().Message(platform::MsgKind::Warning, "Vellum",
                                                 "File name already exists. Cannot save.", platform::MsgButtons::Ok);
             return false;
         }
@@ -264,7 +264,7 @@ bool TfmCFiles::Save()
     const QString portText = nEdit1_->text().trimmed();
     const int port = portText.toInt(&isNumber, 10);
     if (!isNumber) {
-        platform::CurrentPrompter().Message(platform::MsgKind::Error, "Error",
+        platform::CurrentPrompter().Message(platform::MsgKind::Warning, "Vellum",
                                             "'" + portText.toStdString() + "' is not a valid port number.",
                                             platform::MsgButtons::Ok);
         return false;
@@ -328,7 +328,7 @@ void TfmCFiles::ApplyProtocolRule()
     const bool folder = protocol == kFile;
     static const char* const ports[] = {"80", "443", "21", "0"};
     nEdit1_->setText(ports[protocol < 0 ? 0 : protocol]);
-    tEdit3_->setText(folder ? "x:\\mydirectory\\updates\\" : kExampleWebPath);
+    tEdit3_->setText(folder ? kExampleFolderPath : kExampleWebPath);
     button5_->setVisible(folder);
     nEdit1_->setVisible(!folder);
     lblPort_->setVisible(!folder);

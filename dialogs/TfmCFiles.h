@@ -43,6 +43,8 @@ public:
 
     // The path the first three protocols propose.
     static constexpr const char* kExampleWebPath = "www.example.com/updates/";
+    // The path " file:" proposes: a folder of this system, written as the server dialog writes it.
+    static constexpr const char* kExampleFolderPath = "/mydirectory/updates/";
 
 protected:
     void showEvent(QShowEvent* event) override;

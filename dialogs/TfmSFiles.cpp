@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -97,14 +98,15 @@ TfmSFiles::TfmSFiles(QWidget* parent) : QDialog(parent)
     pageView_->addWidget(BuildVersionPage());
     pageView_->addWidget(BuildOptionsPage());
 
-    btnBack_ = new QPushButton("< Back", this);
+    btnBack_ = new QPushButton("< &Back", this);
     btnBack_->setObjectName("btnBack");
-    btnNext_ = new QPushButton("Next >", this);
+    btnNext_ = new QPushButton(kNextCaption, this);
     btnNext_->setObjectName("btnNext");
-    auto* cancel = new QPushButton("Cancel", this);
+    auto* cancel = new QPushButton("&Cancel", this);
     cancel->setObjectName("btnCancel");
-    for (QPushButton* button : {btnBack_, btnNext_, cancel})
-        button->setAutoDefault(false);
+    // Return goes Next (Finish on the last page) unless a button has the focus, which it then
+    // presses; in the file field it adds the file (eventFilter).
+    btnNext_->setDefault(true);
 
     auto* line = new QFrame(this);
     line->setObjectName("Bevel1");
@@ -199,7 +201,7 @@ void TfmSFiles::Initialise()
     ResetOptionsPage();
     speedButton1_->hide();
     speedButton2_->hide();
-    btnNext_->setText("Next >");
+    btnNext_->setText(kNextCaption);
 }
 
 std::string TfmSFiles::TargetPath() const
@@ -302,7 +304,7 @@ void TfmSFiles::NextClicked()
         break;
     case kOptions:
         RebuildExecuteList();
-        btnNext_->setText("Finish");
+        btnNext_->setText(kFinishCaption);
         // The first control that takes input, so that the focus shows.
         (eOptions2_->isEnabled() ? static_cast<QWidget*>(eOptions2_) : eOptions4_)->setFocus();
         break;
@@ -313,7 +315,7 @@ void TfmSFiles::NextClicked()
 
 void TfmSFiles::BackClicked()
 {
-    btnNext_->setText("Next >");
+    btnNext_->setText(kNextCaption);
     if (page_ > kLocation)
         ShowPage(page_ - 1);
     switch (page_) {
@@ -337,6 +339,15 @@ void TfmSFiles::BackClicked()
 
 bool TfmSFiles::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == eFiles1_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && btnFilesAdd_->isEnabled()) {
+            AddClicked();
+            return true;
+        }
+    }
+    if (watched == gridView1_->viewport() && event->type() == QEvent::Resize)
+        FitFileColumns();
     // Entering a label with help chooses its title and, unlike the main window, leaves a bubble
     // that is already showing alone; the bubble's own filter never sees this enter.
     if (event->type() == QEvent::Enter) {

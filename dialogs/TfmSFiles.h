@@ -58,6 +58,10 @@ public:
     static constexpr const char* kExampleWebPath = "www.example.com/updates/files/";
     static constexpr const char* kExampleFolderPath = "/mydirectory/updates/files/";
 
+    // The captions of the Next button, with their mnemonics: Finish on the last page.
+    static constexpr const char* kNextCaption = "&Next >";
+    static constexpr const char* kFinishCaption = "&Finish";
+
     // The size a file is listed with: its length in bytes, or -1 when it cannot be opened.
     // Lengths beyond the 32-bit property are returned as they are; Add refuses them.
     static std::int64_t FileSizeOf(const std::string& path);
@@ -104,11 +108,13 @@ private:
     void AppendRow(const std::string& file, int targetDir, const std::string& subDir, std::int64_t size);
     void ApplyFileTextRule();
     void ApplyListRule();
+    void FitFileColumns();
 
     // Finish (TfmSFilesSave.cpp): the controls into `server`, the numbers checked before.
     void FillServer(vellum::TvlServer& server, std::int32_t port, std::uint32_t exitCode) const;
     // The folder the update is signed from: the server path for " file:".
     std::string LocalFolder() const;
+    void RefuseNumber(int page, QLineEdit* field, const char* caption);
 
     // Version page (TfmSFilesVersion.cpp).
     QWidget* BuildVersionPage();

@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <fcntl.h>
@@ -48,9 +49,10 @@ QString TargetText(int index, const std::string& subDir)
     return Q(TrimText(TokenText(index)) + (sub.empty() ? "" : " /" + sub));
 }
 
-void ShowError(const std::string& text)
+// What the page refuses, and why.
+void Refuse(const std::string& text)
 {
-    platform::CurrentPrompter().Message(platform::MsgKind::Error, "Error", text, platform::MsgButtons::Ok);
+    platform::CurrentPrompter().Message(platform::MsgKind::Warning, "Vellum", text, platform::MsgButtons::Ok);
 }
 
 }  // namespace
@@ -72,7 +74,7 @@ QWidget* TfmSFiles::BuildFilesPage()
     eFileSize_->setValidator(new QRegularExpressionValidator(QRegularExpression("[-+]?[0-9]*"), eFileSize_));
     eFileSize_->setMaximumWidth(110);
     QLabel* label20 = NewLabel("Label20", "bytes", page);
-    auto* lvFileSize = new QPushButton("Get size from file...", page);
+    auto* lvFileSize = new QPushButton("Get si&ze from file...", page);
     lvFileSize->setObjectName("lvFileSize");
     label5_ = NewLabel("Label5", "Target Directory:", page);
     QStringList tokens;
@@ -94,18 +96,18 @@ QWidget* TfmSFiles::BuildFilesPage()
     gridView1_->setColumnHidden(kTargetDirColumn, true);
     gridView1_->setColumnHidden(kSubDirColumn, true);
     QHeaderView* header = gridView1_->header();
-    // The target and the size as wide as their texts, so that neither is cut; the file takes the
-    // rest, and a name too long for it loses its middle (the whole name shows in its tooltip).
+    // The widths are set by FitFileColumns whenever the rows or the list's width change; a text
+    // too long for its column loses its middle (the whole text shows in its tooltip).
     header->setSectionsMovable(false);
     header->setStretchLastSection(false);
-    header->setSectionResizeMode(QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(kFileColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(QHeaderView::Interactive);
     gridView1_->setTextElideMode(Qt::ElideMiddle);
+    gridView1_->viewport()->installEventFilter(this);
 
-    btnFilesAdd_ = new QPushButton("Add", page);
+    btnFilesAdd_ = new QPushButton("&Add", page);
     btnFilesAdd_->setObjectName("btnFilesAdd");
     btnFilesAdd_->setEnabled(false);
-    btnFilesDelete_ = new QPushButton("Delete", page);
+    btnFilesDelete_ = new QPushButton("&Delete", page);
     btnFilesDelete_->setObjectName("btnFilesDelete");
     btnFilesDelete_->setEnabled(false);
 
@@ -142,11 +144,13 @@ QWidget* TfmSFiles::BuildFilesPage()
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(4, 1);
 
+    eFiles1_->installEventFilter(this);
     connect(speedButton1_, &QPushButton::clicked, this, &TfmSFiles::PickServerFile);
     connect(lvFileSize, &QPushButton::clicked, this, &TfmSFiles::SizeFromLocalFile);
     connect(eFiles1_, &QLineEdit::textChanged, this, &TfmSFiles::ApplyFileTextRule);
     connect(btnFilesAdd_, &QPushButton::clicked, this, &TfmSFiles::AddClicked);
     connect(btnFilesDelete_, &QPushButton::clicked, this, &TfmSFiles::DeleteClicked);
+    connect(gridView1_, &QTreeWidget::itemSelectionChanged, this, &TfmSFiles::ApplyListRule);
     return page;
 }
 
@@ -159,9 +163,35 @@ void TfmSFiles::ResetFilesPage()
     ApplyListRule();
 }
 
+// The size as wide as its texts; then the file name, as wide as its longest name while the
+// target keeps room for its caption; the target takes what is left. A long target so never
+// squeezes the names, which are what the publisher reads the list for.
+void TfmSFiles::FitFileColumns()
+{
+    QHeaderView* header = gridView1_->header();
+    // As wide as the column's texts and its caption.
+    const auto wanted = [&](int column) {
+        gridView1_->resizeColumnToContents(column);
+        return gridView1_->columnWidth(column);
+    };
+    const int spare = gridView1_->viewport()->width() - wanted(kSizeColumn);
+    const int targetLeast = header->sectionSizeHint(kTargetColumn);
+    const int file = std::max(std::min(wanted(kFileColumn), spare - targetLeast), header->sectionSizeHint(kFileColumn));
+    const int target = std::max(std::min(wanted(kTargetColumn), spare - file), targetLeast);
+    header->resizeSection(kSizeColumn, wanted(kSizeColumn));
+    header->resizeSection(kTargetColumn, target);
+    // Room left over goes to the file name.
+    header->resizeSection(kFileColumn, std::max(file, spare - target));
+}
+
 void TfmSFiles::ApplyFileTextRule() { btnFilesAdd_->setEnabled(!eFiles1_->text().trimmed().isEmpty()); }
 
-void TfmSFiles::ApplyListRule() { btnFilesDelete_->setEnabled(gridView1_->topLevelItemCount() > 0); }
+// Delete takes the selected row: with none selected (as after loading) it is off.
+void TfmSFiles::ApplyListRule()
+{
+    btnFilesDelete_->setEnabled(!gridView1_->selectedItems().isEmpty());
+    FitFileColumns();
+}
 
 // Reads the length with open(2) and fstat(2) rather than a Qt or standard-library call: a FIFO
 // must be refused without blocking on it, which only O_NONBLOCK gives.
@@ -181,7 +211,7 @@ void TfmSFiles::PickServerFile()
     const std::string folder = tEdit3_->text().toStdString();
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
-        ShowError("Directory \"" + folder + "\" does not exist.\r\nReturn to previous page and correct directory path.");
+        Refuse("Directory \"" + folder + "\" does not exist.\r\nReturn to previous page and correct directory path.");
         return;
     }
     const auto chosen = platform::CurrentPrompter().OpenFile("Open", folder, kFileFilter);
@@ -189,16 +219,21 @@ void TfmSFiles::PickServerFile()
         return;
     // An exact, case-sensitive prefix: a file from any other folder is refused.
     if (chosen->compare(0, folder.size(), folder) != 0) {
-        ShowError("Directory changed. Expecting: \"" + folder + "\"");
+        Refuse("Directory changed. Expecting: \"" + folder + "\"");
         return;
     }
     eFiles1_->setText(Q(chosen->substr(folder.size())));
     eFileSize_->setText(QString::number(FileSizeOf(*chosen)));
 }
 
+// Starts where the update's files are on this computer when the location page names that
+// folder, and offers every file: an update is made of files of any kind.
 void TfmSFiles::SizeFromLocalFile()
 {
-    const auto chosen = platform::CurrentPrompter().OpenFile("Open", platform::AppDir(), kFileFilter);
+    const std::string local = RedirectSelected() ? std::string() : LocalFolder();
+    std::error_code error;
+    const std::string start = !local.empty() && std::filesystem::is_directory(local, error) ? local : platform::AppDir();
+    const auto chosen = platform::CurrentPrompter().OpenFile("Open", start, "All Files (*)");
     eFileSize_->setText(chosen ? QString::number(FileSizeOf(*chosen)) : QString("0"));
 }
 
@@ -212,9 +247,9 @@ void TfmSFiles::AddClicked()
         if (!sizeText.isEmpty() && sizeText != "-" && sizeText != "+")
             size = sizeText.toLongLong(&number);
         if (!number || size > INT32_MAX || size < INT32_MIN) {
-            ShowError("The file size " + sizeText.toStdString() +
-                      " does not fit into a server information file, which holds sizes of at most 2147483647 "
-                      "bytes. Split the file into smaller ones.");
+            Refuse("The file size " + sizeText.toStdString() +
+                   " does not fit into a server information file, which holds sizes of at most 2147483647 "
+                   "bytes. Split the file into smaller ones.");
             return;
         }
     }
@@ -256,15 +291,17 @@ void TfmSFiles::AppendRow(const std::string& file, int targetDir, const std::str
     row->setTextAlignment(kSizeColumn, Qt::AlignRight | Qt::AlignVCenter);
     if (targetDir >= 0) {
         row->setText(kTargetColumn, TargetText(targetDir, subDir));
+        row->setToolTip(kTargetColumn, TargetText(targetDir, subDir));
         row->setText(kSubDirColumn, Q(subDir));
     }
 }
 
 void TfmSFiles::DeleteClicked()
 {
-    QTreeWidgetItem* current = gridView1_->currentItem();
-    if (!current)
+    const QList<QTreeWidgetItem*> selected = gridView1_->selectedItems();
+    if (selected.isEmpty())
         return;
+    QTreeWidgetItem* current = selected.constFirst();
     const int row = gridView1_->indexOfTopLevelItem(current);
     delete gridView1_->takeTopLevelItem(row);
     ApplyListRule();

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "dialogs/DigitKeys.h"
 #include "dialogs/TfmCFiles.h"
 #include "dialogs/TfmSFiles.h"
 #include "dialogs/TfmSFilesWidgets.h"
@@ -45,6 +46,7 @@ QWidget* TfmSFiles::BuildLocationPage()
     nEdit1_ = NewEdit("nEdit1", page);
     nEdit1_->setText("80");
     nEdit1_->setMaximumWidth(80);
+    TakeDigitKeysOnly(nEdit1_);
     QLabel* label6 = NewLabel("Label6", "Login:", page);
     cbLogin_ = new QCheckBox("Required", page);
     cbLogin_->setObjectName("cbLogin");

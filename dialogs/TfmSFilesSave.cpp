@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <climits>
 #include <cstdint>
@@ -33,16 +34,19 @@ void ShowError(const std::string& text)
     platform::CurrentPrompter().Message(platform::MsgKind::Error, "Vellum", text, platform::MsgButtons::Ok);
 }
 
-// A whole decimal number from `lowest` to `highest`, or the message that refuses the text.
-std::optional<long long> ToInteger(const QString& field, long long lowest, long long highest)
+// What Finish refuses until the publisher corrects it.
+void Refuse(const std::string& text)
 {
-    const QString text = field.trimmed();
+    platform::CurrentPrompter().Message(platform::MsgKind::Warning, "Vellum", text, platform::MsgButtons::Ok);
+}
+
+// The whole decimal number the field holds, from `lowest` to `highest`; nothing when it holds none.
+std::optional<long long> ToInteger(const QLineEdit* field, long long lowest, long long highest)
+{
     bool number = false;
-    const long long value = text.toLongLong(&number, 10);
-    if (!number || value < lowest || value > highest) {
-        ShowError("'" + text.toStdString() + "' is not a valid integer value");
+    const long long value = field->text().trimmed().toLongLong(&number, 10);
+    if (!number || value < lowest || value > highest)
         return std::nullopt;
-    }
     return value;
 }
 
@@ -56,7 +60,7 @@ struct Signing {
 std::optional<Signing> PrepareSigning(const TvlServer& server, const std::string& folder, const std::string& keyFile)
 {
     if (folder.empty()) {
-        ShowError("This update is signed, and signing reads its files from your computer. Enter the Local Folder "
+        Refuse("This update is signed, and signing reads its files from your computer. Enter the Local Folder "
                   "that holds this update's files on the first page.");
         return std::nullopt;
     }
@@ -67,11 +71,11 @@ std::optional<Signing> PrepareSigning(const TvlServer& server, const std::string
         try {
             local = sign::LocalFilePath(folder, name);
         } catch (const std::exception& e) {
-            ShowError(e.what());
+            Refuse(e.what());
             return std::nullopt;
         }
         if (!std::filesystem::is_regular_file(local, ec)) {
-            ShowError("Cannot sign this update: the file " + name + " is missing in the local folder " + folder +
+            Refuse("Cannot sign this update: the file " + name + " is missing in the local folder " + folder +
                       ". Copy the update's files there, or enter the folder that holds them.");
             return std::nullopt;
         }
@@ -124,6 +128,19 @@ void TfmSFiles::FillServer(TvlServer& server, std::int32_t port, std::uint32_t e
     }
 }
 
+// A field that holds no number: its page is shown with the field focused and the text
+// selected, and the message names the field by its caption.
+void TfmSFiles::RefuseNumber(int page, QLineEdit* field, const char* caption)
+{
+    ShowPage(page);
+    btnBack_->setEnabled(page > kLocation);
+    btnNext_->setText(page == kOptions ? kFinishCaption : kNextCaption);
+    btnNext_->setEnabled(true);
+    field->setFocus();
+    field->selectAll();
+    Refuse(std::string(caption) + ": '" + field->text().trimmed().toStdString() + "' is not a valid integer value");
+}
+
 // Every check comes before the first change: a refused Finish leaves the shared object and the
 // files as they were, and the dialog on the options page with Finish enabled.
 bool TfmSFiles::Finish()
@@ -136,14 +153,18 @@ bool TfmSFiles::Finish()
                   ": a server information file name cannot name a folder.");
         return false;
     }
-    const std::optional<long long> port = ToInteger(nEdit1_->text(), INT32_MIN, INT32_MAX);
-    if (!port)
+    const std::optional<long long> port = ToInteger(nEdit1_, INT32_MIN, INT32_MAX);
+    if (!port) {
+        RefuseNumber(kLocation, nEdit1_, "Port");
         return false;
+    }
     // The exit code is stored unsigned and shown so when loaded: the whole unsigned range is
     // taken, so that a loaded file is saved again as it was.
-    const std::optional<long long> exitCode = ToInteger(eOptions5_->text(), INT32_MIN, UINT32_MAX);
-    if (!exitCode)
+    const std::optional<long long> exitCode = ToInteger(eOptions5_, INT32_MIN, UINT32_MAX);
+    if (!exitCode) {
+        RefuseNumber(kOptions, eOptions5_, "Exit Code");
         return false;
+    }
 
     TvlServer written;
     FillServer(written, static_cast<std::int32_t>(*port), static_cast<std::uint32_t>(*exitCode));

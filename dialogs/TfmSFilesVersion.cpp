@@ -35,7 +35,7 @@ QWidget* TfmSFiles::BuildVersionPage()
     fileNames_[2] = sfiles::NewBoldLabel("lblFName3", "", page);
     QLabel* label15 = NewLabel("Label15", "Version Date:", page);
     eVersion1_ = NewEdit("eVersion1", page);
-    auto* lvGenerate = new QPushButton("Generate", page);
+    auto* lvGenerate = new QPushButton("&Generate", page);
     lvGenerate->setObjectName("lvGenerate");
     QLabel* label16 = NewLabel("Label16", "Version Number: ", page);
     eVersion2_ = NewEdit("eVersion2", page);
@@ -72,8 +72,8 @@ void TfmSFiles::ApplyVersionRule()
 void TfmSFiles::Generate()
 {
     const auto& clock = ClockSource();
+    // The focus stays on the button, so that Tab goes on from there.
     eVersion1_->setText((clock ? clock() : QDateTime::currentDateTime()).toString("yyyy-MM-dd HH:mm:ss"));
-    eVersion1_->setFocus();
 }
 
 }  // namespace vellum::dialogs

@@ -21,7 +21,7 @@ std::optional<platform::Login> TransferObserver::AskLogin(const std::string& cap
 
 void TransferObserver::Tell(const std::string& caption, const std::string& text)
 {
-    CurrentPrompter().Message(platform::MsgKind::Plain, caption, text, platform::MsgButtons::Ok);
+    CurrentPrompter().Message(platform::MsgKind::Error, caption, text, platform::MsgButtons::Ok);
 }
 
 bool TransferObserver::AskYesNo(const std::string& caption, const std::string& text)

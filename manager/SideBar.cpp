@@ -126,22 +126,30 @@ SideBar::SideBar(QWidget* parent) : QFrame(parent), layout_(new QVBoxLayout(this
     layout_->addWidget(heading);
 }
 
+// The heading is a label: a click on it, aimed at the group, leaves the group as it is. Only its
+// arrow folds the group away and opens it again.
 void SideBar::AddGroup(const QString& heading, const std::vector<Link>& links)
 {
     auto* toggle = new QToolButton(this);
     toggle->setObjectName("grp" + heading);
-    toggle->setText(heading);
     toggle->setCheckable(true);
     toggle->setChecked(true);
     toggle->setArrowType(Qt::DownArrow);
-    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     toggle->setAutoRaise(true);
-    toggle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    QFont font = toggle->font();
+    toggle->setAccessibleName("Fold " + heading);
+    toggle->setToolTip("Fold or open " + heading);
+    auto* title = new QLabel(heading, this);
+    title->setObjectName("lblGroup" + heading);
+    QFont font = title->font();
     font.setBold(true);
-    toggle->setFont(font);
+    title->setFont(font);
+    auto* head = new QHBoxLayout;
+    head->setContentsMargins(6, 0, 4, 0);
+    head->setSpacing(2);
+    head->addWidget(toggle);
+    head->addWidget(title, 1);
     layout_->addSpacing(4);
-    layout_->addWidget(toggle);
+    layout_->addLayout(head);
 
     auto* body = new QWidget(this);
     auto* column = new QVBoxLayout(body);

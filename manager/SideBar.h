@@ -1,5 +1,5 @@
 #pragma once
-// The side bar of the main window: headed "Setup", groups of links that fold away under their
+// The side bar of the main window: headed "Setup", groups of links that fold away by the arrow of their
 // heading, one link per page. The link of the page shown carries the arrow glyph and a bold
 // caption, every other link the dot glyph.
 #include <QFrame>

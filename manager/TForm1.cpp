@@ -5,15 +5,18 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <vector>
 
 #include "dialogs/HelpBubble.h"
 #include "dialogs/TfmCFiles.h"
@@ -171,6 +174,23 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     MarkPageLink(0);
     ShowPage(0);
     formReady_ = true;
+    // The window opens with the focus showing on the Start page's choice.
+    FocusPage(0);
+}
+
+bool TForm1::event(QEvent* event)
+{
+    // Activating the window gives the focus back to its control as if by mouse, which the style
+    // then draws without its frame: at the first activation it is shown again, after that.
+    if (event->type() == QEvent::WindowActivate && !focusShown_) {
+        focusShown_ = true;
+        QTimer::singleShot(0, this, [this] {
+            setAttribute(Qt::WA_KeyboardFocusChange);
+            if (QWidget* focused = focusWidget())
+                focused->update();
+        });
+    }
+    return QWidget::event(event);
 }
 
 TForm1::~TForm1()
@@ -241,7 +261,7 @@ void TForm1::BuildWindow()
     bevel->setFrameShape(QFrame::HLine);
     bevel->setFrameShadow(QFrame::Sunken);
 
-    btnBack_ = new QPushButton("< Back ", this);
+    btnBack_ = new QPushButton("< &Back ", this);
     btnBack_->setObjectName("btnBack");
     btnNext_ = new QPushButton(" Next >", this);
     btnNext_->setObjectName("btnNext");
@@ -331,6 +351,7 @@ QWidget* TForm1::Sheet(int page)
     pgwPages_->addWidget(sheet);
     sheets_[page] = sheet;
     LoadHelpTexts(sheet);
+    ArrangeTabChain();
     return sheet;
 }
 
@@ -643,6 +664,37 @@ void TForm1::FocusPage(int page)
     while (first != sheet && !takesFocus(first))
         first = first->nextInFocusChain();
     GroupEntry(first)->setFocus(Qt::TabFocusReason);
+}
+
+void TForm1::ArrangeTabChain()
+{
+    std::vector<QWidget*> last = {btnBack_, btnNext_, btnCancel_};
+    for (QWidget* w : sideBar_->findChildren<QWidget*>())
+        if (w->focusPolicy() & Qt::TabFocus)
+            last.push_back(w);
+    // The window closes its own chain: the last widget that takes focus before it is the tail
+    // (setTabOrder ignores a widget that takes none).
+    for (QWidget* w : last) {
+        QWidget* tail = previousInFocusChain();
+        while (tail != this && tail->focusPolicy() == Qt::NoFocus)
+            tail = tail->previousInFocusChain();
+        if (tail != this && tail != w)
+            setTabOrder(tail, w);
+    }
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    QWidget* focused = focusWidget();
+    if (qobject_cast<QPushButton*>(focused) || qobject_cast<QToolButton*>(focused))
+        static_cast<QAbstractButton*>(focused)->click();
+    else if (btnNext_->isEnabled())
+        btnNext_->click();
 }
 
 void TForm1::btnNextClick()

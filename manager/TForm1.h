@@ -100,6 +100,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Return and Enter that no control takes: a focused push button is pressed, as in a dialog;
+    // anywhere else they go Next (Finish on the last page).
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -131,6 +135,9 @@ private:
     void UnmarkPageLink(int page);
     // Keyboard focus (so that the style shows it) on the page's first control.
     void FocusPage(int page);
+    // Tab goes through the page's controls first, then Back, Next and Cancel, then the side bar.
+    // Pages are built later than the rest and join the chain at its end; each one built calls it.
+    void ArrangeTabChain();
     // Before the Start page begins another project: with unsaved changes, asks whether to save
     // them. False when the author cancels (the question or the save dialog): stay.
     bool SaveBeforeLeaving();
@@ -152,6 +159,7 @@ private:
     std::unique_ptr<vellum::TvlServer> server_;
     int currentPage_ = 0;
     bool formReady_ = false;
+    bool focusShown_ = false;
     bool modified_ = false;
     std::string projectFileName_;
     // Whether the project was read from a project file (pages built later load its values) or

@@ -8,6 +8,14 @@
 
 namespace vellum::platform {
 
+// What a message box is, which chooses its icon:
+//   Information   something done or found, nothing to decide;
+//   Confirmation  a question (every box with more than one button asks one);
+//   Warning       a refusal: what was asked is not done, and the text says what to correct;
+//   Error         something failed (a file not read or written, a transfer that broke off);
+//   Plain         shown as Information.
+// Every box of a program carries that program's name as its title: "Vellum" in the manager and
+// its dialogs, the message caption of the client's message table in the engine.
 enum class MsgKind { Plain, Information, Warning, Error, Confirmation };
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MsgResult { Ok, Cancel, Yes, No };

@@ -42,14 +42,15 @@ AgentPage::AgentPage(vellum::TvlClient& client, const ProductPage& product, Dial
     GridView1_->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridView1_->setSelectionMode(QAbstractItemView::SingleSelection);
     GridView1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridView1_->setTabKeyNavigation(false);  // Tab leaves the list; the arrows move in it
     auto* frameLayout = new QVBoxLayout(frame);
     frameLayout->addWidget(GridView1_);
 
-    btnAdd_ = new QPushButton("Add", this);
+    btnAdd_ = new QPushButton("&Add", this);
     btnAdd_->setObjectName("btnAddClientFile");
-    btnEdit_ = new QPushButton("Edit", this);
+    btnEdit_ = new QPushButton("&Edit", this);
     btnEdit_->setObjectName("btnEditClientFile");
-    btnDelete_ = new QPushButton("Delete", this);
+    btnDelete_ = new QPushButton("&Delete", this);
     btnDelete_->setObjectName("btnDeleteClientFile");
     EnableEntryButtons(false);
 
@@ -240,7 +241,7 @@ void AgentPage::Delete()
     if (row < 0 || row >= client_.InfoFiles.Count())
         return;
     const auto answer =
-        platform::CurrentPrompter().Message(platform::MsgKind::Confirmation, "Confirm",
+        platform::CurrentPrompter().Message(platform::MsgKind::Confirmation, "Vellum",
                                             "Are you sure you want to delete this Update file?",
                                             platform::MsgButtons::YesNo);
     if (answer != platform::MsgResult::Yes)

@@ -36,7 +36,7 @@ FinishPage::FinishPage(QWidget* parent) : QWidget(parent)
     cbSign_->setToolTip("Signs every server update with the project's key; users' copies check each update "
                         "against vl.pub before installing it.");
     cbSign_->setChecked(true);
-    btnCheckDeployment_ = new QPushButton("Check Deployment", this);
+    btnCheckDeployment_ = new QPushButton("Check &Deployment", this);
     btnCheckDeployment_->setObjectName("btnCheckDeployment");
     btnCheckDeployment_->setToolTip("Fetches the deployed files from the server and compares them with yours.");
     connect(cbSign_, &QCheckBox::toggled, this, &FinishPage::signingChanged);

@@ -30,6 +30,7 @@ MessagesPage::MessagesPage(QWidget* parent) : QWidget(parent)
     grid_->setShowGrid(true);
     grid_->setWordWrap(false);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setTabKeyNavigation(false);  // Tab leaves the grid; the arrows move in it
     grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed);
     grid_->viewport()->installEventFilter(this);
@@ -41,7 +42,7 @@ MessagesPage::MessagesPage(QWidget* parent) : QWidget(parent)
     }
     grid_->setVerticalHeaderLabels(indexes);
 
-    auto* reset = new QPushButton("Reset", this);
+    auto* reset = new QPushButton("&Reset", this);
     reset->setObjectName("btnResetMsgs");
 
     auto* buttons = new QHBoxLayout;

@@ -16,7 +16,7 @@ OptionsPage::OptionsPage(QWidget* parent) : QWidget(parent)
     cbCheckUpdates_ = new QCheckBox("Check for updates", this);
     cbCheckUpdates_->setObjectName("cbCheckUpdates");
     cbCheckUpdates_->setChecked(true);
-    button1_ = new QPushButton("Check Now", this);
+    button1_ = new QPushButton("C&heck Now", this);
     button1_->setObjectName("Button1");
     lSelfUpdate_ = new QLabel(this);
     lSelfUpdate_->setObjectName("lSelfUpdate");

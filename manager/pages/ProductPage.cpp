@@ -36,7 +36,7 @@ ProductPage::ProductPage(QWidget* parent)
     browse->setArrowType(Qt::DownArrow);
     browse->setToolTip("Browse for the executable");
 
-    auto* generate = new QPushButton("Generate", this);
+    auto* generate = new QPushButton("&Generate", this);
     generate->setObjectName("lvGenerate");
 
     ssLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -61,6 +61,11 @@ ProductPage::ProductPage(QWidget* parent)
     grid->addWidget(ssLabel_, 4, 1, 1, 2);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(5, 1);
+
+    // Tab follows the rows: each field, then the button beside it.
+    QWidget::setTabOrder(eProduct2_, browse);
+    QWidget::setTabOrder(browse, eProduct3_);
+    QWidget::setTabOrder(eProduct4_, generate);
 
     connect(eProduct1_, &QLineEdit::textChanged, this, &ProductPage::edited);
     connect(eProduct2_, &QLineEdit::textChanged, this, [this](const QString& name) {
@@ -107,8 +112,8 @@ QString ProductPage::FormatDateStamp(const QDateTime& moment) { return moment.to
 
 void ProductPage::Generate()
 {
+    // The focus stays on the button, so that Tab goes on from there.
     eProduct4_->setText(FormatDateStamp(QDateTime::currentDateTime()));
-    eProduct4_->setFocus();
 }
 
 void ProductPage::Browse()

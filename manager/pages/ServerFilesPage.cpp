@@ -71,10 +71,11 @@ ServerFilesPage::ServerFilesPage(vellum::TvlServer& server, const ProductPage& p
     GridView2_->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridView2_->setSelectionMode(QAbstractItemView::SingleSelection);
     GridView2_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridView2_->setTabKeyNavigation(false);  // Tab leaves the list; the arrows move in it
     auto* frameLayout = new QVBoxLayout(frame);
     frameLayout->addWidget(GridView2_);
 
-    btnSetup_ = new QPushButton("Setup", this);
+    btnSetup_ = new QPushButton("&Setup", this);
     btnSetup_->setObjectName("btnServerFileSetup");
     btnSetup_->setEnabled(false);
 

@@ -17,18 +17,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-QMessageBox::Icon IconOf(MsgKind kind)
-{
-    switch (kind) {
-    case MsgKind::Plain: return QMessageBox::NoIcon;
-    case MsgKind::Information: return QMessageBox::Information;
-    case MsgKind::Warning: return QMessageBox::Warning;
-    case MsgKind::Error: return QMessageBox::Critical;
-    case MsgKind::Confirmation: return QMessageBox::Question;
-    }
-    return QMessageBox::NoIcon;
-}
-
 QMessageBox::StandardButtons ButtonsOf(MsgButtons buttons)
 {
     switch (buttons) {
@@ -73,6 +61,21 @@ std::optional<std::string> RunFileDialog(QFileDialog& dialog)
     return PathOrNothing(dialog.selectedFiles().constFirst());
 }
 
+// A box that offers a choice asks a question, whatever kind its caller gave it.
+QMessageBox::Icon IconOf(MsgKind kind, MsgButtons buttons)
+{
+    if (buttons != MsgButtons::Ok)
+        return QMessageBox::Question;
+    switch (kind) {
+    case MsgKind::Plain:
+    case MsgKind::Information: return QMessageBox::Information;
+    case MsgKind::Warning: return QMessageBox::Warning;
+    case MsgKind::Error: return QMessageBox::Critical;
+    case MsgKind::Confirmation: return QMessageBox::Question;
+    }
+    return QMessageBox::Information;
+}
+
 }  // namespace
 
 QWidget* QtPrompter::Owner() const { return parent_ ? parent_ : QApplication::activeWindow(); }
@@ -81,7 +84,7 @@ MsgResult QtPrompter::Message(MsgKind kind, const std::string& title, const std:
                               MsgButtons buttons)
 {
     QApplication::beep();
-    QMessageBox box(IconOf(kind), Q(title), Q(text), ButtonsOf(buttons), Owner());
+    QMessageBox box(IconOf(kind, buttons), Q(title), Q(text), ButtonsOf(buttons), Owner());
     switch (box.exec()) {
     case QMessageBox::Ok: return MsgResult::Ok;
     case QMessageBox::Yes: return MsgResult::Yes;

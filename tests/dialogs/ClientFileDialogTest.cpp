@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dialogs/DigitKeyTable.h"
+#include "dialogs/Mnemonics.h"
 #include "dialogs/GuiTestApp.h"
 #include "dialogs/TfmCFiles.h"
 #include "model/Scramble.h"
@@ -47,6 +48,16 @@ void AddEntry(TvlClient& client, const std::string& fileName)
 
 class ClientFileDialogTest : public test::WithGuiApp, public ::testing::Test {
 protected:
+    // Every box the dialog shows carries the program's name.
+    void TearDown() override
+    {
+        for (const auto& asked : prompter.asked) {
+            if (asked.what == "message") {
+                EXPECT_EQ(asked.title, "Vellum") << asked.text;
+            }
+        }
+    }
+
     template <class W>
     W* Find(const char* name)
     {
@@ -152,7 +163,7 @@ TEST_F(ClientFileDialogTest, RefusesADuplicateNameButNotTheEntryItselfNorAnother
             continue;
         }
         ASSERT_EQ(prompter.asked.size(), 1u);
-        EXPECT_EQ(prompter.asked[0].kind, platform::MsgKind::Error);
+        EXPECT_EQ(prompter.asked[0].kind, platform::MsgKind::Warning);
         EXPECT_EQ(prompter.asked[0].text, "File name already exists. Cannot save.");
         EXPECT_TRUE(SameEntries(copy.InfoFiles, client.InfoFiles)) << "nothing may change";
         EXPECT_EQ(Edit("tEdit1")->text(), c.name) << "the dialog keeps what was typed";
@@ -169,7 +180,7 @@ TEST_F(ClientFileDialogTest, ProtocolChoiceSetsPortPathAndBrowseButton)
         bool folder;
     };
     const Case cases[] = {
-        {" file:", "0", "x:\\mydirectory\\updates\\", true},
+        {" file:", "0", "/mydirectory/updates/", true},
         {" https:", "443", TfmCFiles::kExampleWebPath, false},
         {" ftp:", "21", TfmCFiles::kExampleWebPath, false},
         {" http:", "80", TfmCFiles::kExampleWebPath, false},
@@ -245,6 +256,15 @@ TEST_F(ClientFileDialogTest, EditingTakesTheProductsCurrentStampsAsTheyAre)
     EXPECT_EQ(client.InfoFiles.Item(1).VersionDate, "2008");
 }
 
+TEST_F(ClientFileDialogTest, EveryButtonShownHasItsOwnMnemonic)
+{
+    dialog.Load(client, -1, product);
+    SelectProtocol(" file:");  // shows Browse...
+    dialog.show();
+    test::ExpectOwnMnemonics(&dialog, "client file dialog");
+    dialog.hide();
+}
+
 TEST_F(ClientFileDialogTest, PortFieldDropsCharactersOtherThanDigitsAndBackspaceOnly)
 {
     dialog.Load(client, -1, product);
@@ -288,7 +308,7 @@ TEST_F(ClientFileDialogTest, PortThatIsNoNumberIsRefused)
         EXPECT_FALSE(dialog.Save()) << text;
         EXPECT_EQ(client.InfoFiles.Count(), 0);
         ASSERT_EQ(prompter.asked.size(), 1u);
-        EXPECT_EQ(prompter.asked[0].kind, platform::MsgKind::Error);
+        EXPECT_EQ(prompter.asked[0].kind, platform::MsgKind::Warning);
     }
 }
 

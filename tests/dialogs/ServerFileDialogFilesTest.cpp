@@ -158,7 +158,7 @@ TEST_F(ServerFileDialogTest, PickingFromTheServerFolderKeepsTheSubFolderAndRefus
         prompter.pathAnswers = {other};
         Click("SpeedButton1");
         ASSERT_EQ(prompter.asked.size(), 2u) << other;
-        EXPECT_EQ(prompter.asked[1].kind, platform::MsgKind::Error);
+        EXPECT_EQ(prompter.asked[1].kind, platform::MsgKind::Warning);
         EXPECT_EQ(prompter.asked[1].text, "Directory changed. Expecting: \"" + serverPath + "\"");
         EXPECT_EQ(Edit("eFiles1")->text(), "Data/setup.exe") << "nothing changes";
     }
@@ -187,7 +187,7 @@ TEST_F(ServerFileDialogTest, SizeFromALocalFileAndTheSizeOfFilesThatCannotBeRead
     prompter.pathAnswers = {local};
     Click("lvFileSize");
     EXPECT_EQ(Edit("eFileSize")->text(), "300");
-    EXPECT_EQ(prompter.asked.back().text, platform::AppDir()) << "starts in the manager's folder";
+    EXPECT_EQ(prompter.asked.back().text, platform::AppDir()) << "no local folder: the manager's folder";
     Click("lvFileSize");  // cancelled
     EXPECT_EQ(Edit("eFileSize")->text(), "0");
 
@@ -208,7 +208,95 @@ TEST_F(ServerFileDialogTest, SizeFromALocalFileAndTheSizeOfFilesThatCannotBeRead
     Edit("eFiles1")->setText("big.iso");
     Click("btnFilesAdd");
     EXPECT_EQ(Files()->topLevelItemCount(), 0);
-    EXPECT_EQ(prompter.asked.back().kind, platform::MsgKind::Error);
+    EXPECT_EQ(prompter.asked.back().kind, platform::MsgKind::Warning);
+}
+
+TEST_F(ServerFileDialogTest, SizeFromFileStartsInTheUpdatesLocalFolderWithEveryFile)
+{
+    const std::filesystem::path local = folder.path() / "release";
+    std::filesystem::create_directories(local);
+    const std::string localText = local.string() + "/";
+    const std::string serverFolder = folder.path().string() + "/";
+    struct Case {
+        const char* protocol;
+        std::string localFolder;
+        std::string start;
+    };
+    const Case cases[] = {
+        {" http:", localText, localText},
+        {" http:", localText + "missing/", platform::AppDir()},
+        {" file:", "", serverFolder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.protocol + c.localFolder);
+        Open();
+        List("cbLocation1")->setCurrentText(c.protocol);
+        if (std::string(c.protocol) == " file:")
+            Edit("tEdit3")->setText(QString::fromStdString(serverFolder));
+        Edit("eLocalFolder")->setText(QString::fromStdString(c.localFolder));
+        Next();
+        prompter.asked.clear();
+        Click("lvFileSize");
+        ASSERT_EQ(prompter.asked.size(), 1u);
+        EXPECT_EQ(prompter.asked[0].what, "open");
+        EXPECT_EQ(prompter.asked[0].text, c.start);
+    }
+}
+
+TEST_F(ServerFileDialogTest, DeleteIsOffUntilARowIsSelected)
+{
+    TvlServer stored;
+    stored.VersionNumber = "1.01";
+    stored.ServerFiles.Add().FileName = "a.dll";
+    stored.ServerFiles.Add().FileName = "b.dll";
+    Store(stored);
+    Open();
+    Next();
+    ASSERT_EQ(Files()->topLevelItemCount(), 2);
+    EXPECT_FALSE(Button("btnFilesDelete")->isEnabled()) << "loaded rows, none selected";
+    Files()->setCurrentItem(Files()->topLevelItem(1));
+    EXPECT_TRUE(Button("btnFilesDelete")->isEnabled());
+    Click("btnFilesDelete");
+    EXPECT_EQ(Column(0), std::vector<std::string>{"a.dll"});
+    Files()->clearSelection();
+    EXPECT_FALSE(Button("btnFilesDelete")->isEnabled());
+}
+
+// A long target leaves the file names their room: the target is shortened in its middle and
+// shows whole in its tooltip; with short texts the file name takes the room left over.
+TEST_F(ServerFileDialogTest, TheFilesColumnKeepsItsRoomWhenATargetIsLong)
+{
+    const std::string longSub(40, 'x');
+    struct Case {
+        const char* name;
+        std::string subDir;
+        bool targetCut;
+    };
+    const Case cases[] = {
+        {"short target", "Data", false},
+        {"long target", longSub + "/" + longSub + "/" + longSub, true},
+    };
+    dialog.resize(640, 480);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open();
+        dialog.show();
+        Next();
+        AddFile("Setup.exe", 0, c.subDir, "1000");
+        AddFile("Data/MyApp.exe", 0, "", "20");
+        QApplication::processEvents();
+        QTreeWidget* list = Files();
+        const QFontMetrics metrics = list->fontMetrics();
+        const int room = list->viewport()->width();
+        const int fileWidth = list->columnWidth(0);
+        EXPECT_GT(fileWidth, metrics.horizontalAdvance("Data/MyApp.exe")) << "names shown whole";
+        EXPECT_GE(list->columnWidth(1), metrics.horizontalAdvance("Target Directory"));
+        EXPECT_EQ(fileWidth + list->columnWidth(1) + list->columnWidth(4), room) << "the columns fill the list";
+        const QString shown = list->topLevelItem(0)->text(1);
+        EXPECT_EQ(list->columnWidth(1) < metrics.horizontalAdvance(shown), c.targetCut);
+        EXPECT_EQ(list->topLevelItem(0)->toolTip(1), shown);
+        dialog.hide();
+    }
 }
 
 TEST_F(ServerFileDialogTest, GenerateTakesTheClock)
@@ -278,6 +366,16 @@ TEST_F(ServerFileDialogTest, ExitCodeTakesDigitKeysOnly)
     QTest::keyClick(exitCode, Qt::Key_Delete);
     EXPECT_EQ(exitCode->text(), "234");
     ExpectDigitKeysOnly(exitCode);
+}
+
+TEST_F(ServerFileDialogTest, PortTakesDigitKeysOnlyAsInTheClientDialog)
+{
+    Open();
+    QLineEdit* port = Edit("nEdit1");
+    port->clear();
+    QTest::keyClicks(port, "8o8");
+    EXPECT_EQ(port->text(), "88");
+    ExpectDigitKeysOnly(port);
 }
 
 }  // namespace

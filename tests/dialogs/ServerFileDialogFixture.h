@@ -33,6 +33,15 @@ protected:
         target.outputFolder = (folder.path() / "MyApp").string() + "/";
         target.securityStamp = kStamp;
     }
+    // Every box the dialog shows carries the program's name.
+    void TearDown() override
+    {
+        for (const auto& asked : prompter.asked) {
+            if (asked.what == "message") {
+                EXPECT_EQ(asked.title, "Vellum") << asked.text;
+            }
+        }
+    }
 
     template <class W>
     W* Find(const char* name)

@@ -86,7 +86,7 @@ TEST_F(ServerFileDialogSigningTest, AMissingFileRefusesFinishAndWritesNothing)
         EXPECT_FALSE(fs::exists(FilePath()));
         EXPECT_FALSE(fs::exists(Signature()));
         EXPECT_FALSE(keptFolder);
-        EXPECT_EQ(Button("btnNext")->text(), "Finish");
+        EXPECT_EQ(Button("btnNext")->text(), TfmSFiles::kFinishCaption);
         EXPECT_TRUE(Button("btnNext")->isEnabled());
     }
 }

@@ -4,9 +4,11 @@
 #include <QEnterEvent>
 #include <QHelpEvent>
 #include <QTimer>
+#include <QTest>
 #include <QToolTip>
 
 #include "dialogs/HelpBubble.h"
+#include "dialogs/Mnemonics.h"
 #include "dialogs/ServerFileDialogFixture.h"
 #include "model/ObjectStream.h"
 #include "model/Scramble.h"
@@ -86,7 +88,7 @@ TEST_F(ServerFileDialogTest, FirstOpeningShowsTheDefaultsAndASecondKeepsOnlyMeth
     EXPECT_TRUE(Edit("eOptions3")->text().isEmpty());
     EXPECT_EQ(Edit("eOptions5")->text(), "0");
     EXPECT_EQ(List("eOptions4")->currentIndex(), 0);
-    EXPECT_EQ(Button("btnNext")->text(), "Next >");
+    EXPECT_EQ(Button("btnNext")->text(), TfmSFiles::kNextCaption);
     EXPECT_TRUE(Button("btnNext")->isEnabled());
     EXPECT_FALSE(Button("btnBack")->isEnabled());
     EXPECT_FALSE(std::filesystem::exists(FilePath())) << "cancelled: nothing written";
@@ -273,11 +275,11 @@ TEST_F(ServerFileDialogTest, NavigationSetsHeadersCaptionsAndBackAlwaysEnablesNe
     EXPECT_TRUE(Button("btnNext")->isEnabled());
     Next();
     EXPECT_EQ(Title(), "Update Options");
-    EXPECT_EQ(Button("btnNext")->text(), "Finish");
+    EXPECT_EQ(Button("btnNext")->text(), TfmSFiles::kFinishCaption);
 
     Back();
     EXPECT_EQ(Title(), "Update Version");
-    EXPECT_EQ(Button("btnNext")->text(), "Next >");
+    EXPECT_EQ(Button("btnNext")->text(), TfmSFiles::kNextCaption);
     Edit("eVersion2")->clear();
     Back();
     EXPECT_EQ(Title(), "Update Files");
@@ -345,20 +347,24 @@ TEST_F(ServerFileDialogTest, FinishWritesTheBytesTheModelWritesForWhatWasEntered
 
 TEST_F(ServerFileDialogTest, AFailedFinishStaysOnTheOptionsPageAndChangesNothing)
 {
+    // A number that is none names its field and shows it, focused, on its page.
     struct Case {
         const char* port;
         const char* exitCode;
         bool folderBlocked;
         std::string message;
+        const char* page;
+        const char* focused;
     };
     const Case cases[] = {
-        {"8o", "0", false, "'8o' is not a valid integer value"},
-        {"", "0", false, "'' is not a valid integer value"},
-        {"2147483648", "0", false, "'2147483648' is not a valid integer value"},
-        {"80", "4294967296", false, "'4294967296' is not a valid integer value"},
-        {"80", "", false, "'' is not a valid integer value"},
-        {"80", "0", true, "Cannot create file "},
+        {"8o", "0", false, "Port: '8o' is not a valid integer value", "psLocation", "nEdit1"},
+        {"", "0", false, "Port: '' is not a valid integer value", "psLocation", "nEdit1"},
+        {"2147483648", "0", false, "Port: '2147483648' is not a valid integer value", "psLocation", "nEdit1"},
+        {"80", "4294967296", false, "Exit Code: '4294967296' is not a valid integer value", "psOptions", "eOptions5"},
+        {"80", "", false, "Exit Code: '' is not a valid integer value", "psOptions", "eOptions5"},
+        {"80", "0", true, "Cannot create file ", "psOptions", nullptr},
     };
+    dialog.show();
     for (const Case& c : cases) {
         std::filesystem::remove_all(folder.path() / "MyApp");
         if (c.folderBlocked)
@@ -367,6 +373,7 @@ TEST_F(ServerFileDialogTest, AFailedFinishStaysOnTheOptionsPageAndChangesNothing
         server.VersionNumber = "untouched";
 
         Open();
+        List("cbUpdateMethod")->setCurrentIndex(1);  // an external setup: the exit code is on
         ToOptionsPage();
         Edit("nEdit1")->setText(c.port);
         Edit("eOptions5")->setText(c.exitCode);
@@ -374,10 +381,15 @@ TEST_F(ServerFileDialogTest, AFailedFinishStaysOnTheOptionsPageAndChangesNothing
 
         ASSERT_EQ(Messages().size(), 1u) << c.port << "/" << c.exitCode;
         EXPECT_EQ(Messages()[0].substr(0, c.message.size()), c.message);
-        EXPECT_EQ(prompter.asked[0].kind, platform::MsgKind::Error);
-        EXPECT_EQ(Title(), "Update Options") << "still on the options page";
-        EXPECT_EQ(Find<QStackedWidget>("PageView")->currentWidget()->objectName(), "psOptions");
-        EXPECT_EQ(Button("btnNext")->text(), "Finish");
+        EXPECT_EQ(prompter.asked[0].kind, c.focused ? platform::MsgKind::Warning : platform::MsgKind::Error);
+        const bool options = std::string(c.page) == "psOptions";
+        EXPECT_EQ(Title(), options ? "Update Options" : "Update File Location");
+        EXPECT_EQ(Find<QStackedWidget>("PageView")->currentWidget()->objectName(), c.page);
+        if (c.focused) {
+            EXPECT_EQ(dialog.focusWidget(), Edit(c.focused)) << c.port << "/" << c.exitCode << ": " << dialog.focusWidget()->objectName().toStdString();
+        }
+        EXPECT_EQ(Button("btnNext")->text(), options ? TfmSFiles::kFinishCaption : TfmSFiles::kNextCaption);
+        EXPECT_EQ(Button("btnBack")->isEnabled(), options);
         EXPECT_TRUE(Button("btnNext")->isEnabled());
         EXPECT_FALSE(std::filesystem::exists(FilePath()));
         if (!c.folderBlocked) {
@@ -417,6 +429,58 @@ TEST_F(ServerFileDialogTest, ExecuteReturnsWhetherTheFileWasWritten)
     EXPECT_TRUE(dialog.Execute(server, target));
     EXPECT_TRUE(std::filesystem::exists(FilePath()));
     EXPECT_EQ(server.ServerFiles.Count(), 1);
+}
+
+// By keyboard alone: Return goes Next on every page and Finishes on the last; in the file field
+// it adds the file typed; a focused button takes it itself.
+TEST_F(ServerFileDialogTest, ReturnGoesNextAddsInTheFileFieldAndFinishes)
+{
+    const auto pressReturn = [](QWidget* on) {
+        QTest::sendKeyEvent(QTest::Click, on, Qt::Key_Return, QString("\r"), Qt::NoModifier);
+    };
+    QTimer::singleShot(0, &dialog, [&] {
+        pressReturn(dialog.focusWidget());
+        EXPECT_EQ(Find<QStackedWidget>("PageView")->currentWidget()->objectName(), "psFiles");
+        EXPECT_EQ(dialog.focusWidget(), Edit("eFiles1"));
+        QTest::keyClicks(Edit("eFiles1"), "app.bin");
+        pressReturn(Edit("eFiles1"));
+        EXPECT_EQ(Column(0), std::vector<std::string>{"app.bin"}) << "Return in File: adds";
+        EXPECT_EQ(Find<QStackedWidget>("PageView")->currentWidget()->objectName(), "psFiles");
+        pressReturn(Edit("eFiles1"));  // empty now: Next
+        EXPECT_EQ(Find<QStackedWidget>("PageView")->currentWidget()->objectName(), "psVersion");
+        QTest::keyClicks(Edit("eVersion2"), "1.01");
+        Button("lvGenerate")->setFocus();
+        pressReturn(Button("lvGenerate"));
+        EXPECT_FALSE(Edit("eVersion1")->text().isEmpty()) << "the focused button took Return";
+        EXPECT_EQ(dialog.focusWidget(), Button("lvGenerate")) << "the focus stays on Generate";
+        pressReturn(Edit("eVersion2"));
+        EXPECT_EQ(Find<QStackedWidget>("PageView")->currentWidget()->objectName(), "psOptions");
+        pressReturn(dialog.focusWidget());
+    });
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    QObject::connect(&fallback, &QTimer::timeout, &dialog, &QDialog::reject);
+    fallback.start(5000);
+    EXPECT_TRUE(dialog.Execute(server, target)) << "Return on the last page is Finish";
+    EXPECT_TRUE(std::filesystem::exists(FilePath()));
+}
+
+TEST_F(ServerFileDialogTest, EveryButtonShownHasItsOwnMnemonicOnEveryPage)
+{
+    Open();
+    dialog.show();
+    List("cbLocation1")->setCurrentText(" file:");  // shows the folder buttons
+    test::ExpectOwnMnemonics(&dialog, "location page");
+    Next();
+    test::ExpectOwnMnemonics(&dialog, "files page");
+    AddFile("app.bin");
+    Next();
+    Edit("eVersion2")->setText("1.01");
+    test::ExpectOwnMnemonics(&dialog, "version page");
+    Next();
+    test::ExpectOwnMnemonics(&dialog, "options page");
+    EXPECT_EQ(Find<QStackedWidget>("PageView")->currentWidget()->objectName(), "psOptions");
+    dialog.hide();
 }
 
 TEST_F(ServerFileDialogTest, EveryLabelWithHelpNamesItsTitleWithoutHidingAShowingBubble)

@@ -44,6 +44,7 @@ std::set<std::string> ExpectedFiles()
         "bin/vellum-manager",
         "bin/vlstream",
         "share/applications/vellum-manager.desktop",
+        "share/doc/vellum/copyright",
         "share/icons/hicolor/scalable/apps/vellum-manager.svg",
     };
     for (int size : {16, 32, 48, 64, 128, 256}) {

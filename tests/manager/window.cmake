@@ -7,6 +7,7 @@ vellum_add_test(manager_window_test
   SOURCES
     window/CloseQuestionTest.cpp
     window/FreshUserTest.cpp
+    window/KeyboardTest.cpp
     window/NavigationTest.cpp
     window/ProjectTest.cpp
     window/ServerPagesTest.cpp

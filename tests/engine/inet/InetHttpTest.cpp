@@ -148,14 +148,14 @@ TEST_F(InetHttpTest, NotFound)
     ASSERT_EQ(user.asked.size(), 0u);
 }
 
-TEST_F(InetHttpTest, NotFoundMessageHasTheCaptionAndNoIcon)
+TEST_F(InetHttpTest, NotFoundMessageHasTheCaptionAndTheErrorIcon)
 {
     Settings().showMessages = Show({TvlShowMessage::mNoFile});
     Settings().texts.caption = "Updater";
     EXPECT_FALSE(Fetch(Url("/missing/caption.inf"), Http()));
     ASSERT_EQ(user.asked.size(), 1u);
     EXPECT_EQ(user.asked[0].title, "Updater");
-    EXPECT_EQ(user.asked[0].kind, platform::MsgKind::Plain);
+    EXPECT_EQ(user.asked[0].kind, platform::MsgKind::Error);
     EXPECT_EQ(user.asked[0].buttons, platform::MsgButtons::Ok);
 }
 

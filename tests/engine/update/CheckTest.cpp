@@ -75,7 +75,7 @@ TEST_F(CheckTest, SelfUpgradeWithBackupWritesTheInstallationInformation)
     EXPECT_FALSE(fs::exists(tmp + "update_01.inf"));  // the server information copy is gone
 
     ASSERT_EQ(prompter.asked.size(), 2u);
-    EXPECT_EQ(prompter.asked[0].kind, MsgKind::Information);
+    EXPECT_EQ(prompter.asked[0].kind, MsgKind::Confirmation) << "a question";
     EXPECT_EQ(prompter.asked[0].buttons, MsgButtons::YesNo);
     EXPECT_EQ(prompter.asked[0].text, "A newer version of this software was released.\rFixes.\r"
                                       "Do you want to update your version with the latest one?");

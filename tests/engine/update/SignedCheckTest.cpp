@@ -181,7 +181,7 @@ TEST_F(SignedCheckTest, ANormalRunTellsTheRefusalInOneBox)
     engine->CheckForUpdate(false);
     ExpectRefused("b.bin differs");
     ASSERT_EQ(prompter.asked.size(), 2u);
-    EXPECT_EQ(prompter.asked[1].kind, platform::MsgKind::Error);
+    EXPECT_EQ(prompter.asked[1].kind, platform::MsgKind::Warning) << "a refusal";
     EXPECT_EQ(prompter.asked[1].text, "Update refused. b.bin differs: its SHA-256 is not the signed one.");
 }
 

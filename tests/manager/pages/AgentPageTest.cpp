@@ -141,6 +141,8 @@ TEST_F(AgentPageTest, DeleteAsksThenRemovesTheSelectedEntry)
     ASSERT_EQ(prompter.asked.size(), 1u);
     EXPECT_EQ(prompter.asked[0].text, "Are you sure you want to delete this Update file?");
     EXPECT_EQ(prompter.asked[0].buttons, platform::MsgButtons::YesNo);
+    EXPECT_EQ(prompter.asked[0].kind, platform::MsgKind::Confirmation);
+    EXPECT_EQ(prompter.asked[0].title, "Vellum");
 
     prompter.messageAnswers = {platform::MsgResult::Yes};
     Button("btnDeleteClientFile")->click();

@@ -155,6 +155,10 @@ TEST_F(NavigationTest, GroupsFoldAwayUnderTheirHeading)
                 visible.push_back(page);
         return visible;
     };
+    // A click on a heading, aimed at its group, leaves every group as it is; the arrow folds.
+    for (const char* heading : {"lblGroupAbout", "lblGroupClient"})
+        QTest::mouseClick(Find<QLabel>(heading), Qt::LeftButton);
+    EXPECT_EQ(visibleLinks(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11}));
     auto* client = Find<QToolButton>("grpClient");
     client->click();
     EXPECT_EQ(visibleLinks(), (std::vector<int>{0, 1, 7, 8, 9, 11}));

@@ -47,7 +47,16 @@ protected:
         window->show();
     }
 
-    void TearDown() override { window.reset(); }
+    // Every box of the manager, its dialogs and its own update engine carries the program's name.
+    void TearDown() override
+    {
+        window.reset();
+        for (const auto& asked : prompter.asked) {
+            if (asked.what == "message") {
+                EXPECT_EQ(asked.title, "Vellum") << asked.text;
+            }
+        }
+    }
 
     static std::filesystem::path ManagerDir() { return std::getenv("VELLUM_APP_DIR"); }
 
