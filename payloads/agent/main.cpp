@@ -9,14 +9,20 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Agent.h"
+#include "AgentLock.h"
+#include "AgentState.h"
 #include "CommandLine.h"
+#include "ProductLaunch.h"
+#include "StartFirst.h"
 #include "StatusReport.h"
 #include "TemporaryFolder.h"
 #include "TestPrompter.h"
+#include "engine/Utils.h"
 #include "model/TvlClient.h"
 #include "platform/Folders.h"
 #include "platform/Process.h"
@@ -85,6 +91,66 @@ std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv, AgentS
     return std::make_unique<QCoreApplication>(argc, argv);
 }
 
+// TMPDIR as vl.exe was given it: the product gets the caller's environment, not the agent's own
+// temporary folder.
+class CallerTemporaryFolder {
+public:
+    CallerTemporaryFolder()
+    {
+        if (const char* value = std::getenv("TMPDIR"))
+            value_ = value;
+    }
+    void Restore() const
+    {
+        if (value_)
+            ::setenv("TMPDIR", value_->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+
+private:
+    std::optional<std::string> value_;
+};
+
+// The start of a plain run: one agent per folder checks (`lock`), and the product is started
+// before anything else is done. Where nothing else remains to do (no check due, or another agent
+// at work), vl.exe becomes the product. The exit status when the run ends here.
+std::optional<int> StartFirst(const TvlClient& client, AgentSetup& setup, AgentLock& lock,
+                              const CallerTemporaryFolder& caller)
+{
+    const std::string work = GetTempDir();
+    const bool alone = lock.TryAcquire(work);
+    if (!client.LaunchApp)
+        return alone ? std::nullopt : std::optional<int>(0);
+    // A replacement that was interrupted is finished or undone by the start-up housekeeping before
+    // the product may start; when another agent holds the lock, it is at it.
+    if (ReplacementInterrupted(client, work)) {
+        if (!alone)
+            lock.Acquire(work);
+        return std::nullopt;
+    }
+    const LaunchSettings launch{client.AppFile, client.LaunchParams, client.LaunchApp};
+    const auto remembered = RecallLaunch(setup.folder);
+    const bool known = remembered && remembered->appFile == launch.appFile &&
+                       remembered->launchParams == launch.launchParams && remembered->launchApp == launch.launchApp;
+    caller.Restore();
+    if (!alone || (known && !AnyCheckDue(client, QDateTime::currentDateTime()))) {
+        setup.launchError = ExecProduct(setup.folder, launch);
+        std::cerr << "vl: the product could not be started: " << setup.launchError << "\n";
+        if (!alone)
+            return 1;
+    } else if (!LaunchProduct(setup.folder, launch.appFile, launch.launchParams, setup.startPriority,
+                              &setup.launchError)) {
+        std::cerr << "vl: the product could not be started: " << setup.launchError << "\n";
+    }
+    setup.productStarted = true;
+    UseOwnTemporaryFolder(setup.folder);
+    // The rest of the run holds no terminal: the shell it was typed in gets it back.
+    if (HasTerminal())
+        GoOnInBackground(setup.launchError.empty() ? 0 : 1);
+    return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -108,6 +174,7 @@ int main(int argc, char** argv)
     AgentSetup setup;
     setup.startPriority = platform::ThreadPriority();  // before any check lowers it
     setup.folder = platform::AppDir();
+    const CallerTemporaryFolder caller;
     UseOwnTemporaryFolder(setup.folder);
     TvlClient client;
     const std::string configError = LoadConfiguration(setup.folder + "vl.inf", client);
@@ -120,6 +187,19 @@ int main(int argc, char** argv)
         }
         PrintStatus(client, std::cout);
         return 0;
+    }
+
+    AgentLock lock;
+    if (configError.empty() && (parsed.command == Command::Run || parsed.command == Command::Check)) {
+        std::optional<int> ended;
+        if (parsed.command == Command::Run) {
+            ended = StartFirst(client, setup, lock, caller);
+        } else if (!lock.TryAcquire(GetTempDir())) {
+            std::cout << "Another vl.exe is checking.\n";
+            ended = 0;
+        }
+        if (ended)
+            return *ended;
     }
 
     setup.mode = configError.empty() ? client.RunMode : TvlRunMode::rmHide;

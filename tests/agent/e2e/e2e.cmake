@@ -12,6 +12,7 @@ vellum_add_test(agent_e2e_test
   SOURCES
     ${agent_e2e_dir}/AgentFixture.cpp
     ${agent_e2e_dir}/FailureTest.cpp
+    ${agent_e2e_dir}/LaunchFirstTest.cpp
     ${agent_e2e_dir}/MainPathTest.cpp
     ${agent_e2e_dir}/RunningProductTest.cpp
     ${agent_e2e_dir}/ScheduleTest.cpp
