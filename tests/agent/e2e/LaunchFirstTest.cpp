@@ -292,6 +292,7 @@ TEST_F(AgentE2eTest, AProductThatEndsDuringTheDownloadGetsItsUpdateWithoutAStart
 
     const pid_t agent = StartAgent();
     ASSERT_TRUE(WaitForLogLine(Dir(), "Downloading: ")) << LogText();
+    EXPECT_TRUE(WaitForProductRuns(2, 10s)) << "the user's copy and the one vl.exe started first";
     ::kill(running, SIGTERM);
     ::waitpid(running, nullptr, 0);
     const AgentRun run = WaitAgent(agent);
