@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +19,8 @@
 #include <thread>
 
 #include "AgentFixture.h"
+
+extern char** environ;
 
 namespace vellum::test {
 namespace {
@@ -102,6 +107,46 @@ TEST_F(AgentE2eTest, TheProductRunsBeforeTheServerIsAsked)
     EXPECT_EQ(Requests("update_01.inf", 1).size(), 1u);
     ExpectUpdated();
     EXPECT_EQ(ProductRuns().size(), 1u) << "a product that had already ended is not started again";
+}
+
+// Typed in a terminal, vl.exe gives the terminal back once the product runs; the check goes on
+// in the background and still installs the update.
+TEST_F(AgentE2eTest, ATerminalIsGivenBackBeforeTheCheck)
+{
+    client.AutoCheckDelay = 2000;
+    client.RunMode = TvlRunMode::rmHide;
+    TvlServer server;
+    MakeServer(server, "http:");
+    Publish(server);
+    WriteClient();
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string terminal = ::ptsname(master);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd : {0, 1, 2})
+        posix_spawn_file_actions_addopen(&actions, fd, terminal.c_str(), O_RDWR | O_NOCTTY, 0);
+    const std::string agent = Dir() + "vl.exe";
+    char* argv[] = {const_cast<char*>(agent.c_str()), nullptr};
+    const auto start = Clock::now();
+    pid_t pid = -1;
+    ASSERT_EQ(::posix_spawn(&pid, agent.c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = -1;
+    ::waitpid(pid, &status, 0);
+    const auto ended = Clock::now() - start;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_LT(ended, 2000ms) << "vl.exe held the terminal through the check's delay";
+    EXPECT_TRUE(WaitForProductRuns(1, 10s));
+
+    WaitQuiet();  // the run in the background
+    ::close(master);
+    EXPECT_EQ(Requests("update_01.inf", 1).size(), 1u);
+    ExpectUpdated();
+    EXPECT_EQ(ProductRuns().size(), 1u);
 }
 
 TEST_F(AgentE2eTest, AServerThatNeverAnswersDoesNotHoldTheProduct)
