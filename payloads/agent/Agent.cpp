@@ -10,14 +10,13 @@
 
 #include "AgentSchedule.h"
 #include "AgentState.h"
+#include "AgentWindows.h"
 #include "ComponentMapping.h"
 #include "ProductCloser.h"
 #include "ProductLaunch.h"
-#include "TrayIcon.h"
 #include "engine/TtqVellum.h"
 #include "engine/UpdateJob.h"
 #include "engine/Utils.h"
-#include "engine/Wizard.h"
 #include "model/TvlClient.h"
 #include "platform/AtomicFile.h"
 #include "RunningProduct.h"
@@ -115,14 +114,16 @@ int Agent::Run(Command command)
     if (command == Command::Run && !setup_.productStarted && !StartProduct())
         failed_ = true;
     std::unique_ptr<QObject> tray;
-    if (setup_.withWidgets && setup_.mode == TvlRunMode::rmSilent && client_.TrayIcon)
-        tray = ShowTrayIcon(client_.AppName);
+    if (setup_.windows && setup_.mode == TvlRunMode::rmSilent && client_.TrayIcon)
+        tray = setup_.windows->ShowTrayIcon(client_.AppName);
     CheckEntries(command);  // after a hand-over the updater starts vl.exe again
     return failed_ ? 1 : 0;
 }
 
 void Agent::LogStart(Command command)
 {
+    if (!setup_.windowsError.empty())
+        Fail(setup_.windowsError);
     if (setup_.noDisplay)
         log_.WriteLogLine("No display: nothing is shown, and questions get their default answer.");
     for (const std::string& error : entryErrors_)
@@ -149,8 +150,8 @@ void Agent::MakeComponents()
         }
         component->SetRunMode(setup_.mode);
         component->SetPublicKeyFile(publicKey);
-        if (setup_.withWidgets)
-            component->SetViewFactory([](UpdateJob& job) { return std::make_unique<TfmWizard>(job); });
+        if (AgentWindows* windows = setup_.windows)
+            component->SetViewFactory([windows](UpdateJob& job) { return windows->MakeWizard(job); });
         TtqVellum* self = component.get();
         component->OnLaunchUpdater = [this, self, executable](UpdateView*, bool& launch) {
             ProductCloser closer(client_, executable, setup_.mode, log_);

@@ -16,12 +16,17 @@ class TvlClient;
 }  // namespace vellum
 
 namespace vellum::agent {
+class AgentWindows;
+}
+
+namespace vellum::agent {
 
 struct AgentSetup {
     std::string folder;      // the agent's folder (the product's), ending in "/"
     int startPriority = 0;   // the nice value vl.exe was started with
     TvlRunMode mode = TvlRunMode::rmNormal;  // the run mode in force
-    bool withWidgets = false;                // a QApplication runs: the wizard can be shown
+    AgentWindows* windows = nullptr;         // the windows, when they can be shown
+    std::string windowsError;                // why the windows could not be loaded
     bool noDisplay = false;                  // a normal or silent run without a display to show it on
     bool productStarted = false;  // the product was started before the run (or its start failed:)
     std::string launchError;      // why it could not be started

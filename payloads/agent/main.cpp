@@ -1,8 +1,6 @@
 // vl.exe: the client agent. Reads the vl.inf beside its own executable, keeps the product in its
 // folder up to date with the update engine and starts it (see README.md).
-#include <QApplication>
 #include <QCoreApplication>
-#include <QGuiApplication>
 
 #include <cstdlib>
 #include <exception>
@@ -15,6 +13,7 @@
 
 #include "Agent.h"
 #include "AgentLock.h"
+#include "AgentWindows.h"
 #include "AgentState.h"
 #include "CommandLine.h"
 #include "ProductLaunch.h"
@@ -27,7 +26,6 @@
 #include "platform/Folders.h"
 #include "platform/Process.h"
 #include "platform/Prompter.h"
-#include "platform/gui/QtPrompter.h"
 
 #ifndef VELLUM_AGENT_VERSION
 #define VELLUM_AGENT_VERSION "0"
@@ -64,13 +62,20 @@ bool HasDisplay()
     return false;
 }
 
-// The application object. A hidden run makes no widget and needs no display. Without a display
-// (none named, or one that cannot be reached), a normal or silent run shows nothing either, and a
-// normal run's questions get their default answer (No: nothing is installed without consent).
-std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv, AgentSetup& setup)
+// The application object. A hidden run makes no widget and needs no display: only a run that may
+// show windows loads them (AgentWindows.h), with the application object that has widgets. Without
+// a display (none named, or one that cannot be reached), a normal or silent run shows nothing
+// either, and a normal run's questions get their default answer (No: nothing is installed without
+// consent).
+struct Application {
+    std::unique_ptr<AgentWindows> windows;  // holds the application object when it has widgets
+    std::unique_ptr<QCoreApplication> core;  // else this one
+};
+
+Application MakeApplication(int& argc, char** argv, AgentSetup& setup)
 {
-    setup.withWidgets = setup.mode != TvlRunMode::rmHide && HasDisplay();
-    if (setup.withWidgets) {
+    Application app;
+    if (setup.mode != TvlRunMode::rmHide && HasDisplay()) {
         // A display that cannot be reached must not end the run before the product is started:
         // Qt then falls back to its platform without windows. The programs started later get
         // the environment as it was.
@@ -80,15 +85,16 @@ std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv, AgentS
             const bool wayland = session && std::string(session) == "wayland" && std::getenv("WAYLAND_DISPLAY");
             ::setenv("QT_QPA_PLATFORM", wayland ? "wayland;xcb;minimal" : "xcb;minimal", 1);
         }
-        auto app = std::make_unique<QApplication>(argc, argv);
+        app.windows = LoadWindows(argc, argv, &setup.windowsError);
         if (!chosen)
             ::unsetenv("QT_QPA_PLATFORM");
-        setup.withWidgets = QGuiApplication::platformName() != QStringLiteral("minimal");
-        setup.noDisplay = !setup.withWidgets;
-        return app;
+        if (app.windows && app.windows->CanShow())
+            setup.windows = app.windows.get();
     }
-    setup.noDisplay = setup.mode != TvlRunMode::rmHide;
-    return std::make_unique<QCoreApplication>(argc, argv);
+    if (!app.windows)
+        app.core = std::make_unique<QCoreApplication>(argc, argv);
+    setup.noDisplay = setup.mode != TvlRunMode::rmHide && !setup.windows;
+    return app;
 }
 
 // TMPDIR as vl.exe was given it: the product gets the caller's environment, not the agent's own
@@ -203,12 +209,12 @@ int main(int argc, char** argv)
     }
 
     setup.mode = configError.empty() ? client.RunMode : TvlRunMode::rmHide;
-    const std::unique_ptr<QCoreApplication> app = MakeApplication(argc, argv, setup);
+    const Application app = MakeApplication(argc, argv, setup);
     QCoreApplication::setApplicationName(QStringLiteral("vl"));
 
     std::unique_ptr<platform::Prompter> prompter = TestPrompterFromEnvironment();
-    if (!prompter && setup.withWidgets)
-        prompter = std::make_unique<platform::QtPrompter>();
+    if (!prompter && setup.windows)
+        prompter = setup.windows->MakePrompter();
     platform::SetPrompter(prompter.get());
 
     int status = 0;

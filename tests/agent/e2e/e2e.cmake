@@ -18,6 +18,7 @@ vellum_add_test(agent_e2e_test
     ${agent_e2e_dir}/ScheduleTest.cpp
     ${agent_e2e_dir}/SignedUpdateTest.cpp
     ${agent_e2e_dir}/UpgradeMethodTest.cpp
+    ${agent_e2e_dir}/WindowsTest.cpp
   LIBS vellum_manager_lib vellum_test_servers vellum_sign)
 target_compile_definitions(agent_e2e_test PRIVATE VELLUM_TEST_PRODUCT="$<TARGET_FILE:vellum-test-product>")
 # vl.exe is written from the payload the manager carries, by the manager's own code.
