@@ -123,8 +123,8 @@ int Agent::Run(Command command)
 void Agent::LogStart(Command command)
 {
     if (!setup_.windowsError.empty())
-        Fail(setup_.windowsError);
-    if (setup_.noDisplay)
+        Fail(setup_.windowsError + "; nothing is shown, and questions get their default answer");
+    else if (setup_.noDisplay)
         log_.WriteLogLine("No display: nothing is shown, and questions get their default answer.");
     for (const std::string& error : entryErrors_)
         Fail(error);

@@ -16,10 +16,8 @@ class TvlClient;
 }  // namespace vellum
 
 namespace vellum::agent {
-class AgentWindows;
-}
 
-namespace vellum::agent {
+class AgentWindows;
 
 struct AgentSetup {
     std::string folder;      // the agent's folder (the product's), ending in "/"

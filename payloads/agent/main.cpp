@@ -13,8 +13,8 @@
 
 #include "Agent.h"
 #include "AgentLock.h"
-#include "AgentWindows.h"
 #include "AgentState.h"
+#include "AgentWindows.h"
 #include "CommandLine.h"
 #include "ProductLaunch.h"
 #include "StartFirst.h"
