@@ -1,9 +1,17 @@
-// Figures of the client agent, printed for the issue notes: a whole run of vl.exe (start to exit)
-// that checks over HTTP (nginx on 127.0.0.1) and finds no newer version, against `curl` fetching
-// the same server information file; runs in pairs, in alternating order; and the peak resident
-// memory of both. The time vl.exe --version takes shows what loading the program costs alone.
-// Usage: agent_bench [pairs]   (default 21)
+// Figures of the client agent, printed for the issue notes:
+// - the time from starting vl.exe to the product running, against starting the product directly,
+//   in pairs: with no check due, with a check due and the server answering at once, and with a
+//   server that never answers (a listening socket that takes the connection and says nothing);
+// - a whole run of vl.exe (start to exit) that checks over HTTP (nginx on 127.0.0.1) and finds no
+//   newer version, against `curl` fetching the same server information file; runs in pairs, in
+//   alternating order; and the peak resident memory of both. The time vl.exe --version takes shows
+//   what loading the program costs alone.
+// Usage: agent_bench [pairs [agent]]   (default 21 pairs, the agent of this build)
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,7 +22,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/Median.h"
@@ -66,11 +76,141 @@ Sample Run(const std::vector<std::string>& argv)
 
 using vellum::bench::Median;
 
+pid_t Spawn(const std::vector<std::string>& argv)
+{
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Milliseconds from starting `argv` until the product wrote its start into `started` (its clock is
+// the same monotonic one); `limit` when it did not within that time. The program is then waited
+// for, and ended (SIGTERM) when it is still at work a second later.
+double StartToRunning(const std::vector<std::string>& argv, const fs::path& started, std::chrono::milliseconds limit)
+{
+    std::error_code ignored;
+    fs::remove(started, ignored);
+    const auto start = Clock::now();
+    const pid_t pid = Spawn(argv);
+    if (pid < 0)
+        return -1;
+    double ms = static_cast<double>(limit.count());
+    while (Clock::now() - start < limit) {
+        std::ifstream in(started);
+        long long ns = 0;
+        if (in >> ns) {
+            ms = static_cast<double>(ns - std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count()) / 1e6;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    for (int i = 0; i < 1000 && ::waitpid(pid, nullptr, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (::waitpid(pid, nullptr, WNOHANG) == 0) {
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+    }
+    return ms;
+}
+
+// A port on 127.0.0.1 that takes connections and never answers; the descriptor stays open.
+int SilentPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(fd, 128) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        return 0;
+    return ntohs(address.sin_port);
+}
+
+struct StartRow {
+    const char* name;
+    TvlSchedule schedule;
+    bool silentServer;
+};
+
+// One product folder per row: the product, vl.exe and a vl.inf that launches the product.
+void StartRows(const fs::path& scratch, const std::string& agentFile, int httpPort, int pairs)
+{
+    const StartRow rows[] = {
+        {"no check due (daily, checked)", TvlSchedule::schDay, false},
+        {"a check due, the server answers", TvlSchedule::schStart, false},
+        {"a check due, the server never answers", TvlSchedule::schStart, true},
+    };
+    const int silent = SilentPort();
+    const fs::path started = scratch / "started";
+    ::setenv("VLBENCH_STARTED", started.c_str(), 1);
+    constexpr std::chrono::milliseconds kLimit{3000};
+    int n = 0;
+    for (const StartRow& row : rows) {
+        const fs::path folder = scratch / ("start" + std::to_string(++n));
+        fs::create_directories(folder);
+        const std::string product = (folder / "bench-product").string();
+        fs::copy_file(VELLUM_BENCH_PRODUCT, product);
+        const std::string agent = (folder / "vl.exe").string();
+        fs::copy_file(agentFile, agent);
+        TvlClient client;
+        client.AppName = "Bench start " + std::to_string(n);
+        client.AppFile = "bench-product";
+        client.RunMode = TvlRunMode::rmHide;
+        client.Schedule = row.schedule;
+        client.CheckTime = 0;
+        client.AutoCheckDelay = 0;
+        TInfoFile& entry = client.InfoFiles.Add();
+        entry.URLPrefix = "http:";
+        entry.URL = "127.0.0.1/bench";
+        entry.Port = row.silentServer ? silent : httpPort;
+        entry.FileName = "update_01.inf";
+        entry.VersionControl = TvlVersionControl::byVersion;
+        entry.VersionNumber = "1.00.00";
+        platform::SaveModelFile(folder / "vl.inf", client);
+        StartToRunning({agent}, started, kLimit);  // remembers the check (and warms the cache)
+        StartToRunning({product}, started, kLimit);
+        std::vector<double> direct, through, ratios;
+        for (int i = 0; i < pairs; ++i) {
+            double d, a;
+            if (i % 2 == 0) {
+                d = StartToRunning({product}, started, kLimit);
+                a = StartToRunning({agent}, started, kLimit);
+            } else {
+                a = StartToRunning({agent}, started, kLimit);
+                d = StartToRunning({product}, started, kLimit);
+            }
+            direct.push_back(d);
+            through.push_back(a);
+            ratios.push_back(a / d);
+        }
+        const double goal = 1.1 * Median(direct) + 10;
+        std::printf("start to product running, %s (%d pairs): vl.exe median %.2f ms (%.2f-%.2f), product "
+                    "directly %.2f ms; median per-pair ratio %.2f; goal 1.1x + 10 ms = %.2f ms: %s%s\n",
+                    row.name, pairs, Median(through), *std::min_element(through.begin(), through.end()),
+                    *std::max_element(through.begin(), through.end()), Median(direct), Median(ratios), goal,
+                    Median(through) <= goal ? "met" : "not met",
+                    Median(through) >= static_cast<double>(kLimit.count()) ? " (not running within the limit)" : "");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
+    const std::string agentFile = argc > 2 ? argv[2] : VELLUM_AGENT;
     const fs::path scratch = fs::temp_directory_path() / ("vellum-agent-bench-" + std::to_string(::getpid()));
     fs::create_directories(scratch / "product");
     ::setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
@@ -105,10 +245,12 @@ int main(int argc, char** argv)
         entry.VersionNumber = "1.00.00";
         platform::SaveModelFile(scratch / "product" / "vl.inf", client);
         const std::string agent = (scratch / "product" / "vl.exe").string();
-        fs::copy_file(VELLUM_AGENT, agent);
+        fs::copy_file(agentFile, agent);
         const std::string url = servers.HttpUrl() + "/bench/update_01.inf";
         const std::string curlTarget = (scratch / "curl.inf").string();
         const std::vector<std::string> curl = {"/usr/bin/curl", "-s", "-o", curlTarget, url};
+
+        StartRows(scratch, agentFile, servers.HttpPort(), pairs);
 
         Run({agent});  // warm the page cache for both
         Run(curl);

@@ -10,18 +10,19 @@
 
 #include "AgentSchedule.h"
 #include "AgentState.h"
+#include "AgentWindows.h"
 #include "ComponentMapping.h"
 #include "ProductCloser.h"
 #include "ProductLaunch.h"
+#include "RunningProduct.h"
 #include "SharedFolder.h"
-#include "TrayIcon.h"
 #include "engine/TtqVellum.h"
 #include "engine/UpdateJob.h"
 #include "engine/Utils.h"
-#include "engine/Wizard.h"
 #include "model/TvlClient.h"
 #include "platform/AtomicFile.h"
 #include "platform/Prompter.h"
+#include "sign/Sha256.h"
 
 namespace vellum::agent {
 namespace {
@@ -31,10 +32,40 @@ using Outcome = UpdateJob::CheckOutcome;
 // The longest AutoCheckDelay waited for: an hour.
 constexpr int kLongestDelay = 60 * 60 * 1000;
 
+// How often an update that waits for the product to close looks whether it has.
+constexpr std::chrono::seconds kClosedPoll{1};
+
 std::string ReadFileText(const std::string& path)
 {
     std::string bytes;
     return platform::ReadWholeFile(path, bytes) ? bytes : std::string();
+}
+
+// The downloads of the update the job holds, each with its size and SHA-256; nothing when one
+// cannot be read.
+std::optional<std::vector<sign::Digest>> DownloadDigests(UpdateJob& job)
+{
+    std::vector<sign::Digest> digests;
+    const std::string temp = GetTempDir();
+    for (int i = 0; i < job.Server().ServerFiles.Count(); ++i) {
+        try {
+            digests.push_back(sign::DigestOfFile(ToNativeSeparators(temp + job.Server().ServerFiles.Item(i).FileName)));
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+    return digests;
+}
+
+bool SameDigests(const std::optional<std::vector<sign::Digest>>& a, const std::optional<std::vector<sign::Digest>>& b)
+{
+    if (!a || !b || a->size() != b->size())
+        return false;
+    for (std::size_t i = 0; i < a->size(); ++i) {
+        if ((*a)[i].sha256 != (*b)[i].sha256 || (*a)[i].size != (*b)[i].size)
+            return false;
+    }
+    return true;
 }
 
 std::string LocalText(const QDateTime& when) { return when.toLocalTime().toString(Qt::ISODate).toStdString(); }
@@ -65,31 +96,42 @@ int Agent::Run(Command command)
     RememberLaunch(setup_.folder, {client_.AppFile, client_.LaunchParams, client_.LaunchApp});
     // The start-up housekeeping begins the log afresh; the run after an installation continues
     // the log of the run that handed it over, so that the update is told in one log.
-    const std::string handedOverLog = command == Command::Updated ? ReadFileText(log_.Path()) : std::string();
+    const bool handedOver = command == Command::Updated || command == Command::Installed;
+    const std::string handedOverLog = handedOver ? ReadFileText(log_.Path()) : std::string();
     MakeComponents();
     // The housekeeping begins the log afresh, with what it found of the installation, if anything.
     if (!handedOverLog.empty() && log_.Enabled())
         platform::WriteFileAtomically(log_.Path(), handedOverLog + ReadFileText(log_.Path()));
     LogStart(command);
-    if (command != Command::Updated) {
-        std::unique_ptr<QObject> tray;
-        if (setup_.withWidgets && setup_.mode == TvlRunMode::rmSilent && client_.TrayIcon)
-            tray = ShowTrayIcon(client_.AppName);
-        if (CheckEntries(command))
-            return failed_ ? 1 : 0;  // the updater starts vl.exe again, which starts the product
-    }
-    if (command != Command::Check && !StartProduct())
+    if (!setup_.launchError.empty()) {
+        log_.WriteLogLine("The application could not be started: " + setup_.launchError);
         failed_ = true;
+    }
+    if (command == Command::Updated || command == Command::Installed) {
+        if (command == Command::Updated && !StartProduct())
+            failed_ = true;
+        return failed_ ? 1 : 0;
+    }
+    // The product starts before the checks. Only a replacement that was interrupted, which the
+    // start-up housekeeping has just finished or undone, makes it wait until now.
+    if (command == Command::Run && !setup_.productStarted && !StartProduct())
+        failed_ = true;
+    std::unique_ptr<QObject> tray;
+    if (setup_.windows && setup_.mode == TvlRunMode::rmSilent && client_.TrayIcon)
+        tray = setup_.windows->ShowTrayIcon(client_.AppName);
+    CheckEntries(command);  // after a hand-over the updater starts vl.exe again
     return failed_ ? 1 : 0;
 }
 
 void Agent::LogStart(Command command)
 {
-    if (setup_.noDisplay)
+    if (!setup_.windowsError.empty())
+        Fail(setup_.windowsError + "; nothing is shown, and questions get their default answer");
+    else if (setup_.noDisplay)
         log_.WriteLogLine("No display: nothing is shown, and questions get their default answer.");
     for (const std::string& error : entryErrors_)
         Fail(error);
-    if (command != Command::Updated)
+    if (command != Command::Updated && command != Command::Installed)
         return;
     for (const auto& component : components_) {
         if (!component)
@@ -118,12 +160,19 @@ void Agent::MakeComponents()
         }
         component->SetRunMode(setup_.mode);
         component->SetPublicKeyFile(publicKey);
-        if (setup_.withWidgets)
-            component->SetViewFactory([](UpdateJob& job) { return std::make_unique<TfmWizard>(job); });
+        if (AgentWindows* windows = setup_.windows)
+            component->SetViewFactory([windows](UpdateJob& job) { return windows->MakeWizard(job); });
         TtqVellum* self = component.get();
         component->OnLaunchUpdater = [this, self, executable](UpdateView*, bool& launch) {
             ProductCloser closer(client_, executable, setup_.mode, log_);
-            launch = closer.MakeWay() == ProductCloser::Result::Clear;
+            using Result = ProductCloser::Result;
+            const Result result = closer.MakeWay();
+            launch = result == Result::Clear || result == Result::Closed ||
+                     ((result == Result::Declined || result == Result::StillRunning) &&
+                      InstallWhenClosed(*self, executable));
+            // A product that was closed for the update is started again; one that was not
+            // running is not started unasked.
+            self->SetLaunchParams(result == Result::Closed ? kRelaunchParams : kInstalledParams);
             if (!launch) {
                 // Nothing of this update may be read back as installed: its downloads and its
                 // installation information go.
@@ -217,6 +266,21 @@ Agent::EntryResult Agent::CheckEntry(TtqVellum& component, Command command, bool
     return EntryResult::Next;
 }
 
+bool Agent::InstallWhenClosed(TtqVellum& component, const std::string& executable)
+{
+    const auto verified = DownloadDigests(component.Job());
+    log_.WriteLogLine("The update is installed once the application has closed.");
+    while (!RunningCopies(executable).empty())
+        std::this_thread::sleep_for(kClosedPoll);
+    if (!SameDigests(verified, DownloadDigests(component.Job()))) {
+        log_.WriteLogLine("The downloaded update changed while it waited; it was thrown away. The next check "
+                          "fetches it again.");
+        return false;
+    }
+    log_.WriteLogLine("The application has closed.");
+    return true;
+}
+
 void Agent::Fail(const std::string& text)
 {
     failed_ = true;
@@ -238,22 +302,23 @@ bool Agent::StartProduct()
 
 int RunWithoutConfiguration(const TvlClient& partial, const std::string& error, const AgentSetup& setup)
 {
-    const EngineLog log(setup.folder + "vl.log", true);
-    log.WriteLogLine("Error reading the client configuration: " + error);
-    std::cerr << "vl: " << error << "\n";
     LaunchSettings launch{partial.AppFile, partial.LaunchParams, partial.LaunchApp};
     if (launch.appFile.empty()) {
         if (auto recalled = RecallLaunch(setup.folder))
             launch = *recalled;
     }
+    // The product first, the log after.
+    std::string launchError;
+    const bool launched =
+        launch.appFile.empty() || !launch.launchApp ||
+        LaunchProduct(setup.folder, launch.appFile, launch.launchParams, setup.startPriority, &launchError);
+    const EngineLog log(setup.folder + "vl.log", true);
+    log.WriteLogLine("Error reading the client configuration: " + error);
+    std::cerr << "vl: " << error << "\n";
     if (launch.appFile.empty()) {
         log.WriteLogLine("The application is not known; nothing was started.");
         std::cerr << "vl: the product is not known; nothing was started\n";
-        return 1;
-    }
-    std::string launchError;
-    if (launch.launchApp &&
-        !LaunchProduct(setup.folder, launch.appFile, launch.launchParams, setup.startPriority, &launchError)) {
+    } else if (!launched) {
         log.WriteLogLine("The application could not be started: " + launchError);
         std::cerr << "vl: the product could not be started: " << launchError << "\n";
     }

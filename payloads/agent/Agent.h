@@ -17,12 +17,17 @@ class TvlClient;
 
 namespace vellum::agent {
 
+class AgentWindows;
+
 struct AgentSetup {
     std::string folder;      // the agent's folder (the product's), ending in "/"
     int startPriority = 0;   // the nice value vl.exe was started with
     TvlRunMode mode = TvlRunMode::rmNormal;  // the run mode in force
-    bool withWidgets = false;                // a QApplication runs: the wizard can be shown
+    AgentWindows* windows = nullptr;         // the windows, when they can be shown
+    std::string windowsError;                // why the windows could not be loaded
     bool noDisplay = false;                  // a normal or silent run without a display to show it on
+    bool productStarted = false;  // the product was started before the run (or its start failed:)
+    std::string launchError;      // why it could not be started
 };
 
 class Agent {
@@ -32,7 +37,7 @@ public:
     Agent(const Agent&) = delete;
     Agent& operator=(const Agent&) = delete;
 
-    // Command::Run, Check or Updated. The exit status: 0 when nothing failed.
+    // Command::Run, Check, Updated or Installed. The exit status: 0 when nothing failed.
     int Run(Command command);
 
 private:
@@ -49,6 +54,9 @@ private:
     EntryResult CheckEntry(TtqVellum& component, Command command, bool& delayed);
     void Fail(const std::string& text);
     bool StartProduct();
+    // An update that is ready while the product runs and may not be closed: installed once no
+    // copy runs any more, when its downloads are still the ones that were verified.
+    bool InstallWhenClosed(TtqVellum& component, const std::string& executable);
 
     const TvlClient& client_;
     AgentSetup setup_;

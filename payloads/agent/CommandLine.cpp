@@ -9,6 +9,7 @@ ParsedCommand ParseCommandLine(const std::vector<std::string>& args)
     static const std::pair<const char*, Command> kOptions[] = {
         {"--check", Command::Check},     {"--status", Command::Status}, {"--version", Command::Version},
         {"--help", Command::Help},       {"-h", Command::Help},         {"--updated", Command::Updated},
+        {"--installed", Command::Installed},
     };
     if (args.empty())
         return {};

@@ -11,7 +11,8 @@ enum class Command {
     Status,   // --status: the configuration and the remembered state
     Version,  // --version
     Help,     // --help, -h
-    Updated,  // --updated: started again by the updater after an installation
+    Updated,    // --updated: started again by the updater after an installation; starts the product
+    Installed,  // --installed: the same for a product that was not running; does not start it
 };
 
 struct ParsedCommand {

@@ -15,8 +15,10 @@ class TInfoFile;
 
 namespace vellum::agent {
 
-// The parameters the updater gives vl.exe when it starts it again after an installation.
+// The parameters the updater gives vl.exe when it starts it again after an installation: the
+// product is started again (it was closed for the update) or not (it was not running).
 inline constexpr const char* kRelaunchParams = "--updated";
+inline constexpr const char* kInstalledParams = "--installed";
 
 // The protocol of an entry's URLPrefix ("http:", "HTTPS://", " ftp", "file:"); nothing for any
 // other text.
@@ -29,8 +31,9 @@ int TransferBlockSize(int configured);
 // Sets `component` up for `entry` of `client`. False, with `error` set, when the entry names a
 // protocol the engine does not know; the component is then left as it was.
 // The component's own schedule stays off (the agent keeps the schedule), and a hand-over always
-// closes vl.exe and has the updater start it again with kRelaunchParams: the product itself is
-// closed and started by the agent.
+// closes vl.exe and has the updater start it again with kRelaunchParams (the agent gives
+// kInstalledParams instead when it closed no product): the product itself is closed and started
+// by the agent.
 bool ConfigureComponent(TtqVellum& component, const TvlClient& client, const TInfoFile& entry, std::string* error);
 
 }  // namespace vellum::agent

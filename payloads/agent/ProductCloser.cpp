@@ -39,12 +39,11 @@ ProductCloser::Result ProductCloser::MakeWay()
     const auto running = RunningCopies(executable_);
     if (running.empty())
         return Result::Clear;
+    if (mode_ != TvlRunMode::rmNormal) {
+        log_.WriteLogLine("The application is open and a run that asks nothing does not close it.");
+        return Result::StillRunning;
+    }
     if (client_.PromptCloseEXE) {
-        if (mode_ != TvlRunMode::rmNormal) {
-            log_.WriteLogLine("The application is open and a run that asks nothing does not close it. "
-                              "Update postponed to the next run.");
-            return Result::StillRunning;
-        }
         const std::string caption = MessageOf(client_, msgCaption);
         if (platform::CurrentPrompter().Message(MsgKind::Confirmation, caption, MessageOf(client_, kMsgStillOpen),
                                                 MsgButtons::YesNo) != MsgResult::Yes) {
@@ -54,8 +53,9 @@ ProductCloser::Result ProductCloser::MakeWay()
     }
     log_.WriteLogLine("Closing application: " + executable_);
     if (AskToClose(running, executable_, kCloseWait))
-        return Result::Clear;
-    const std::string text = "The application did not close. The update was stopped; no file was changed.";
+        return Result::Closed;
+    const std::string text = "The application did not close. No file was changed; the update is installed once it has "
+                             "closed.";
     log_.WriteLogLine(text);
     if (mode_ == TvlRunMode::rmNormal)
         platform::CurrentPrompter().Message(MsgKind::Warning, MessageOf(client_, msgCaption), text, MsgButtons::Ok);

@@ -18,15 +18,20 @@ inline constexpr std::chrono::milliseconds kCloseWait{10000};
 
 class ProductCloser {
 public:
-    enum class Result { Clear, Declined, StillRunning };
+    enum class Result {
+        Clear,         // no copy runs, or CloseEXE is off: nothing was closed
+        Closed,        // the running copies were asked to close, and did
+        Declined,      // the user keeps the product open
+        StillRunning,  // it did not close, or the run may not close it
+    };
 
     // `executable`: the product's path; empty when the configuration names none.
     ProductCloser(const TvlClient& client, std::string executable, TvlRunMode mode, EngineLog log);
 
     // Whether the hand-over may go ahead: no copy runs (any more), or CloseEXE is off (the
     // updater replaces files by renaming, which a running program does not hinder). Asks first when
-    // PromptCloseEXE is on; a run that asks nothing then leaves the product running and stops the
-    // update. Never sends SIGKILL.
+    // PromptCloseEXE is on. A silent or hidden run never closes a running product: the user did
+    // not ask for it and is not asked. Never sends SIGKILL.
     Result MakeWay();
 
 private:

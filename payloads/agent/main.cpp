@@ -1,27 +1,31 @@
 // vl.exe: the client agent. Reads the vl.inf beside its own executable, keeps the product in its
 // folder up to date with the update engine and starts it (see README.md).
-#include <QApplication>
 #include <QCoreApplication>
-#include <QGuiApplication>
 
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Agent.h"
+#include "AgentLock.h"
+#include "AgentState.h"
+#include "AgentWindows.h"
 #include "CommandLine.h"
+#include "ProductLaunch.h"
+#include "StartFirst.h"
 #include "StatusReport.h"
 #include "TemporaryFolder.h"
 #include "TestPrompter.h"
+#include "engine/Utils.h"
 #include "model/TvlClient.h"
 #include "platform/Folders.h"
 #include "platform/Process.h"
 #include "platform/Prompter.h"
-#include "platform/gui/QtPrompter.h"
 
 #ifndef VELLUM_AGENT_VERSION
 #define VELLUM_AGENT_VERSION "0"
@@ -58,13 +62,20 @@ bool HasDisplay()
     return false;
 }
 
-// The application object. A hidden run makes no widget and needs no display. Without a display
-// (none named, or one that cannot be reached), a normal or silent run shows nothing either, and a
-// normal run's questions get their default answer (No: nothing is installed without consent).
-std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv, AgentSetup& setup)
+// The application object. A hidden run makes no widget and needs no display: only a run that may
+// show windows loads them (AgentWindows.h), with the application object that has widgets. Without
+// a display (none named, or one that cannot be reached), a normal or silent run shows nothing
+// either, and a normal run's questions get their default answer (No: nothing is installed without
+// consent).
+struct Application {
+    std::unique_ptr<AgentWindows> windows;  // holds the application object when it has widgets
+    std::unique_ptr<QCoreApplication> core;  // else this one
+};
+
+Application MakeApplication(int& argc, char** argv, AgentSetup& setup)
 {
-    setup.withWidgets = setup.mode != TvlRunMode::rmHide && HasDisplay();
-    if (setup.withWidgets) {
+    Application app;
+    if (setup.mode != TvlRunMode::rmHide && HasDisplay()) {
         // A display that cannot be reached must not end the run before the product is started:
         // Qt then falls back to its platform without windows. The programs started later get
         // the environment as it was.
@@ -74,15 +85,76 @@ std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv, AgentS
             const bool wayland = session && std::string(session) == "wayland" && std::getenv("WAYLAND_DISPLAY");
             ::setenv("QT_QPA_PLATFORM", wayland ? "wayland;xcb;minimal" : "xcb;minimal", 1);
         }
-        auto app = std::make_unique<QApplication>(argc, argv);
+        app.windows = LoadWindows(argc, argv, &setup.windowsError);
         if (!chosen)
             ::unsetenv("QT_QPA_PLATFORM");
-        setup.withWidgets = QGuiApplication::platformName() != QStringLiteral("minimal");
-        setup.noDisplay = !setup.withWidgets;
-        return app;
+        if (app.windows && app.windows->CanShow())
+            setup.windows = app.windows.get();
     }
-    setup.noDisplay = setup.mode != TvlRunMode::rmHide;
-    return std::make_unique<QCoreApplication>(argc, argv);
+    if (!app.windows)
+        app.core = std::make_unique<QCoreApplication>(argc, argv);
+    setup.noDisplay = setup.mode != TvlRunMode::rmHide && !setup.windows;
+    return app;
+}
+
+// TMPDIR as vl.exe was given it: the product gets the caller's environment, not the agent's own
+// temporary folder.
+class CallerTemporaryFolder {
+public:
+    CallerTemporaryFolder()
+    {
+        if (const char* value = std::getenv("TMPDIR"))
+            value_ = value;
+    }
+    void Restore() const
+    {
+        if (value_)
+            ::setenv("TMPDIR", value_->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+
+private:
+    std::optional<std::string> value_;
+};
+
+// The start of a plain run: one agent per folder checks (`lock`), and the product is started
+// before anything else is done. Where nothing else remains to do (no check due, or another agent
+// at work), vl.exe becomes the product. The exit status when the run ends here.
+std::optional<int> StartFirst(const TvlClient& client, AgentSetup& setup, AgentLock& lock,
+                              const CallerTemporaryFolder& caller)
+{
+    const std::string work = GetTempDir();
+    const bool alone = lock.TryAcquire(work);
+    if (!client.LaunchApp)
+        return alone ? std::nullopt : std::optional<int>(0);
+    // A replacement that was interrupted is finished or undone by the start-up housekeeping before
+    // the product may start; when another agent holds the lock, it is at it.
+    if (ReplacementInterrupted(client, work)) {
+        if (!alone)
+            lock.Acquire(work);
+        return std::nullopt;
+    }
+    const LaunchSettings launch{client.AppFile, client.LaunchParams, client.LaunchApp};
+    const auto remembered = RecallLaunch(setup.folder);
+    const bool known = remembered && remembered->appFile == launch.appFile &&
+                       remembered->launchParams == launch.launchParams && remembered->launchApp == launch.launchApp;
+    caller.Restore();
+    if (!alone || (known && !AnyCheckDue(client, QDateTime::currentDateTime()))) {
+        setup.launchError = ExecProduct(setup.folder, launch);
+        std::cerr << "vl: the product could not be started: " << setup.launchError << "\n";
+        if (!alone)
+            return 1;
+    } else if (!LaunchProduct(setup.folder, launch.appFile, launch.launchParams, setup.startPriority,
+                              &setup.launchError)) {
+        std::cerr << "vl: the product could not be started: " << setup.launchError << "\n";
+    }
+    setup.productStarted = true;
+    UseOwnTemporaryFolder(setup.folder);
+    // The rest of the run holds no terminal: the shell it was typed in gets it back.
+    if (HasTerminal())
+        GoOnInBackground(setup.launchError.empty() ? 0 : 1);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -108,6 +180,7 @@ int main(int argc, char** argv)
     AgentSetup setup;
     setup.startPriority = platform::ThreadPriority();  // before any check lowers it
     setup.folder = platform::AppDir();
+    const CallerTemporaryFolder caller;
     UseOwnTemporaryFolder(setup.folder);
     TvlClient client;
     const std::string configError = LoadConfiguration(setup.folder + "vl.inf", client);
@@ -122,13 +195,26 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    AgentLock lock;
+    if (configError.empty() && (parsed.command == Command::Run || parsed.command == Command::Check)) {
+        std::optional<int> ended;
+        if (parsed.command == Command::Run) {
+            ended = StartFirst(client, setup, lock, caller);
+        } else if (!lock.TryAcquire(GetTempDir())) {
+            std::cout << "Another vl.exe is checking.\n";
+            ended = 0;
+        }
+        if (ended)
+            return *ended;
+    }
+
     setup.mode = configError.empty() ? client.RunMode : TvlRunMode::rmHide;
-    const std::unique_ptr<QCoreApplication> app = MakeApplication(argc, argv, setup);
+    const Application app = MakeApplication(argc, argv, setup);
     QCoreApplication::setApplicationName(QStringLiteral("vl"));
 
     std::unique_ptr<platform::Prompter> prompter = TestPrompterFromEnvironment();
-    if (!prompter && setup.withWidgets)
-        prompter = std::make_unique<platform::QtPrompter>();
+    if (!prompter && setup.windows)
+        prompter = setup.windows->MakePrompter();
     platform::SetPrompter(prompter.get());
 
     int status = 0;

@@ -263,23 +263,32 @@ Lines AgentE2eTest::Requests(const std::string& under, std::size_t atLeast) cons
 
 AgentRun AgentE2eTest::RunAgent(const Lines& args, const std::optional<std::string>& answers)
 {
-    const std::string run = std::to_string(++runs_);
-    const std::string out = records_->file("run" + run + ".out");
-    const std::string err = records_->file("run" + run + ".err");
-    Lines argv{Dir() + "vl.exe"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    pid_t pid = -1;
-    {
-        // Set even when empty: a question nobody scripted is then answered by default and recorded,
-        // never shown in a box that waits for a user.
-        const ScopedEnv scripted(kAnswersVariable, answers ? answers->c_str() : nullptr);
-        pid = Spawn(argv, out, err);
-    }
-    AgentRun result;
+    const pid_t pid = StartAgent(args, answers);
     if (pid < 0) {
         ADD_FAILURE() << "vl.exe did not start";
-        return result;
+        return {};
     }
+    return WaitAgent(pid);
+}
+
+pid_t AgentE2eTest::StartAgent(const Lines& args, const std::optional<std::string>& answers)
+{
+    const int run = ++runs_;
+    const std::string name = "run" + std::to_string(run);
+    Lines argv{Dir() + "vl.exe"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    // Set even when empty: a question nobody scripted is then answered by default and recorded,
+    // never shown in a box that waits for a user.
+    const ScopedEnv scripted(kAnswersVariable, answers ? answers->c_str() : nullptr);
+    const pid_t pid = Spawn(argv, records_->file(name + ".out"), records_->file(name + ".err"));
+    if (pid >= 0)
+        agentRuns_[pid] = run;
+    return pid;
+}
+
+AgentRun AgentE2eTest::WaitAgent(pid_t pid)
+{
+    const std::string name = "run" + std::to_string(agentRuns_[pid]);
     int status = 0;
     const bool ended = WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 60s);
     if (!ended) {
@@ -287,9 +296,10 @@ AgentRun AgentE2eTest::RunAgent(const Lines& args, const std::optional<std::stri
         ::waitpid(pid, &status, 0);
         ADD_FAILURE() << "vl.exe did not end within a minute";
     }
+    AgentRun result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = ReadFile(out);
-    result.err = ReadFile(err);
+    result.out = ReadFile(records_->file(name + ".out"));
+    result.err = ReadFile(records_->file(name + ".err"));
     WaitQuiet();
     return result;
 }
@@ -339,6 +349,21 @@ Lines AgentE2eTest::ProductRuns() const
         runs.push_back(fields == std::string::npos ? line : line.substr(fields + 1));
     }
     return runs;
+}
+
+std::vector<pid_t> AgentE2eTest::ProductPids() const
+{
+    std::vector<pid_t> pids;
+    for (const auto& line : LinesOf(record_)) {
+        if (line.rfind("run ", 0) == 0)
+            pids.push_back(static_cast<pid_t>(std::stol(line.substr(4))));
+    }
+    return pids;
+}
+
+bool AgentE2eTest::WaitForProductRuns(std::size_t count, std::chrono::milliseconds limit) const
+{
+    return WaitUntil([&] { return ProductRuns().size() >= count; }, limit);
 }
 
 Lines AgentE2eTest::ProductEvents(pid_t pid) const

@@ -79,6 +79,9 @@ protected:
     // vl.exe and the product (see WaitQuiet). Without `answers` (nullopt), no script answers and
     // vl.exe asks as it would a user.
     AgentRun RunAgent(const Lines& args = {}, const std::optional<std::string>& answers = std::string());
+    // The two halves of RunAgent: vl.exe started, and waited for (with what it started).
+    pid_t StartAgent(const Lines& args = {}, const std::optional<std::string>& answers = std::string());
+    AgentRun WaitAgent(pid_t pid);
     // Waits until no program from the test's folders runs apart from those StartProduct started.
     void WaitQuiet();
     // Starts the product from the product folder (or a copy of it in `folder`) with `args`, as the
@@ -90,6 +93,10 @@ protected:
     // ---- What was left ----
     // The product's runs, oldest first, without the process id: "nice=<n> args=[a][b]".
     Lines ProductRuns() const;
+    // The process ids of the product's runs, oldest first.
+    std::vector<pid_t> ProductPids() const;
+    // Waits up to `limit` until the product has recorded `count` runs; true when it has.
+    bool WaitForProductRuns(std::size_t count, std::chrono::milliseconds limit) const;
     // The record lines of the product process `pid` after its start ("term", "term-ignored").
     Lines ProductEvents(pid_t pid) const;
     // The questions vl.exe asked in this test, "<title> / <text>" (line breaks as "|").
@@ -111,6 +118,7 @@ private:
     std::vector<pid_t> products_;
     std::vector<std::unique_ptr<ScopedEnv>> env_;
     int runs_ = 0;
+    std::map<pid_t, int> agentRuns_;  // vl.exe started by StartAgent, and the number of its run
 };
 
 // The bytes of a file, or empty text when there is none.

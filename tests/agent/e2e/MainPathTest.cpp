@@ -1,6 +1,6 @@
-// The agent's main path over each protocol: vl.exe finds 1.01 > 1.00, asks, downloads, hands
-// over to the updater, which replaces the product's files and starts vl.exe again; that run
-// starts the product with its parameters, and the next run offers nothing.
+// The agent's main path over each protocol: vl.exe starts the product with its parameters, finds
+// 1.01 > 1.00, asks, downloads, hands over to the updater, which replaces the product's files and
+// starts vl.exe again to read the installation back; the next run offers nothing.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -43,7 +43,8 @@ TEST_P(AgentE2eMainPath, UpdatesThenStartsTheProductAndTheNextRunOffersNothing)
     EXPECT_EQ(Questions(), (Lines{"Vellum / A newer version of this software was released.|Two files.|"
                                   "Do you want to update your version with the latest one?",
                                   "Vellum / The update downloaded successfully. Press OK to restart application."}));
-    // Started once, by the vl.exe the updater started again, at the priority of the first vl.exe.
+    // Started once, first, at the priority of vl.exe; it had ended before the update was ready, so the
+    // update does not start it again.
     EXPECT_EQ(ProductRuns(), Lines{launched});
     if (GetParam().protocol == std::string("http:")) {
         EXPECT_EQ(Requests("files/data.txt", 1).size(), 1u);

@@ -1,6 +1,6 @@
 // An update that comes while the product runs: the product is asked to close (SIGTERM after the
-// question) before its files are replaced; a product that does not close stops the update with
-// its files untouched. A program of the same name in another folder is never touched.
+// question) before its files are replaced, and started again after. A program of the same name in
+// another folder is never touched. (A product that stays open: LaunchFirstTest.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -39,53 +39,10 @@ TEST_F(AgentE2eTest, ARunningProductIsClosedAfterTheQuestionThenUpdatedAndStarte
     EXPECT_TRUE(ProductEvents(namesake).empty()) << "another folder's program of the same name";
     EXPECT_TRUE(Running(namesake));
     ExpectUpdated();
+    // The user's two copies, the one vl.exe started first, and the one started again after the update.
     const Lines runs = ProductRuns();
-    ASSERT_EQ(runs.size(), 3u);
-    EXPECT_EQ(runs[2], "nice=" + std::to_string(OwnNice()) + " " + kLaunchedArgs);
-}
-
-// The update stops and the product's files stay as they were when the user keeps the product
-// open, or when the product ignores the request to close (waited for, never killed).
-TEST_F(AgentE2eTest, AnUpdateStopsWhileTheProductStaysOpen)
-{
-    struct Case {
-        const char* name;
-        const char* productArg;
-        const char* answers;  // the update, the restart, closing the product
-        const char* event;    // what the product recorded after its start
-        const char* logged;
-        bool failure;  // a declined close is the user's choice; the exit status is not pinned for it
-    };
-    const Case cases[] = {
-        {"closing declined", "--stay", "Yes,Ok,No", nullptr, "Closing of the application declined by user.", false},
-        {"the request ignored", "--ignore-term", "Yes,Ok,Yes", "term-ignored", "The update was stopped", true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        const pid_t running = StartProduct({c.productArg});
-        TvlServer server;
-        MakeServer(server, "http:");
-        Publish(server);
-        WriteClient();
-
-        const AgentRun run = RunAgent({}, c.answers);
-        if (c.failure) {
-            EXPECT_EQ(run.exitCode, 1);
-        }
-        const Lines events = ProductEvents(running);
-        if (c.event) {
-            EXPECT_FALSE(events.empty()) << "asked to close";
-            for (const auto& event : events)
-                EXPECT_EQ(event, c.event);
-        } else {
-            EXPECT_TRUE(events.empty());
-        }
-        EXPECT_TRUE(Running(running));
-        ExpectNotUpdated();
-        EXPECT_TRUE(AnyContains(Log(), c.logged)) << LogText();
-    }
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ(runs[3], "nice=" + std::to_string(OwnNice()) + " " + kLaunchedArgs);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ vellum_add_test(agent_e2e_test
     ${agent_e2e_dir}/AgentFixture.cpp
     ${agent_e2e_dir}/FailureTest.cpp
     ${agent_e2e_dir}/InstalledVersionTest.cpp
+    ${agent_e2e_dir}/LaunchFirstTest.cpp
     ${agent_e2e_dir}/MainPathTest.cpp
     ${agent_e2e_dir}/RequestLoopTest.cpp
     ${agent_e2e_dir}/RunningProductTest.cpp
@@ -20,6 +21,7 @@ vellum_add_test(agent_e2e_test
     ${agent_e2e_dir}/SharedFolderTest.cpp
     ${agent_e2e_dir}/SignedUpdateTest.cpp
     ${agent_e2e_dir}/UpgradeMethodTest.cpp
+    ${agent_e2e_dir}/WindowsTest.cpp
   LIBS vellum_manager_lib vellum_test_servers vellum_sign)
 target_compile_definitions(agent_e2e_test PRIVATE VELLUM_TEST_PRODUCT="$<TARGET_FILE:vellum-test-product>")
 # vl.exe is written from the payload the manager carries, by the manager's own code.

@@ -20,6 +20,7 @@ TEST(AgentCommandLine, OptionsAndMistakes)
         {{"--help"}, Command::Help, false},
         {{"-h"}, Command::Help, false},
         {{"--updated"}, Command::Updated, false},
+        {{"--installed"}, Command::Installed, false},
         {{"--Check"}, Command::Help, true},
         {{"check"}, Command::Help, true},
         {{""}, Command::Help, true},

@@ -12,6 +12,7 @@ vellum_add_test(agent_unit_tests
     ${agent_unit_dir}/AgentScheduleTest.cpp
     ${agent_unit_dir}/AgentRunTest.cpp
     ${agent_unit_dir}/AgentStateTest.cpp
+    ${agent_unit_dir}/StartFirstTest.cpp
     ${agent_unit_dir}/ProductLaunchTest.cpp
     ${agent_unit_dir}/RunningProductTest.cpp
     ${agent_unit_dir}/TemporaryFolderTest.cpp

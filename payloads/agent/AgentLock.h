@@ -1,0 +1,30 @@
+#pragma once
+// One agent at a time per agent folder: two starts of the product in one second must not check,
+// download or install twice. Held for the whole run by a lock on a file in the agent's own
+// temporary folder; the system drops it when the process ends, however it ends.
+#include <string>
+
+namespace vellum::agent {
+
+class AgentLock {
+public:
+    AgentLock() = default;
+    ~AgentLock();
+    AgentLock(const AgentLock&) = delete;
+    AgentLock& operator=(const AgentLock&) = delete;
+
+    // Takes the lock of the agent's temporary folder `folder` (a file in it) without waiting. False
+    // when another process holds it. True without a lock when there is no folder or the file cannot
+    // be opened: then no other agent can hold it either, and the run goes on unlocked.
+    bool TryAcquire(const std::string& folder);
+    // The same, waiting as long as another process holds it.
+    void Acquire(const std::string& folder);
+    bool Held() const { return fd_ >= 0; }
+
+private:
+    bool Take(const std::string& folder, bool wait);
+
+    int fd_ = -1;
+};
+
+}  // namespace vellum::agent

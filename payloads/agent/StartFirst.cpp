@@ -1,0 +1,90 @@
+#include "StartFirst.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "AgentSchedule.h"
+#include "ComponentMapping.h"
+#include "ProductLaunch.h"
+#include "engine/InstallPlan.h"
+#include "model/TvlClient.h"
+
+namespace vellum::agent {
+
+bool AnyCheckDue(const TvlClient& client, const QDateTime& now)
+{
+    // The entries' component takes the product's title whole as the name of its key.
+    const std::string title = client.AppName.empty() ? client.AppFile : client.AppName;
+    for (int i = 0; i < client.InfoFiles.Count(); ++i) {
+        const TInfoFile& entry = client.InfoFiles.Item(i);
+        if (!ProtocolOfPrefix(entry.URLPrefix))
+            return true;
+        const EntryState state = ReadEntryState(EntryStateKey(title, entry.FileName));
+        if (RetryWaitHolds(state, now))
+            continue;
+        if (CheckIsDue(client.Schedule, TimeOfDayOf(client.CheckTime), client.CheckDay, state.lastCheck, now))
+            return true;
+    }
+    return false;
+}
+
+bool ReplacementInterrupted(const TvlClient& client, const std::string& tempFolder)
+{
+    if (tempFolder.empty())
+        return false;
+    for (int i = 0; i < client.InfoFiles.Count(); ++i) {
+        // The updater's journal beside the installation information file ("<info>.journal").
+        const std::string journal = tempFolder + InstallInfoFileName(client.InfoFiles.Item(i).FileName) + ".journal";
+        std::error_code ignored;
+        if (std::filesystem::symlink_status(journal, ignored).type() != std::filesystem::file_type::not_found)
+            return true;
+    }
+    return false;
+}
+
+std::string ExecProduct(const std::string& folder, const LaunchSettings& launch)
+{
+    if (!IsPlainFileName(launch.appFile))
+        return "the product's file \"" + launch.appFile + "\" is not a file name in the agent's folder";
+    const auto words = SplitShellWords(launch.launchParams);
+    if (!words)
+        return "the launch parameters have a quote that is not closed: " + launch.launchParams;
+    const std::string program = folder + launch.appFile;
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& word : *words)
+        argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    return "cannot start \"" + program + "\": " + std::strerror(errno);
+}
+
+bool HasTerminal()
+{
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::isatty(fd))
+            return true;
+    }
+    return false;
+}
+
+void GoOnInBackground(int status)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return;
+    if (child > 0)
+        ::_exit(status);
+    ::setsid();
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null >= 0) {
+        for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+            ::dup2(null, fd);
+        ::close(null);
+    }
+}
+
+}  // namespace vellum::agent

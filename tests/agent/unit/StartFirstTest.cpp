@@ -1,0 +1,80 @@
+// What vl.exe decides before it starts the product: whether any entry's check is due, and the one
+// agent per folder.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+
+#include "AgentLock.h"
+#include "AgentState.h"
+#include "StartFirst.h"
+#include "model/TvlClient.h"
+#include "support/TempFolder.h"
+
+namespace vellum::agent {
+namespace {
+
+TEST(AgentStartFirst, ACheckIsDueWhenAnyEntryIsDue)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    struct Entry {
+        const char* prefix;
+        std::optional<QDateTime> lastCheck;
+        std::optional<QDateTime> retryAfter;
+    };
+    struct Case {
+        const char* name;
+        TvlSchedule schedule;
+        std::vector<Entry> entries;
+        bool due;
+    } cases[] = {
+        {"at every start", TvlSchedule::schStart, {{"http:", now, {}}}, true},
+        {"a server asked to wait", TvlSchedule::schStart, {{"http:", {}, now.addSecs(600)}}, false},
+        {"a wait that has passed", TvlSchedule::schStart, {{"http:", {}, now.addSecs(-1)}}, true},
+        {"daily, checked just now", TvlSchedule::schDay, {{"http:", now, {}}}, false},
+        {"daily, never checked", TvlSchedule::schDay, {{"http:", {}, {}}}, true},
+        {"the second entry due", TvlSchedule::schDay, {{"http:", now, {}}, {"ftp:", {}, {}}}, true},
+        {"an unknown protocol is reported by a run", TvlSchedule::schDay, {{"gopher:", now, {}}}, true},
+        {"no entry", TvlSchedule::schStart, {}, false},
+    };
+    int product = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TvlClient client;
+        client.AppName = "Start First " + std::to_string(++product);
+        client.Schedule = c.schedule;
+        client.CheckTime = 0.5;  // noon
+        for (std::size_t i = 0; i < c.entries.size(); ++i) {
+            TInfoFile& entry = client.InfoFiles.Add();
+            entry.URLPrefix = c.entries[i].prefix;
+            entry.FileName = "update_0" + std::to_string(i + 1) + ".inf";
+            const std::string key = EntryStateKey(client.AppName, entry.FileName);
+            if (c.entries[i].lastCheck)
+                RememberLastCheck(key, *c.entries[i].lastCheck);
+            if (c.entries[i].retryAfter)
+                RememberRetryAfter(key, *c.entries[i].retryAfter);
+        }
+        EXPECT_EQ(AnyCheckDue(client, now), c.due);
+    }
+}
+
+TEST(AgentStartFirst, OneAgentPerFolderAtATime)
+{
+    test::TempFolder folder;
+    const std::string path = folder.path().string() + "/";
+    {
+        AgentLock first;
+        ASSERT_TRUE(first.TryAcquire(path));
+        EXPECT_TRUE(first.Held());
+        AgentLock second;
+        EXPECT_FALSE(second.TryAcquire(path)) << "held by the first";
+        EXPECT_FALSE(second.Held());
+    }
+    AgentLock after;
+    EXPECT_TRUE(after.TryAcquire(path)) << "released with its holder";
+    AgentLock nowhere;
+    EXPECT_TRUE(nowhere.TryAcquire("")) << "no temporary folder: the run goes on unlocked";
+    EXPECT_FALSE(nowhere.Held());
+}
+
+}  // namespace
+}  // namespace vellum::agent
