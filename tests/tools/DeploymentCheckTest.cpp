@@ -362,6 +362,7 @@ TEST_F(DeploymentCheckTest, TheCommandPrintsEachRowWhenItIsDone)
     EXPECT_EQ(lines[0].first.rfind("ok       app_01.inf  http://127.0.0.1:", 0), 0u) << lines[0].first;
     EXPECT_EQ(lines[1].first.rfind("ok       50          http://127.0.0.1:", 0), 0u) << lines[1].first;
     EXPECT_GT(Seconds(end - lines[0].second), 0.5) << "the first line came only at the end";
+}
 
 // A server alternating its statuses gets a few requests per file, and the command ends.
 TEST_F(DeploymentCheckTest, AServerAlternatingItsStatusesDoesNotHoldTheCommand)
