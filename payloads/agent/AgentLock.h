@@ -1,7 +1,8 @@
 #pragma once
 // One agent at a time per agent folder: two starts of the product in one second must not check,
 // download or install twice. Held for the whole run by a lock on a file in the agent's own
-// temporary folder; the system drops it when the process ends, however it ends.
+// temporary folder; the system drops it when the process ends, however it ends. A run that ends
+// normally also removes the file, so that an empty temporary folder can go.
 #include <string>
 
 namespace vellum::agent {
@@ -20,11 +21,14 @@ public:
     // The same, waiting as long as another process holds it.
     void Acquire(const std::string& folder);
     bool Held() const { return fd_ >= 0; }
+    // Removes the lock file and drops the lock (nothing when it is not held).
+    void Release();
 
 private:
     bool Take(const std::string& folder, bool wait);
 
     int fd_ = -1;
+    std::string path_;
 };
 
 }  // namespace vellum::agent

@@ -141,6 +141,7 @@ std::optional<int> StartFirst(const TvlClient& client, AgentSetup& setup, AgentL
                        remembered->launchParams == launch.launchParams && remembered->launchApp == launch.launchApp;
     caller.Restore();
     if (!alone || (known && !AnyCheckDue(client, QDateTime::currentDateTime()))) {
+        lock.Release();  // nothing is left to guard, and exec would keep the file
         setup.launchError = ExecProduct(setup.folder, launch);
         std::cerr << "vl: the product could not be started: " << setup.launchError << "\n";
         if (!alone)
@@ -224,6 +225,7 @@ int main(int argc, char** argv)
         Agent agent(client, setup);
         status = agent.Run(parsed.command);
     }
+    lock.Release();
     RemoveEmptyTemporaryFolders(setup.folder);
     platform::SetPrompter(nullptr);
     return status;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -388,5 +389,17 @@ Lines AgentE2eTest::Questions() const
 Lines AgentE2eTest::Log() const { return LinesOf(Dir() + "vl.log"); }
 
 std::string AgentE2eTest::LogText() const { return ContentOf(Dir() + "vl.log"); }
+
+bool WaitForLogLine(const std::string& folder, const std::string& text)
+{
+    using namespace std::chrono_literals;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (ContentOf(folder + "vl.log").find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
 
 }  // namespace vellum::test

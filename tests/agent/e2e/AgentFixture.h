@@ -123,6 +123,8 @@ private:
 
 // The bytes of a file, or empty text when there is none.
 std::string ContentOf(const std::string& path);
+// Waits up to half a minute until vl.log in `folder` has a line with `text`.
+bool WaitForLogLine(const std::string& folder, const std::string& text);
 // The bytes of a server information file as the manager saves it.
 std::string StreamOf(const TvlServer& server);
 

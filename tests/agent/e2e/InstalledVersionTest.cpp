@@ -4,6 +4,9 @@
 // only is installed once; a setup program in a sub-folder runs; a FileSize of 0 or less is no size.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <filesystem>
 #include <string>
 
@@ -184,17 +187,25 @@ TEST_F(InstalledVersionTest, AFileSizeOfZeroOrLessIsNoSize)
     }
 }
 
-TEST_F(InstalledVersionTest, AnUpdateStoppedBeforeTheHandOverLeavesNothingAndLaunchesNothing)
+TEST_F(InstalledVersionTest, AnUpdateHeldBeforeTheHandOverHasMadeNothingAndLaunchedNothing)
 {
     ClearTemporaryFolder();
-    StartProduct({"--stay"});
+    const pid_t running = StartProduct({"--stay"});
     PublishVersion("1.01");
     WriteClient();
-    RunAgent({}, "Yes,Ok,No");  // the update, the restart, closing the product: declined
+    // The update, the restart, closing the product: declined, so the update waits for the product.
+    const pid_t agent = StartAgent({}, "Yes,Ok,No");
+    ASSERT_TRUE(WaitForLogLine(Dir(), "installed once the application has closed")) << LogText();
     ExpectNotUpdated();
     EXPECT_FALSE(fs::exists(Dir() + "lib")) << "no empty destination folder";
     EXPECT_EQ(LogText().find("Launching updater."), std::string::npos) << LogText();
-    EXPECT_EQ(TemporaryFiles(), Lines{});
+
+    ::kill(running, SIGTERM);  // the user closes it
+    ::waitpid(running, nullptr, 0);
+    const AgentRun run = WaitAgent(agent);
+    EXPECT_EQ(run.exitCode, 0) << run.err << LogText();
+    EXPECT_EQ(Data(), "1.01 data\n");
+    EXPECT_EQ(TemporaryFiles(), Lines{}) << "nothing stays behind once it is installed";
 }
 
 TEST_F(InstalledVersionTest, ATemporaryFolderInTheProductsFolderGoesWhenEmpty)

@@ -74,18 +74,6 @@ std::string WaitingDownload(const std::string& name)
     return {};
 }
 
-// Waits up to half a minute until vl.log in `folder` has a line with `text`.
-bool WaitForLogLine(const std::string& folder, const std::string& text)
-{
-    const auto deadline = Clock::now() + 30s;
-    while (Clock::now() < deadline) {
-        if (ContentOf(folder + "vl.log").find(text) != std::string::npos)
-            return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return false;
-}
-
 TEST_F(AgentE2eTest, TheProductRunsBeforeTheServerIsAsked)
 {
     client.AutoCheckDelay = 2000;

@@ -98,7 +98,7 @@ TEST_F(CheckOutcomeTest, SecurityCodeRefusesAnotherProductsUpdateBeforeAnyDownlo
                       c.serverCode);
         // Told in a normal run, as every refusal.
         ASSERT_EQ(prompter.asked.size(), 1u);
-        EXPECT_EQ(prompter.asked[0].kind, platform::MsgKind::Error);
+        EXPECT_EQ(prompter.asked[0].kind, platform::MsgKind::Warning) << "a refusal";
         EXPECT_EQ(prompter.asked[0].text, log[1]);
         prompter.asked.clear();
         EXPECT_FALSE(fs::exists(GetTempDir() + "a.bin"));

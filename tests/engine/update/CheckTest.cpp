@@ -204,7 +204,7 @@ TEST_F(CheckTest, FileNamesThatLeaveTheirFolderAreRefusedBeforeAnything)
         EXPECT_EQ(log[1].rfind("Update refused. ", 0), 0u) << log[1];
         // Told in a normal run, as every refusal.
         ASSERT_EQ(prompter.asked.size(), 1u);
-        EXPECT_EQ(prompter.asked[0].kind, MsgKind::Error);
+        EXPECT_EQ(prompter.asked[0].kind, MsgKind::Warning) << "a refusal";
         EXPECT_EQ(prompter.asked[0].text, log[1]);
         prompter.asked.clear();
         EXPECT_FALSE(fs::exists(InfoPath()));

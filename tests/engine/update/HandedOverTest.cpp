@@ -183,7 +183,7 @@ TEST_F(HandedOverTest, NamesTheFileSystemCannotHoldAreRefusedBeforeAnythingIsMad
         ASSERT_FALSE(log.empty());
         EXPECT_EQ(log.back().rfind("Update refused. A name is too long for this system: ", 0), 0u) << log.back();
         ASSERT_EQ(prompter.asked.size(), 1u) << "a normal run shows the refusal";
-        EXPECT_EQ(prompter.asked[0].kind, platform::MsgKind::Error);
+        EXPECT_EQ(prompter.asked[0].kind, platform::MsgKind::Warning) << "a refusal";
         EXPECT_EQ(prompter.asked[0].text, log.back());
     }
 }

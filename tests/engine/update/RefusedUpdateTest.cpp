@@ -74,7 +74,7 @@ TEST_F(RefusedUpdateTest, ControlCharactersInTheServerInformationAreRefusedBefor
             EXPECT_EQ(log[1].rfind(refusal, 0), 0u) << log[1];
         // Told in a normal run, as every refusal.
         ASSERT_EQ(prompter.asked.size(), 1u);
-        EXPECT_EQ(prompter.asked[0].kind, platform::MsgKind::Error);
+        EXPECT_EQ(prompter.asked[0].kind, platform::MsgKind::Warning) << "a refusal";
         EXPECT_EQ(prompter.asked[0].text, log[1]);
         prompter.asked.clear();
         EXPECT_FALSE(fs::exists(tmp + "a.bin"));
