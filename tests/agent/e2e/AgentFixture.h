@@ -123,6 +123,9 @@ private:
 
 // The bytes of a file, or empty text when there is none.
 std::string ContentOf(const std::string& path);
+// A socket listening on a free port of 127.0.0.1 with `backlog`, its port in `port`; -1 (and a
+// test failure) when none could be had.
+int ListenOnLoopback(int backlog, int& port);
 // Waits up to half a minute until vl.log in `folder` has a line with `text`.
 bool WaitForLogLine(const std::string& folder, const std::string& text);
 // The bytes of a server information file as the manager saves it.

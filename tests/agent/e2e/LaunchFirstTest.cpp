@@ -37,18 +37,7 @@ bool Contains(const Lines& lines, const std::string& text)
 // A port on 127.0.0.1 that takes connections (the system's backlog does) and never answers.
 class SilentListener {
 public:
-    SilentListener()
-    {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(fd_, 16) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-            ADD_FAILURE() << "no listening socket";
-        port_ = ntohs(address.sin_port);
-    }
+    SilentListener() { fd_ = ListenOnLoopback(16, port_); }
     ~SilentListener()
     {
         if (fd_ >= 0)

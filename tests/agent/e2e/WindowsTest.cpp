@@ -34,18 +34,7 @@ std::set<std::string> QtLibrariesOf(pid_t pid)
 // its application object and (when it may show one) its wizard made.
 class CheckCatcher {
 public:
-    CheckCatcher()
-    {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-            ::listen(listener_, 4) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-            ADD_FAILURE() << "no listening socket";
-        port_ = ntohs(address.sin_port);
-    }
+    CheckCatcher() { listener_ = ListenOnLoopback(4, port_); }
     ~CheckCatcher()
     {
         Hangup();
