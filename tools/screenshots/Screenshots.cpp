@@ -149,6 +149,11 @@ public:
     // Saves what the screen shows in `area` as NAME.png.
     void Shoot(const QRect& area, const QString& name)
     {
+        // A window the window manager has not placed yet has no size to speak of: a picture of it
+        // would replace a good one with a dot, so the run stops instead.
+        if (area.width() < 64 || area.height() < 64)
+            Fail(name.toStdString() + ": the window was not on the screen (" + std::to_string(area.width()) + "x" +
+                 std::to_string(area.height()) + ")");
         QImage image = QGuiApplication::primaryScreen()
                            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
                            .toImage();
