@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/Folders.h"
+#include "platform/SafePath.h"
 
 namespace vellum::manager {
 namespace {
@@ -55,7 +56,7 @@ bool IsOwnProgramFolder(const std::filesystem::path& folder)
         return false;
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != user ||
-        (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        !platform::WhyOthersCanWrite(st).empty())
         return false;
     // The program itself, when it runs from this folder, is the user's too: a package could have
     // put it into a folder the user owns.

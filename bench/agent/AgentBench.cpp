@@ -48,34 +48,7 @@ struct Sample {
     int status = -1;
 };
 
-// Runs `argv` to its end with its output thrown away.
-Sample Run(const std::vector<std::string>& argv)
-{
-    std::vector<char*> args;
-    for (const auto& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    Sample sample;
-    const auto start = Clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
-        struct rusage usage {};
-        int status = 0;
-        ::wait4(pid, &status, 0, &usage);
-        sample.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        sample.maxRssKiB = usage.ru_maxrss;
-        sample.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return sample;
-}
-
-using vellum::bench::Median;
-
+// Starts `argv` with its standard streams on /dev/null; -1 when it cannot be started.
 pid_t Spawn(const std::vector<std::string>& argv)
 {
     std::vector<char*> args;
@@ -93,6 +66,25 @@ pid_t Spawn(const std::vector<std::string>& argv)
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
+
+// Runs `argv` to its end with its output thrown away.
+Sample Run(const std::vector<std::string>& argv)
+{
+    Sample sample;
+    const auto start = Clock::now();
+    const pid_t pid = Spawn(argv);
+    if (pid > 0) {
+        struct rusage usage {};
+        int status = 0;
+        ::wait4(pid, &status, 0, &usage);
+        sample.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        sample.maxRssKiB = usage.ru_maxrss;
+        sample.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return sample;
+}
+
+using vellum::bench::Median;
 
 // Milliseconds from starting `argv` until the product wrote its start into `started` (its clock is
 // the same monotonic one); `limit` when it did not within that time. The program is then waited
