@@ -37,7 +37,11 @@ void* LoadCarriedLibrary(std::span<const unsigned char> bytes, const char* name,
         if (!library)
             *error = what + " could not be loaded: " + ::dlerror();
     }
-    ::close(fd);  // a loaded library stays mapped
+    // A loaded library keeps its file open (it is not inherited): the loader knows a library by its
+    // path, and a second library loaded through the same /proc/self/fd/ path would be taken for
+    // this one.
+    if (!library)
+        ::close(fd);
     return library;
 }
 
