@@ -68,7 +68,7 @@ void* LoadCarriedLibrary(std::span<const unsigned char> bytes, const char* name,
                          std::string* error)
 {
     if (bytes.empty()) {
-        *error = "this vl.exe carries no " + what;
+        *error = "this vl.exe does not carry " + what;
         return nullptr;
     }
     // The library goes into a file in memory that only this process can reach and that nothing can
