@@ -5,7 +5,7 @@
 // - a whole run of vl.exe (start to exit) that checks over HTTP (nginx on 127.0.0.1) and finds no
 //   newer version, against `curl` fetching the same server information file; runs in pairs, in
 //   alternating order; and the peak resident memory of both. The time vl.exe --version takes shows
-//   what loading the program costs alone.
+//   what loading vl.exe costs alone, the time of --status what loading its engine library adds.
 // Usage: agent_bench [pairs [agent]]   (default 21 pairs, the agent of this build)
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -189,9 +189,12 @@ void StartRows(const fs::path& scratch, const std::string& agentFile, int httpPo
         }
         const double goal = 1.1 * Median(direct) + 10;
         std::printf("start to product running, %s (%d pairs): vl.exe median %.2f ms (%.2f-%.2f), product "
-                    "directly %.2f ms; median per-pair ratio %.2f; goal 1.1x + 10 ms = %.2f ms: %s%s\n",
+                    "directly %.2f ms; median per-pair ratio %.2f (smallest %.2f, largest %.2f); goal 1.1x + 10 ms "
+                    "= %.2f ms: %s%s\n",
                     row.name, pairs, Median(through), *std::min_element(through.begin(), through.end()),
-                    *std::max_element(through.begin(), through.end()), Median(direct), Median(ratios), goal,
+                    *std::max_element(through.begin(), through.end()), Median(direct), Median(ratios),
+                    *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
+                    goal,
                     Median(through) <= goal ? "met" : "not met",
                     Median(through) >= static_cast<double>(kLimit.count()) ? " (not running within the limit)" : "");
     }
@@ -246,7 +249,7 @@ int main(int argc, char** argv)
 
         Run({agent});  // warm the page cache for both
         Run(curl);
-        std::vector<double> agentMs, curlMs, ratios, agentRss, curlRss, loadMs;
+        std::vector<double> agentMs, curlMs, ratios, agentRss, curlRss, loadMs, engineMs;
         for (int i = 0; i < pairs; ++i) {
             Sample a, c;
             if (i % 2 == 0) {
@@ -262,6 +265,7 @@ int main(int argc, char** argv)
                 break;
             }
             loadMs.push_back(Run({agent, "--version"}).ms);
+            engineMs.push_back(Run({agent, "--status"}).ms);
             agentMs.push_back(a.ms);
             curlMs.push_back(c.ms);
             ratios.push_back(a.ms / c.ms);
@@ -275,7 +279,9 @@ int main(int argc, char** argv)
                         pairs, Median(agentMs), Median(curlMs), Median(ratios),
                         *std::min_element(ratios.begin(), ratios.end()),
                         *std::max_element(ratios.begin(), ratios.end()));
-            std::printf("of which loading the program (vl.exe --version): median %.1f ms\n", Median(loadMs));
+            std::printf("of which loading vl.exe alone (vl.exe --version): median %.1f ms; with its engine "
+                        "(vl.exe --status, no check): median %.1f ms\n",
+                        Median(loadMs), Median(engineMs));
             std::printf("peak resident memory: agent median %.0f KiB, curl median %.0f KiB\n", Median(agentRss),
                         Median(curlRss));
             std::printf("requests nginx answered for the file: %zu (one per agent run, one per curl run, "

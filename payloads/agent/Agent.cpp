@@ -1,7 +1,5 @@
 #include "Agent.h"
 
-#include <QDateTime>
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -67,8 +65,6 @@ bool SameDigests(const std::optional<std::vector<sign::Digest>>& a, const std::o
     }
     return true;
 }
-
-std::string LocalText(const QDateTime& when) { return when.toLocalTime().toString(Qt::ISODate).toStdString(); }
 
 // The publisher's public key beside vl.exe: once a product has one, its updates must be signed.
 // Anything at that path counts: a file that is no key refuses every update rather than letting
@@ -215,7 +211,7 @@ Agent::EntryResult Agent::CheckEntry(TtqVellum& component, Command command, bool
 {
     const std::string key = EntryStateKey(component.RegistryName(), component.URLFile());
     const EntryState state = ReadEntryState(key);
-    const QDateTime now = QDateTime::currentDateTime();
+    const Moment now = Now();
     if (RetryWaitHolds(state, now)) {
         const std::string text = component.URLFile() + ": the server asked not to be asked again before " +
                                  LocalText(*state.retryAfter) + "; no check.";
@@ -234,7 +230,7 @@ Agent::EntryResult Agent::CheckEntry(TtqVellum& component, Command command, bool
         }
     }
     // Remembered before the check: a check that fails (or a run that dies) still counts.
-    RememberLastCheck(key, QDateTime::currentDateTime());
+    RememberLastCheck(key, Now());
     component.CheckForUpdate(component.Shows(TvlShowMessage::mNoUpdateAvailable));
     const UpdateJob::CheckReport& report = component.Job().LastCheck();
     switch (report.outcome) {
@@ -250,7 +246,7 @@ Agent::EntryResult Agent::CheckEntry(TtqVellum& component, Command command, bool
         return EntryResult::Done;  // nothing was installed: the product starts as it is
     case Outcome::Failed:
         if ((report.replyCode == 429 || report.replyCode == 503) && report.retryAfterSeconds) {
-            const QDateTime until = RetryMoment(QDateTime::currentDateTime(), *report.retryAfterSeconds);
+            const Moment until = RetryMoment(Now(), *report.retryAfterSeconds);
             RememberRetryAfter(key, until);
             log_.WriteLogLine("The server asks not to be asked again before " + LocalText(until) + ".");
         }

@@ -22,6 +22,21 @@ void AgentLock::Release()
     fd_ = -1;
 }
 
+int AgentLock::Detach(std::string* path)
+{
+    *path = path_;
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+void AgentLock::Adopt(int fd, const std::string& path)
+{
+    Release();
+    fd_ = fd;
+    path_ = path;
+}
+
 bool AgentLock::TryAcquire(const std::string& folder) { return Take(folder, false); }
 
 void AgentLock::Acquire(const std::string& folder) { Take(folder, true); }

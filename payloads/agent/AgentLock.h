@@ -23,6 +23,10 @@ public:
     bool Held() const { return fd_ >= 0; }
     // Removes the lock file and drops the lock (nothing when it is not held).
     void Release();
+    // Hands the held lock (its descriptor, -1 when none, and the path of its file) to another
+    // holder in this process, which takes it with Adopt; this one then holds nothing.
+    int Detach(std::string* path);
+    void Adopt(int fd, const std::string& path);
 
 private:
     bool Take(const std::string& folder, bool wait);

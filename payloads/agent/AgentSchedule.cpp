@@ -2,35 +2,74 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 namespace vellum::agent {
+namespace {
 
-QTime TimeOfDayOf(TDateTime checkTime)
+// The local calendar of `when`.
+std::tm LocalCalendar(Moment when)
+{
+    const std::time_t t = static_cast<std::time_t>(when.time_since_epoch().count());
+    std::tm local{};
+    ::localtime_r(&t, &local);
+    return local;
+}
+
+// The moment of a local calendar whose fields may lie outside their ranges (a day of 0 is the
+// last of the month before): mktime carries them over and finds the offset in force then.
+Moment FromLocalCalendar(std::tm local)
+{
+    local.tm_isdst = -1;
+    return Moment(std::chrono::seconds(std::mktime(&local)));
+}
+
+}  // namespace
+
+Moment Now() { return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()); }
+
+Moment LocalMoment(int year, int month, int day, std::chrono::minutes minutes)
+{
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = static_cast<int>(minutes.count() / 60);
+    local.tm_min = static_cast<int>(minutes.count() % 60);
+    return FromLocalCalendar(local);
+}
+
+std::chrono::minutes TimeOfDayOf(TDateTime checkTime)
 {
     const double fraction = checkTime - std::floor(checkTime);
-    const int minutes = static_cast<int>(std::lround(fraction * 24 * 60)) % (24 * 60);
-    return QTime(minutes / 60, minutes % 60);
+    return std::chrono::minutes(std::lround(fraction * 24 * 60) % (24 * 60));
 }
 
-QDateTime LastScheduledMoment(TvlSchedule schedule, const QTime& checkTime, TvlDay day, const QDateTime& now)
+std::optional<Moment> LastScheduledMoment(TvlSchedule schedule, std::chrono::minutes checkTime, TvlDay day,
+                                          Moment now)
 {
     if (schedule != TvlSchedule::schDay && schedule != TvlSchedule::schWeek)
-        return {};
-    QDateTime moment = now;
-    moment.setTime(checkTime);
-    if (moment > now)
-        moment = moment.addDays(-1);
+        return std::nullopt;
+    std::tm local = LocalCalendar(now);
+    local.tm_hour = static_cast<int>(checkTime.count() / 60);
+    local.tm_min = static_cast<int>(checkTime.count() % 60);
+    local.tm_sec = 0;
+    if (FromLocalCalendar(local) > now)
+        --local.tm_mday;
     if (schedule == TvlSchedule::schWeek) {
-        // Qt counts Monday = 1 ... Sunday = 7; the configuration Sunday = 0 ... Saturday = 6.
-        const int wanted = static_cast<int>(day) == 0 ? 7 : static_cast<int>(day);
-        const int back = (moment.date().dayOfWeek() - wanted + 7) % 7;
-        moment = moment.addDays(-back);
+        // Both count Sunday = 0 ... Saturday = 6; mktime has set tm_wday for the day before.
+        const std::tm moved = LocalCalendar(FromLocalCalendar(local));
+        local = moved;
+        local.tm_hour = static_cast<int>(checkTime.count() / 60);
+        local.tm_min = static_cast<int>(checkTime.count() % 60);
+        local.tm_sec = 0;
+        local.tm_mday -= (moved.tm_wday - static_cast<int>(day) + 7) % 7;
     }
-    return moment;
+    return FromLocalCalendar(local);
 }
 
-bool CheckIsDue(TvlSchedule schedule, const QTime& checkTime, TvlDay day, const std::optional<QDateTime>& lastCheck,
-                const QDateTime& now)
+bool CheckIsDue(TvlSchedule schedule, std::chrono::minutes checkTime, TvlDay day, const std::optional<Moment>& lastCheck,
+                Moment now)
 {
     switch (schedule) {
     case TvlSchedule::schStart:
@@ -42,14 +81,14 @@ bool CheckIsDue(TvlSchedule schedule, const QTime& checkTime, TvlDay day, const 
         break;
     }
     // A last check in the future means the clock was set back: it no longer tells anything.
-    if (!lastCheck || !lastCheck->isValid() || *lastCheck > now)
+    if (!lastCheck || *lastCheck > now)
         return true;
-    return *lastCheck < LastScheduledMoment(schedule, checkTime, day, now);
+    return *lastCheck < *LastScheduledMoment(schedule, checkTime, day, now);
 }
 
-QDateTime RetryMoment(const QDateTime& now, std::int64_t seconds)
+Moment RetryMoment(Moment now, std::int64_t seconds)
 {
-    return now.addSecs(std::clamp<std::int64_t>(seconds, 0, kLongestRetryAfterSeconds));
+    return now + std::chrono::seconds(std::clamp<std::int64_t>(seconds, 0, kLongestRetryAfterSeconds));
 }
 
 }  // namespace vellum::agent

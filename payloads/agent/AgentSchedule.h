@@ -1,9 +1,8 @@
 #pragma once
 // When the agent checks: the schedule of its configuration against the last check it remembers,
-// and the wait a busy server asked for.
-#include <QDateTime>
-#include <QTime>
-
+// and the wait a busy server asked for. Standard C++ only: vl.exe decides this before it loads
+// anything else (see README.md).
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -12,22 +11,35 @@
 
 namespace vellum::agent {
 
-// The hour and minute of a configuration's CheckTime (the date part means nothing).
-QTime TimeOfDayOf(TDateTime checkTime);
+// A moment, to the second (the remembered moments keep no finer part).
+using Moment = std::chrono::sys_seconds;
+
+// The current moment.
+Moment Now();
+
+// The moment of the local date `year`-`month`-`day` at `minutes` past midnight, as the system's
+// time zone says (a time that a change to summer time skips is taken as the system takes it).
+Moment LocalMoment(int year, int month, int day, std::chrono::minutes minutes);
+
+// The hour and minute of a configuration's CheckTime, as minutes past midnight (the date part
+// means nothing).
+std::chrono::minutes TimeOfDayOf(TDateTime checkTime);
 
 // The latest scheduled moment at or before `now`: today's (or yesterday's) `checkTime` for a
-// daily schedule, the latest `day` at `checkTime` for a weekly one; invalid for schStart.
-QDateTime LastScheduledMoment(TvlSchedule schedule, const QTime& checkTime, TvlDay day, const QDateTime& now);
+// daily schedule, the latest `day` at `checkTime` for a weekly one, in local time; nothing for
+// schStart and schNone.
+std::optional<Moment> LastScheduledMoment(TvlSchedule schedule, std::chrono::minutes checkTime, TvlDay day,
+                                          Moment now);
 
 // schStart: always. schDay and schWeek: when no check has run since the last scheduled moment
 // (never having checked, or a last check later than `now`, counts as not since). schNone: never.
-bool CheckIsDue(TvlSchedule schedule, const QTime& checkTime, TvlDay day, const std::optional<QDateTime>& lastCheck,
-                const QDateTime& now);
+bool CheckIsDue(TvlSchedule schedule, std::chrono::minutes checkTime, TvlDay day, const std::optional<Moment>& lastCheck,
+                Moment now);
 
 // The longest wait a server may ask for: a day.
 inline constexpr std::int64_t kLongestRetryAfterSeconds = 24 * 60 * 60;
 
 // The moment a server that asked to wait `seconds` may be asked again, `seconds` capped at a day.
-QDateTime RetryMoment(const QDateTime& now, std::int64_t seconds);
+Moment RetryMoment(Moment now, std::int64_t seconds);
 
 }  // namespace vellum::agent

@@ -1,35 +1,54 @@
 #include "AgentState.h"
 
-#include <QCryptographicHash>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
-#include "AgentSchedule.h"
-#include "engine/EngineRegistry.h"
+#include "Sha256.h"
 #include "platform/Settings.h"
 
 namespace vellum::agent {
 namespace {
 
-std::optional<QDateTime> ReadMoment(const std::string& key, const char* name)
+std::optional<Moment> ReadMoment(const std::string& key, const char* name)
 {
-    const std::string text = platform::ReadSetting(key, name);
-    if (text.empty())
-        return std::nullopt;
-    QDateTime when = QDateTime::fromString(QString::fromStdString(text), Qt::ISODate);
-    if (!when.isValid())
-        return std::nullopt;
-    return when;
+    return ParseMoment(platform::ReadSetting(key, name));
 }
 
-std::string MomentText(const QDateTime& when)
+// One part of a key as the settings store can keep it, as the engine writes its own keys: "%",
+// the separators "\" and "/", the "]" that would end a section name and control characters become
+// "%" and two hex digits. The engine's function is not reached from here (vl.exe does not load the
+// engine to read its schedule); a test holds the two to the same keys.
+std::string KeyPart(const std::string& text)
 {
-    return when.isValid() ? when.toUTC().toString(Qt::ISODate).toStdString() : std::string();
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 32 || u == 127 || c == '%' || c == '\\' || c == '/' || c == ']') {
+            out += '%';
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string CalendarText(const std::tm& t)
+{
+    char text[80];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                  t.tm_hour, t.tm_min, t.tm_sec);
+    return text;
 }
 
 }  // namespace
 
 std::string EntryStateKey(const std::string& productTitle, const std::string& entryFile)
 {
-    return EngineRegistryKeyOfName(productTitle, entryFile);
+    return "HKEY_LOCAL_MACHINE\\SOFTWARE\\" + KeyPart(productTitle) + "\\Vellum\\" + KeyPart(entryFile);
 }
 
 EntryState ReadEntryState(const std::string& key)
@@ -37,25 +56,83 @@ EntryState ReadEntryState(const std::string& key)
     return {ReadMoment(key, "LastCheck"), ReadMoment(key, "RetryAfter")};
 }
 
-void RememberLastCheck(const std::string& key, const QDateTime& when)
+void RememberLastCheck(const std::string& key, Moment when) { platform::WriteSetting(key, "LastCheck", UtcText(when)); }
+
+void RememberRetryAfter(const std::string& key, const std::optional<Moment>& until)
 {
-    platform::WriteSetting(key, "LastCheck", MomentText(when));
+    platform::WriteSetting(key, "RetryAfter", until ? UtcText(*until) : std::string());
 }
 
-void RememberRetryAfter(const std::string& key, const QDateTime& until)
+std::string UtcText(Moment when)
 {
-    platform::WriteSetting(key, "RetryAfter", MomentText(until));
+    const std::time_t t = static_cast<std::time_t>(when.time_since_epoch().count());
+    std::tm utc{};
+    ::gmtime_r(&t, &utc);
+    return CalendarText(utc) + "Z";
 }
 
-bool RetryWaitHolds(const EntryState& state, const QDateTime& now)
+std::string LocalText(Moment when)
 {
-    return state.retryAfter && *state.retryAfter > now && *state.retryAfter <= now.addSecs(kLongestRetryAfterSeconds);
+    const std::time_t t = static_cast<std::time_t>(when.time_since_epoch().count());
+    std::tm local{};
+    ::localtime_r(&t, &local);
+    const long offset = local.tm_gmtoff / 60;
+    char zone[24];
+    std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", offset < 0 ? '-' : '+', std::labs(offset) / 60,
+                  std::labs(offset) % 60);
+    return CalendarText(local) + zone;
+}
+
+std::optional<Moment> ParseMoment(const std::string& text)
+{
+    std::tm t{};
+    int used = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour,
+                    &t.tm_min, &t.tm_sec, &used) != 6 ||
+        used != 19)
+        return std::nullopt;
+    if (t.tm_mon < 1 || t.tm_mon > 12 || t.tm_mday < 1 || t.tm_mday > 31 || t.tm_hour > 23 || t.tm_min > 59 ||
+        t.tm_sec > 59 || t.tm_hour < 0 || t.tm_min < 0 || t.tm_sec < 0)
+        return std::nullopt;
+    t.tm_year -= 1900;
+    t.tm_mon -= 1;
+    std::size_t at = 19;
+    if (at < text.size() && text[at] == '.') {
+        // A fraction of a second is dropped.
+        do
+            ++at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9');
+    }
+    const std::string zone = text.substr(at);
+    if (zone.empty()) {
+        t.tm_isdst = -1;
+        return Moment(std::chrono::seconds(std::mktime(&t)));
+    }
+    long offsetMinutes = 0;
+    if (zone != "Z") {
+        int hours = 0;
+        int minutes = 0;
+        int length = 0;
+        if ((zone[0] != '+' && zone[0] != '-') ||
+            (std::sscanf(zone.c_str() + 1, "%2d:%2d%n", &hours, &minutes, &length) != 2 &&
+             std::sscanf(zone.c_str() + 1, "%2d%2d%n", &hours, &minutes, &length) != 2) ||
+            static_cast<std::size_t>(length) + 1 != zone.size() || hours > 23 || minutes > 59 || hours < 0 ||
+            minutes < 0)
+            return std::nullopt;
+        offsetMinutes = (zone[0] == '-' ? -1 : 1) * (hours * 60L + minutes);
+    }
+    return Moment(std::chrono::seconds(::timegm(&t) - offsetMinutes * 60));
+}
+
+bool RetryWaitHolds(const EntryState& state, Moment now)
+{
+    return state.retryAfter && *state.retryAfter > now &&
+           *state.retryAfter <= now + std::chrono::seconds(kLongestRetryAfterSeconds);
 }
 
 std::string FolderKey(const std::string& folder)
 {
-    const QByteArray digest = QCryptographicHash::hash(QByteArray::fromStdString(folder), QCryptographicHash::Sha256);
-    return "HKEY_LOCAL_MACHINE\\SOFTWARE\\Vellum\\Agents\\" + digest.toHex().toStdString();
+    return "HKEY_LOCAL_MACHINE\\SOFTWARE\\Vellum\\Agents\\" + Sha256Hex(folder);
 }
 
 void RememberLaunch(const std::string& folder, const LaunchSettings& settings)

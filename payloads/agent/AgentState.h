@@ -2,32 +2,42 @@
 // What the agent remembers between runs, in the settings store. Per product and entry (under the
 // engine's key of the product title and the entry's file, beside the engine's installed version):
 // the moment of the last check and the moment a busy server may be asked again. Per agent folder:
-// how the product is started, so that it still starts when vl.inf cannot be read.
-#include <QDateTime>
-
+// how the product is started, so that it still starts when vl.inf cannot be read. Standard C++
+// only: vl.exe reads this before it loads anything else.
 #include <optional>
 #include <string>
+
+#include "AgentSchedule.h"
 
 namespace vellum::agent {
 
 struct EntryState {
-    std::optional<QDateTime> lastCheck;
-    std::optional<QDateTime> retryAfter;
+    std::optional<Moment> lastCheck;
+    std::optional<Moment> retryAfter;
 };
 
 // The key of an entry's state: the engine's key of the product title (taken whole) and the entry's
 // file name, as the component the agent configures uses it (its RegistryName is the title).
 std::string EntryStateKey(const std::string& productTitle, const std::string& entryFile);
 
-// Moments are kept in UTC as ISO 8601 text; one that cannot be read is not there.
+// Moments are kept in UTC as ISO 8601 text ("2026-12-15T10:00:00Z"); one that cannot be read is
+// not there.
 EntryState ReadEntryState(const std::string& key);
-void RememberLastCheck(const std::string& key, const QDateTime& when);
-// An invalid moment forgets the wait.
-void RememberRetryAfter(const std::string& key, const QDateTime& until);
+void RememberLastCheck(const std::string& key, Moment when);
+// Nothing forgets the wait.
+void RememberRetryAfter(const std::string& key, const std::optional<Moment>& until);
+
+// ISO 8601 text: `when` in UTC ("...Z"), or in local time with its offset ("...+01:00").
+std::string UtcText(Moment when);
+std::string LocalText(Moment when);
+// The moment of ISO 8601 text "YYYY-MM-DDTHH:MM:SS" with an optional fraction of a second and an
+// optional "Z" or offset ("+HH:MM", "-HHMM"); without either it is local time. Nothing for any
+// other text.
+std::optional<Moment> ParseMoment(const std::string& text);
 
 // Whether a remembered wait still holds at `now`. A wait longer than a day from now was written
 // by a clock that has since been set back, and no longer holds.
-bool RetryWaitHolds(const EntryState& state, const QDateTime& now);
+bool RetryWaitHolds(const EntryState& state, Moment now);
 
 struct LaunchSettings {
     std::string appFile;

@@ -1,9 +1,9 @@
 #pragma once
 // The agent's windows: the wizard, the message boxes and the tray icon. They live in a library of
-// their own (AgentWindows.cpp and what it builds on), which vl.exe carries inside itself and loads
-// only when windows may be shown, so that a run that shows none loads neither Qt Widgets nor Qt
-// Gui: vl.exe itself needs Qt Core only. The library takes the engine from vl.exe (vl.exe exports
-// its symbols to it), so both work on the same objects.
+// their own (AgentWindows.cpp and what it builds on), which vl.exe carries inside itself and the
+// agent's engine library loads only when windows may be shown, so that a run that shows none loads
+// neither Qt Widgets nor Qt Gui: the engine needs Qt Core only. The windows take the engine from
+// the engine library (loaded global for that), so both work on the same objects.
 #include <memory>
 #include <string>
 

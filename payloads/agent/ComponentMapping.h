@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "EntryProtocol.h"
 #include "model/Enums.h"
 
 namespace vellum {
@@ -19,10 +20,6 @@ namespace vellum::agent {
 // product is started again (it was closed for the update) or not (it was not running).
 inline constexpr const char* kRelaunchParams = "--updated";
 inline constexpr const char* kInstalledParams = "--installed";
-
-// The protocol of an entry's URLPrefix ("http:", "HTTPS://", " ftp", "file:"); nothing for any
-// other text.
-std::optional<TvlProtocol> ProtocolOfPrefix(const std::string& prefix);
 
 // The bytes per read pass a configuration's TransferBufferSize stands for: 0 (and anything below
 // the smallest size) keeps the engine's own, and no pass holds more than 1 MiB.

@@ -5,17 +5,31 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 
 #include "AgentSchedule.h"
-#include "ComponentMapping.h"
+#include "EntryProtocol.h"
 #include "ProductLaunch.h"
 #include "engine/InstallPlan.h"
 #include "model/TvlClient.h"
 
 namespace vellum::agent {
 
-bool AnyCheckDue(const TvlClient& client, const QDateTime& now)
+std::string LoadConfiguration(const std::string& path, TvlClient& client)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return "no client configuration at " + path;
+    try {
+        client.LoadFromFile(path);
+    } catch (const std::exception& e) {
+        return path + ": " + e.what();
+    }
+    return {};
+}
+
+bool AnyCheckDue(const TvlClient& client, Moment now)
 {
     // The entries' component takes the product's title whole as the name of its key.
     const std::string title = client.AppName.empty() ? client.AppFile : client.AppName;

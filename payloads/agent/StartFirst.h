@@ -1,8 +1,6 @@
 #pragma once
 // The product starts first: what vl.exe decides from vl.inf and the remembered state alone, before
-// it loads anything else, touches the network or begins its log.
-#include <QDateTime>
-
+// it loads anything else, touches the network or begins its log. Standard C++ only.
 #include <string>
 
 #include "AgentState.h"
@@ -13,9 +11,12 @@ class TvlClient;
 
 namespace vellum::agent {
 
+// Reads the configuration at `path` into `client`; the error text, empty when it was read whole.
+std::string LoadConfiguration(const std::string& path, TvlClient& client);
+
 // Whether any entry's check is due at `now`: its schedule calls for one and no wait a busy server
 // asked for holds. An entry whose protocol is not known counts as due, so that a run reports it.
-bool AnyCheckDue(const TvlClient& client, const QDateTime& now);
+bool AnyCheckDue(const TvlClient& client, Moment now);
 
 // Whether a replacement of the product's files was interrupted half-way (its journal lies in the
 // agent's temporary folder `tempFolder`): it must be finished or undone before the product starts.

@@ -1,6 +1,6 @@
 #include "StatusReport.h"
 
-#include <QDateTime>
+#include <cstdio>
 
 #include "AgentSchedule.h"
 #include "AgentState.h"
@@ -12,9 +12,14 @@
 namespace vellum::agent {
 namespace {
 
-std::string MomentText(const std::optional<QDateTime>& when)
+std::string MomentText(const std::optional<Moment>& when) { return when ? LocalText(*when) : std::string("never"); }
+
+// "hh:mm".
+std::string ClockText(std::chrono::minutes time)
 {
-    return when ? when->toLocalTime().toString(Qt::ISODate).toStdString() : std::string("never");
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(time.count() / 60), static_cast<int>(time.count() % 60));
+    return text;
 }
 
 void PrintEntry(const TvlClient& client, const TInfoFile& entry, std::ostream& out)
@@ -34,7 +39,7 @@ void PrintEntry(const TvlClient& client, const TInfoFile& entry, std::ostream& o
     const EntryState state = ReadEntryState(EntryStateKey(component.RegistryName(), entry.FileName));
     out << "    Last check: " << MomentText(state.lastCheck) << "\n"
         << "    Installed version: " << component.VersionNumber() << ", date " << component.VersionDate() << "\n";
-    if (RetryWaitHolds(state, QDateTime::currentDateTime()))
+    if (RetryWaitHolds(state, Now()))
         out << "    Server asked to wait until: " << MomentText(state.retryAfter) << "\n";
 }
 
@@ -47,7 +52,7 @@ void PrintStatus(const TvlClient& client, std::ostream& out)
         << "Security code: " << client.SecurityCode << "\n";
     out << "Schedule: " << ToIdent(client.Schedule);
     if (client.Schedule != TvlSchedule::schStart)
-        out << " at " << TimeOfDayOf(client.CheckTime).toString("hh:mm").toStdString();
+        out << " at " << ClockText(TimeOfDayOf(client.CheckTime));
     if (client.Schedule == TvlSchedule::schWeek)
         out << " on " << ToIdent(client.CheckDay);
     out << "\n"

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "AgentState.h"
-#include "engine/Utils.h"
+#include "platform/Folders.h"
 #include "platform/SafePath.h"
 
 namespace vellum::agent {
@@ -22,7 +22,7 @@ void UseOwnTemporaryFolder(const std::string& agentFolder)
     const char* current = std::getenv("TMPDIR");
     if (current && std::filesystem::path(current).filename() == name)
         return;
-    const std::string shared = GetTempDir();
+    const std::string shared = platform::GetTempDir();
     if (shared.empty())
         return;  // the engine finds no private folder either, and says so
     // Made relative to the private folder held open, and taken only when it is a folder of ours
@@ -36,16 +36,6 @@ void UseOwnTemporaryFolder(const std::string& agentFolder)
         st.st_uid != ::geteuid() || ((st.st_mode & 077) != 0 && ::fchmodat(held.get(), name.c_str(), 0700, 0) != 0))
         return;
     ::setenv("TMPDIR", (shared + name).c_str(), 1);
-}
-
-void RemoveEmptyTemporaryFolders(const std::string& agentFolder)
-{
-    const std::string temp = GetTempDir();
-    const std::string below = agentFolder + "Temp/";
-    if (temp.compare(0, below.size(), below) != 0)
-        return;
-    // From the private folder up to, not including, the agent's folder, while each is empty.
-    RemoveEmptyFoldersBelow(agentFolder, temp + "-");
 }
 
 }  // namespace vellum::agent

@@ -1,11 +1,19 @@
-// vl.exe loads Qt Widgets and Qt Gui only in a run that may show a window: a hidden run, or one
-// without a display, maps neither. Looked at in the running agent while it checks.
+// What vl.exe loads: the start of the product alone maps neither Qt nor libcurl (looked at in
+// vl.exe the moment it becomes the product); a check loads the engine with Qt Core; Qt Widgets
+// and Qt Gui only a run that may show a window (a hidden run, or one without a display, maps
+// neither). Looked at in the running agent while it checks.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/user.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -17,17 +25,70 @@
 namespace vellum::test {
 namespace {
 
-// The Qt libraries process `pid` has mapped, by name without the version: "libQt6Core", ...
-std::set<std::string> QtLibrariesOf(pid_t pid)
+// The libraries process `pid` has mapped, by name without the version: "libQt6Core",
+// "libcurl", "libc", ...
+std::set<std::string> LibrariesOf(pid_t pid)
 {
     std::set<std::string> found;
     std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
     for (std::string line; std::getline(maps, line);) {
-        const auto at = line.find("/libQt6");
-        if (at != std::string::npos)
+        const auto at = line.rfind("/lib");
+        if (at != std::string::npos && line.find(".so", at) != std::string::npos)
             found.insert(line.substr(at + 1, line.find(".so", at) - at - 1));
     }
     return found;
+}
+
+std::set<std::string> QtLibrariesOf(pid_t pid)
+{
+    std::set<std::string> found;
+    for (const std::string& name : LibrariesOf(pid)) {
+        if (name.starts_with("libQt6"))
+            found.insert(name);
+    }
+    return found;
+}
+
+// Runs `program` (no arguments, the test's environment, output thrown away) under the test's
+// watch and returns the libraries it has mapped when it is about to execute another program;
+// empty when it never does. The program runs on to its end.
+std::set<std::string> LibrariesBeforeExec(const std::string& program)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::set<std::string> mapped;
+    int status = 0;
+    // Stopped once its own program is loaded; then each system call is watched as it is entered
+    // (and left: the stops alternate).
+    if (::waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status))
+        return mapped;
+    ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    bool entering = true;
+    bool watching = true;
+    while (watching && ::ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr) == 0 && ::waitpid(pid, &status, 0) == pid &&
+           WIFSTOPPED(status)) {
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80))
+            continue;
+        if (entering) {
+            user_regs_struct regs{};
+            ::ptrace(PTRACE_GETREGS, pid, nullptr, &regs);
+            if (regs.orig_rax == SYS_execve || regs.orig_rax == SYS_execveat) {
+                mapped = LibrariesOf(pid);
+                watching = false;
+            }
+        }
+        entering = !entering;
+    }
+    ::ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
+    ::waitpid(pid, &status, 0);
+    return mapped;
 }
 
 // A port on 127.0.0.1 whose first connection the test takes: the agent is then in its check, with
@@ -109,6 +170,28 @@ TEST_F(AgentE2eTest, WindowsAreLoadedOnlyWhenOneMayBeShown)
         EXPECT_EQ(mapped.count("libQt6Gui"), c.windows ? 1u : 0u);
         EXPECT_EQ(ProductRuns().size(), 1u);
     }
+}
+
+// The product's start when nothing is due: vl.exe becomes the product, and until it does it maps
+// neither Qt nor libcurl.
+TEST_F(AgentE2eTest, TheProductStartsWithoutQtOrLibcurl)
+{
+    client.RunMode = TvlRunMode::rmHide;
+    client.Schedule = TvlSchedule::schDay;
+    client.CheckTime = TimeOfDayFromNow(-std::chrono::minutes(60));
+    TvlServer server;
+    MakeServer(server, "http:");
+    server.VersionNumber = "1.00";
+    Publish(server);
+    WriteClient();
+    RunAgent();  // the first run checks; the next finds nothing due
+    ASSERT_EQ(ProductRuns().size(), 1u);
+
+    const std::set<std::string> mapped = LibrariesBeforeExec(Dir() + "vl.exe");
+    EXPECT_TRUE(mapped.count("libc")) << "not vl.exe's map";
+    for (const char* name : {"libQt6Core", "libcurl", "libssl", "libcrypto"})
+        EXPECT_FALSE(mapped.count(name)) << name;
+    EXPECT_TRUE(WaitForProductRuns(2, std::chrono::seconds(10)));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // sends nothing.
 #include <gtest/gtest.h>
 
-#include <QDateTime>
+#include <chrono>
 
 #include "Agent.h"
 #include "AgentState.h"
@@ -73,14 +73,14 @@ TEST_F(AgentRunTest, ABusyServerIsNotAskedAgainBeforeItsTime)
         Entry(c.path, c.file, servers.OddPort());
         const std::string request = "GET /" + c.path + "/" + c.file + " ";
         const std::size_t before = servers.OddLog(request).size();
-        const QDateTime start = QDateTime::currentDateTime();
+        const Moment start = Now();
 
         EXPECT_EQ(Run(Command::Check), 1);
         ASSERT_EQ(servers.OddLog(request, before + 1).size(), before + 1) << "one request per check";
         const auto state = ReadEntryState(Key(c.file));
         ASSERT_TRUE(state.retryAfter.has_value());
-        EXPECT_GE(*state.retryAfter, start.addSecs(c.seconds - 5));
-        EXPECT_LE(*state.retryAfter, QDateTime::currentDateTime().addSecs(c.seconds));
+        EXPECT_GE(*state.retryAfter, start + std::chrono::seconds(c.seconds - 5));
+        EXPECT_LE(*state.retryAfter, Now() + std::chrono::seconds(c.seconds));
 
         EXPECT_EQ(Run(Command::Check), 0) << "waiting is no failure";
         EXPECT_EQ(Run(Command::Run), 0);
@@ -105,7 +105,7 @@ TEST_F(AgentRunTest, ADailyCheckThatIsNotDueSendsNothing)
     client.Schedule = TvlSchedule::schDay;
     client.CheckTime = 0;  // midnight
     Entry("daily", "update_01.inf", servers.HttpPort());
-    RememberLastCheck(Key("update_01.inf"), QDateTime::currentDateTime());
+    RememberLastCheck(Key("update_01.inf"), Now());
     const std::size_t before = servers.HttpLog("/daily/").size();
     EXPECT_EQ(Run(Command::Run), 0);
     EXPECT_EQ(servers.HttpLog("/daily/").size(), before);

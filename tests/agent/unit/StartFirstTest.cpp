@@ -2,8 +2,6 @@
 // agent per folder.
 #include <gtest/gtest.h>
 
-#include <QDateTime>
-
 #include "AgentLock.h"
 #include "AgentState.h"
 #include "StartFirst.h"
@@ -15,11 +13,11 @@ namespace {
 
 TEST(AgentStartFirst, ACheckIsDueWhenAnyEntryIsDue)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const Moment now = Now();
     struct Entry {
         const char* prefix;
-        std::optional<QDateTime> lastCheck;
-        std::optional<QDateTime> retryAfter;
+        std::optional<Moment> lastCheck;
+        std::optional<Moment> retryAfter;
     };
     struct Case {
         const char* name;
@@ -28,8 +26,8 @@ TEST(AgentStartFirst, ACheckIsDueWhenAnyEntryIsDue)
         bool due;
     } cases[] = {
         {"at every start", TvlSchedule::schStart, {{"http:", now, {}}}, true},
-        {"a server asked to wait", TvlSchedule::schStart, {{"http:", {}, now.addSecs(600)}}, false},
-        {"a wait that has passed", TvlSchedule::schStart, {{"http:", {}, now.addSecs(-1)}}, true},
+        {"a server asked to wait", TvlSchedule::schStart, {{"http:", {}, now + std::chrono::minutes(10)}}, false},
+        {"a wait that has passed", TvlSchedule::schStart, {{"http:", {}, now - std::chrono::seconds(1)}}, true},
         {"daily, checked just now", TvlSchedule::schDay, {{"http:", now, {}}}, false},
         {"daily, never checked", TvlSchedule::schDay, {{"http:", {}, {}}}, true},
         {"the second entry due", TvlSchedule::schDay, {{"http:", now, {}}, {"ftp:", {}, {}}}, true},
