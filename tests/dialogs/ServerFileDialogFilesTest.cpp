@@ -104,7 +104,7 @@ TEST_F(ServerFileDialogTest, AddRefusesASizeBeyondTheThirtyTwoBitProperty)
         const int before = Files()->topLevelItemCount();
         AddFile("big.iso", 0, "", c.size);
         EXPECT_EQ(Files()->topLevelItemCount(), before + (c.added ? 1 : 0)) << c.size;
-        EXPECT_EQ(prompter.asked.size(), c.added ? 0u : 1u) << c.size;
+        ASSERT_EQ(prompter.asked.size(), c.added ? 0u : 1u) << c.size;
         if (!c.added) {
             EXPECT_NE(prompter.asked[0].text.find("2147483647"), std::string::npos);
             EXPECT_EQ(Edit("eFiles1")->text(), "big.iso") << "the fields stay for a correction";
