@@ -87,14 +87,17 @@ void UpdateFilesPage::CreateList()
     filesView_->setSelectionBehavior(QAbstractItemView::SelectRows);
     filesView_->setSelectionMode(QAbstractItemView::SingleSelection);
     filesView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    filesView_->setColumnHidden(Column::kTargetDir, true);
-    filesView_->setColumnHidden(Column::kSubDir, true);
     QHeaderView* header = filesView_->header();
     // The widths are set by FitColumns whenever the rows or the list's width change; a text too
     // long for its column loses its middle (the whole text shows in its tooltip).
     header->setSectionsMovable(false);
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::Interactive);
+    // Hidden only after the resize mode is set: setting it for every section afterwards would
+    // count the hidden ones' widths into the list's length, which a horizontal scroll bar then
+    // shows (and the size column slides out of view).
+    filesView_->setColumnHidden(Column::kTargetDir, true);
+    filesView_->setColumnHidden(Column::kSubDir, true);
     filesView_->setTextElideMode(Qt::ElideMiddle);
     filesView_->viewport()->installEventFilter(this);
 

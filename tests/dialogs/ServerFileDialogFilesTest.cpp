@@ -1,5 +1,6 @@
 // The server file setup dialog: the update files page (Add, Delete, the pickers, sizes), Generate
 // and the options page (execute list, exit-code keys).
+#include <QScrollBar>
 #include <QTest>
 #include <climits>
 #include <filesystem>
@@ -292,6 +293,7 @@ TEST_F(ServerFileDialogTest, TheFilesColumnKeepsItsRoomWhenATargetIsLong)
         EXPECT_GT(fileWidth, metrics.horizontalAdvance("Data/MyApp.exe")) << "names shown whole";
         EXPECT_GE(list->columnWidth(1), metrics.horizontalAdvance("Target Directory"));
         EXPECT_EQ(fileWidth + list->columnWidth(1) + list->columnWidth(4), room) << "the columns fill the list";
+        EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << "and nothing lies beyond it";
         const QString shown = FileCell(0, 1);
         EXPECT_EQ(list->columnWidth(1) < metrics.horizontalAdvance(shown), c.targetCut);
         EXPECT_EQ(FileCell(0, 1, Qt::ToolTipRole), shown);
