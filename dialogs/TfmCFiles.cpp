@@ -34,12 +34,17 @@ std::string Trimmed(const QString& text) { return TrimText(text.toStdString()); 
 enum Protocol { kHttp, kHttps, kFtp, kFile };
 constexpr int kVersionNumberItem = 1;
 
+QLabel* NewBold(QLabel* label)
+{
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    return label;
+}
+
 QLabel* NewStamp(const char* name, QWidget* parent)
 {
-    QLabel* stamp = NewLabel(name, "", parent);
-    QFont bold = stamp->font();
-    bold.setBold(true);
-    stamp->setFont(bold);
+    QLabel* stamp = NewBold(NewLabel(name, "", parent));
     stamp->setStyleSheet("color: grey");
     return stamp;
 }
@@ -52,7 +57,40 @@ TfmCFiles::TfmCFiles(QWidget* parent) : QDialog(parent)
     setWindowTitle("Client File Setup");
     setModal(true);
 
-    // Header band.
+    QWidget* header = NewHeader();
+    auto* fields = new QWidget(this);
+    CreateFields(fields);
+    auto* save = new QPushButton("&Save", this);
+    save->setObjectName("Button2");
+    save->setDefault(true);
+    auto* cancel = new QPushButton("&Cancel", this);
+    cancel->setObjectName("Button1");
+    LayOutFields(fields);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(header);
+    layout->addWidget(fields);
+    layout->addStretch(1);
+    layout->addLayout(NewButtonRow(save, cancel));
+    setFixedSize(498, 360);
+
+    connect(protocolList_, &QComboBox::currentIndexChanged, this, &TfmCFiles::ApplyProtocolRule);
+    connect(loginBox_, &QCheckBox::toggled, this, &TfmCFiles::ApplyLoginRule);
+    connect(browseButton_, &QPushButton::clicked, this, &TfmCFiles::BrowseServerFolder);
+    connect(save, &QPushButton::clicked, this, [this]() {
+        if (Save())
+            accept();
+    });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    ApplyLoginRule();
+}
+
+// The white band with the dialog's title and what it is for.
+QWidget* TfmCFiles::NewHeader()
+{
     auto* header = new QWidget(this);
     header->setObjectName("pnlHeader");
     header->setAutoFillBackground(true);
@@ -60,10 +98,7 @@ TfmCFiles::TfmCFiles(QWidget* parent) : QDialog(parent)
     white.setColor(QPalette::Window, Qt::white);
     white.setColor(QPalette::WindowText, Qt::black);
     header->setPalette(white);
-    QLabel* title = NewLabel("Label1", "Client Update File Location", header);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
+    QLabel* title = NewBold(NewLabel("Label1", "Client Update File Location", header));
     QLabel* description = NewLabel(
         "Label2",
         "Provide all necessary information to tell the Vellum client where to find updates and how to control "
@@ -76,123 +111,97 @@ TfmCFiles::TfmCFiles(QWidget* parent) : QDialog(parent)
                                      style()->pixelMetric(QStyle::PM_LayoutRightMargin), 8);
     headerLayout->addWidget(title);
     headerLayout->addWidget(description);
+    return header;
+}
 
-    // Fields: the captions and their controls in a form with the style's margins and spacing.
-    auto* fields = new QWidget(this);
-    QLabel* lblFileName = NewLabel("lblFileName", "File Name:", fields);
-    QLabel* lblDescription = NewLabel("lblDescription", "Description:", fields);
-    QLabel* lblLocation = NewLabel("lblLocation", "Location:", fields);
-    lblPort_ = NewLabel("lblPort", "Port:", fields);
-    QLabel* lblLogin = NewLabel("lblLogin", "Login:", fields);
-    QLabel* lblVersionMethod = NewLabel("lblVersionMethod", "Version Control:", fields);
-    QLabel* lblDate = NewLabel("lblDate", "Date Stamp:", fields);
-    QLabel* lblVersion = NewLabel("lblVersion", "Version:", fields);
+void TfmCFiles::CreateFields(QWidget* fields)
+{
+    fileNameEdit_ = NewEdit("tEdit1", fields);
+    descriptionEdit_ = NewEdit("tEdit2", fields);
+    protocolList_ = new QComboBox(fields);
+    protocolList_->setObjectName("cbEdit1");
+    protocolList_->addItems({" http:", " https:", " ftp:", " file:"});
+    pathEdit_ = NewEdit("tEdit3", fields);
+    portLabel_ = NewLabel("lblPort", "Port:", fields);
+    portEdit_ = NewEdit("nEdit1", fields);
+    portEdit_->setText("80");
+    TakeDigitKeysOnly(portEdit_);
+    browseButton_ = new QPushButton("&Browse...", fields);
+    browseButton_->setObjectName("Button5");
+    browseButton_->hide();
+    loginBox_ = new QCheckBox("Requires login", fields);
+    loginBox_->setObjectName("CheckBox1");
+    userLabel_ = NewLabel("Label7", "Username:", fields);
+    userEdit_ = NewEdit("tEdit4", fields);
+    passwordLabel_ = NewLabel("Label8", "Password:", fields);
+    passwordEdit_ = NewEdit("tEdit5", fields);
+    passwordEdit_->setEchoMode(QLineEdit::Password);
+    versionControlList_ = new QComboBox(fields);
+    versionControlList_->setObjectName("cbEdit2");
+    versionControlList_->addItems({" Date Stamp", " Version Number"});
+    dateStamp_ = NewStamp("lblDateStamp", fields);
+    versionStamp_ = NewStamp("lblVersionStamp", fields);
+}
 
-    tEdit1_ = NewEdit("tEdit1", fields);
-    tEdit2_ = NewEdit("tEdit2", fields);
-    cbEdit1_ = new QComboBox(fields);
-    cbEdit1_->setObjectName("cbEdit1");
-    cbEdit1_->addItems({" http:", " https:", " ftp:", " file:"});
-    QLabel* slashes = NewLabel("Label3", "//", fields);
-    slashes->setFont(bold);
-    tEdit3_ = NewEdit("tEdit3", fields);
-    nEdit1_ = NewEdit("nEdit1", fields);
-    nEdit1_->setText("80");
-    TakeDigitKeysOnly(nEdit1_);
-    button5_ = new QPushButton("&Browse...", fields);
-    button5_->setObjectName("Button5");
-    button5_->hide();
-    checkBox1_ = new QCheckBox("Requires login", fields);
-    checkBox1_->setObjectName("CheckBox1");
-    label7_ = NewLabel("Label7", "Username:", fields);
-    tEdit4_ = NewEdit("tEdit4", fields);
-    label8_ = NewLabel("Label8", "Password:", fields);
-    tEdit5_ = NewEdit("tEdit5", fields);
-    tEdit5_->setEchoMode(QLineEdit::Password);
-    cbEdit2_ = new QComboBox(fields);
-    cbEdit2_->setObjectName("cbEdit2");
-    cbEdit2_->addItems({" Date Stamp", " Version Number"});
-    lblDateStamp_ = NewStamp("lblDateStamp", fields);
-    lblVersionStamp_ = NewStamp("lblVersionStamp", fields);
-
-    auto* save = new QPushButton("&Save", this);
-    save->setObjectName("Button2");
-    save->setDefault(true);
-    auto* cancel = new QPushButton("&Cancel", this);
-    cancel->setObjectName("Button1");
-
+// The captions and their controls in a form with the style's margins and spacing; each caption
+// sets its help bubble's title when the mouse enters it.
+void TfmCFiles::LayOutFields(QWidget* fields)
+{
+    const auto caption = [this, fields](const char* name, const char* text, const char* help, const char* title) {
+        QLabel* label = NewLabel(name, text, fields);
+        AttachHelp(label, help, title);
+        return label;
+    };
     const int spacing = style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
     auto* form = new QFormLayout(fields);
     // Text fields take the width there is; lists and the port keep their own.
     form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
-    form->addRow(lblFileName, tEdit1_);
-    form->addRow(lblDescription, tEdit2_);
+    form->addRow(caption("lblFileName", "File Name:",
+                         "Name of the file on the server which contains \rall the update information.", "File Name"),
+                 fileNameEdit_);
+    form->addRow(caption("lblDescription", "Description:", help::kDescription, "Description"), descriptionEdit_);
     auto* locationRow = new QHBoxLayout;
     locationRow->setSpacing(spacing);
-    locationRow->addWidget(cbEdit1_);
-    locationRow->addWidget(slashes);
-    locationRow->addWidget(tEdit3_, 1);
-    form->addRow(lblLocation, locationRow);
+    locationRow->addWidget(protocolList_);
+    locationRow->addWidget(NewBold(NewLabel("Label3", "//", fields)));
+    locationRow->addWidget(pathEdit_, 1);
+    form->addRow(caption("lblLocation", "Location:", help::kLocation, "Location"), locationRow);
     // The port and, for " file:", Browse... in its place.
     auto* portRow = new QHBoxLayout;
     portRow->setSpacing(spacing);
-    nEdit1_->setMaximumWidth(fontMetrics().horizontalAdvance("0") * 10 + 2 * spacing);
-    portRow->addWidget(nEdit1_);
-    portRow->addWidget(button5_);
+    portEdit_->setMaximumWidth(fontMetrics().horizontalAdvance("0") * 10 + 2 * spacing);
+    portRow->addWidget(portEdit_);
+    portRow->addWidget(browseButton_);
     portRow->addStretch(1);
-    form->addRow(lblPort_, portRow);
-    form->addRow(lblLogin, checkBox1_);
+    AttachHelp(portLabel_, help::kPort, "Port");
+    form->addRow(portLabel_, portRow);
+    form->addRow(caption("lblLogin", "Login:", help::kLogin, "Server Login"), loginBox_);
     // User name and password under the check box that enables them, two pairs set apart.
     auto* loginRow = new QHBoxLayout;
     loginRow->setSpacing(spacing);
-    loginRow->addWidget(label7_);
-    loginRow->addWidget(tEdit4_, 1);
+    loginRow->addWidget(userLabel_);
+    loginRow->addWidget(userEdit_, 1);
     loginRow->addSpacing(2 * spacing);
-    loginRow->addWidget(label8_);
-    loginRow->addWidget(tEdit5_, 1);
+    loginRow->addWidget(passwordLabel_);
+    loginRow->addWidget(passwordEdit_, 1);
     form->setLayout(form->rowCount(), QFormLayout::FieldRole, loginRow);
-    form->addRow(lblVersionMethod, cbEdit2_);
-    form->addRow(lblDate, lblDateStamp_);
-    form->addRow(lblVersion, lblVersionStamp_);
+    form->addRow(caption("lblVersionMethod", "Version Control:", help::kVersionControl, "Version Control"),
+                 versionControlList_);
+    form->addRow(caption("lblDate", "Date Stamp:", help::kDateStamp, "Date Stamp"), dateStamp_);
+    form->addRow(caption("lblVersion", "Version:", help::kVersion, "Version"), versionStamp_);
+}
 
+QHBoxLayout* TfmCFiles::NewButtonRow(QPushButton* save, QPushButton* cancel)
+{
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(style()->pixelMetric(QStyle::PM_LayoutLeftMargin), 0,
                                 style()->pixelMetric(QStyle::PM_LayoutRightMargin),
                                 style()->pixelMetric(QStyle::PM_LayoutBottomMargin));
-    buttons->setSpacing(spacing);
+    buttons->setSpacing(style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing));
     buttons->addStretch(1);
     buttons->addWidget(save);
     buttons->addWidget(cancel);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(header);
-    layout->addWidget(fields);
-    layout->addStretch(1);
-    layout->addLayout(buttons);
-    setFixedSize(498, 360);
-
-    // Help: each label sets its own title when the mouse enters it.
-    AttachHelp(lblFileName, "Name of the file on the server which contains \rall the update information.", "File Name");
-    AttachHelp(lblDescription, help::kDescription, "Description");
-    AttachHelp(lblLocation, help::kLocation, "Location");
-    AttachHelp(lblPort_, help::kPort, "Port");
-    AttachHelp(lblLogin, help::kLogin, "Server Login");
-    AttachHelp(lblVersionMethod, help::kVersionControl, "Version Control");
-    AttachHelp(lblDate, help::kDateStamp, "Date Stamp");
-    AttachHelp(lblVersion, help::kVersion, "Version");
-
-    connect(cbEdit1_, &QComboBox::currentIndexChanged, this, &TfmCFiles::ApplyProtocolRule);
-    connect(checkBox1_, &QCheckBox::toggled, this, &TfmCFiles::ApplyLoginRule);
-    connect(button5_, &QPushButton::clicked, this, &TfmCFiles::BrowseServerFolder);
-    connect(save, &QPushButton::clicked, this, [this]() {
-        if (Save())
-            accept();
-    });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    ApplyLoginRule();
+    return buttons;
 }
 
 bool TfmCFiles::Execute(vellum::TvlClient& client, int editIndex, const Product& product)
@@ -207,42 +216,42 @@ void TfmCFiles::Load(vellum::TvlClient& client, int editIndex, const Product& pr
     editIndex_ = editIndex;
 
     if (editIndex < 0) {
-        tEdit1_->setText(Q(ProposedFileName(client, product.execName)));
-        tEdit2_->clear();
+        fileNameEdit_->setText(Q(ProposedFileName(client, product.execName)));
+        descriptionEdit_->clear();
         {
-            const QSignalBlocker quiet(cbEdit1_);
-            cbEdit1_->setCurrentIndex(kHttp);
+            const QSignalBlocker quiet(protocolList_);
+            protocolList_->setCurrentIndex(kHttp);
         }
         ApplyProtocolRule();
-        checkBox1_->setChecked(false);
-        tEdit4_->clear();
-        tEdit5_->clear();
+        loginBox_->setChecked(false);
+        userEdit_->clear();
+        passwordEdit_->clear();
         shownPassword_.clear();
-        cbEdit2_->setCurrentIndex(0);
+        versionControlList_->setCurrentIndex(0);
     } else {
         const TInfoFile& entry = client.InfoFiles.Item(editIndex);
-        tEdit1_->setText(Q(entry.FileName));
-        tEdit2_->setText(Q(entry.FileDesc));
+        fileNameEdit_->setText(Q(entry.FileName));
+        descriptionEdit_->setText(Q(entry.FileDesc));
         // A prefix that names no protocol keeps the list as the last opening left it.
-        for (int item = 0; item < cbEdit1_->count(); ++item) {
-            if (cbEdit1_->itemText(item).trimmed().toStdString() == entry.URLPrefix) {
-                const QSignalBlocker quiet(cbEdit1_);
-                cbEdit1_->setCurrentIndex(item);
+        for (int item = 0; item < protocolList_->count(); ++item) {
+            if (protocolList_->itemText(item).trimmed().toStdString() == entry.URLPrefix) {
+                const QSignalBlocker quiet(protocolList_);
+                protocolList_->setCurrentIndex(item);
                 ApplyProtocolRule();
                 break;
             }
         }
-        tEdit3_->setText(Q(entry.URL));
-        nEdit1_->setText(QString::number(entry.Port));
-        checkBox1_->setChecked(entry.Login);
-        tEdit4_->setText(Q(entry.UserName));
+        pathEdit_->setText(Q(entry.URL));
+        portEdit_->setText(QString::number(entry.Port));
+        loginBox_->setChecked(entry.Login);
+        userEdit_->setText(Q(entry.UserName));
         shownPassword_ = ScrambleText(entry.Password);
-        tEdit5_->setText(Q(shownPassword_));
-        cbEdit2_->setCurrentIndex(entry.VersionControl == TvlVersionControl::byVersion ? kVersionNumberItem : 0);
+        passwordEdit_->setText(Q(shownPassword_));
+        versionControlList_->setCurrentIndex(entry.VersionControl == TvlVersionControl::byVersion ? kVersionNumberItem : 0);
     }
-    lblDateStamp_->setText(Q(product.dateStamp));
-    lblVersionStamp_->setText(Q(product.version));
-    tEdit1_->setFocus();
+    dateStamp_->setText(Q(product.dateStamp));
+    versionStamp_->setText(Q(product.version));
+    fileNameEdit_->setFocus();
 }
 
 bool TfmCFiles::Save()
@@ -251,7 +260,7 @@ bool TfmCFiles::Save()
         return false;
     TInfoFiles& entries = client_->InfoFiles;
 
-    const std::string name = Trimmed(tEdit1_->text());
+    const std::string name = Trimmed(fileNameEdit_->text());
     for (int i = 0; i < entries.Count(); ++i) {
         if (i != editIndex_ && entries.Item(i).FileName == name) {
             platform::CurrentPrompter().Message(platform::MsgKind::Warning, "Vellum",
@@ -261,7 +270,7 @@ bool TfmCFiles::Save()
     }
 
     bool isNumber = false;
-    const QString portText = nEdit1_->text().trimmed();
+    const QString portText = portEdit_->text().trimmed();
     const int port = portText.toInt(&isNumber, 10);
     if (!isNumber) {
         platform::CurrentPrompter().Message(platform::MsgKind::Warning, "Vellum",
@@ -273,18 +282,18 @@ bool TfmCFiles::Save()
     const bool adding = editIndex_ < 0;
     TInfoFile& entry = adding ? entries.Add() : entries.Item(editIndex_);
     entry.FileName = name;
-    entry.FileDesc = Trimmed(tEdit2_->text());
-    entry.URLPrefix = Trimmed(cbEdit1_->currentText());
-    entry.URL = Trimmed(tEdit3_->text());
+    entry.FileDesc = Trimmed(descriptionEdit_->text());
+    entry.URLPrefix = Trimmed(protocolList_->currentText());
+    entry.URL = Trimmed(pathEdit_->text());
     entry.Port = port;
-    entry.Login = checkBox1_->isChecked();
-    entry.UserName = Trimmed(tEdit4_->text());
-    const bool untouched = tEdit5_->text() == Q(shownPassword_);
-    entry.Password = ScrambleText(TrimText(untouched ? shownPassword_ : tEdit5_->text().toStdString()));
+    entry.Login = loginBox_->isChecked();
+    entry.UserName = Trimmed(userEdit_->text());
+    const bool untouched = passwordEdit_->text() == Q(shownPassword_);
+    entry.Password = ScrambleText(TrimText(untouched ? shownPassword_ : passwordEdit_->text().toStdString()));
     entry.VersionControl =
-        cbEdit2_->currentIndex() == kVersionNumberItem ? TvlVersionControl::byVersion : TvlVersionControl::byDate;
-    const std::string date = lblDateStamp_->text().toStdString();
-    const std::string version = lblVersionStamp_->text().toStdString();
+        versionControlList_->currentIndex() == kVersionNumberItem ? TvlVersionControl::byVersion : TvlVersionControl::byDate;
+    const std::string date = dateStamp_->text().toStdString();
+    const std::string version = versionStamp_->text().toStdString();
     entry.VersionDate = adding ? TrimText(date) : date;
     entry.VersionNumber = adding ? TrimText(version) : version;
     return true;
@@ -324,21 +333,21 @@ void TfmCFiles::showEvent(QShowEvent* event)
 
 void TfmCFiles::ApplyProtocolRule()
 {
-    const int protocol = cbEdit1_->currentIndex();
+    const int protocol = protocolList_->currentIndex();
     const bool folder = protocol == kFile;
     static const char* const ports[] = {"80", "443", "21", "0"};
-    nEdit1_->setText(ports[protocol < 0 ? 0 : protocol]);
-    tEdit3_->setText(folder ? kExampleFolderPath : kExampleWebPath);
-    button5_->setVisible(folder);
-    nEdit1_->setVisible(!folder);
-    lblPort_->setVisible(!folder);
+    portEdit_->setText(ports[protocol < 0 ? 0 : protocol]);
+    pathEdit_->setText(folder ? kExampleFolderPath : kExampleWebPath);
+    browseButton_->setVisible(folder);
+    portEdit_->setVisible(!folder);
+    portLabel_->setVisible(!folder);
 }
 
 void TfmCFiles::ApplyLoginRule()
 {
-    const bool on = checkBox1_->isChecked();
-    for (QWidget* w : {static_cast<QWidget*>(label7_), static_cast<QWidget*>(tEdit4_), static_cast<QWidget*>(label8_),
-                       static_cast<QWidget*>(tEdit5_)})
+    const bool on = loginBox_->isChecked();
+    for (QWidget* w : {static_cast<QWidget*>(userLabel_), static_cast<QWidget*>(userEdit_), static_cast<QWidget*>(passwordLabel_),
+                       static_cast<QWidget*>(passwordEdit_)})
         w->setEnabled(on);
 }
 
@@ -346,7 +355,7 @@ void TfmCFiles::BrowseServerFolder()
 {
     const std::string folder = BrowseForFolder("Select the server directory where update files are stored");
     if (!folder.empty())
-        tEdit3_->setText(Q(folder));
+        pathEdit_->setText(Q(folder));
 }
 
 std::string BrowseForFolder(const std::string& title)

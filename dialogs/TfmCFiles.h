@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -50,6 +51,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QWidget* NewHeader();
+    void CreateFields(QWidget* fields);
+    void LayOutFields(QWidget* fields);
+    QHBoxLayout* NewButtonRow(QPushButton* save, QPushButton* cancel);
+
     void ApplyProtocolRule();
     void ApplyLoginRule();
     void BrowseServerFolder();
@@ -59,21 +65,21 @@ private:
     // The password as shown at opening, byte for byte: saved as it was while the field shows it.
     std::string shownPassword_;
 
-    QLineEdit* tEdit1_;
-    QLineEdit* tEdit2_;
-    QComboBox* cbEdit1_;
-    QLineEdit* tEdit3_;
-    QLabel* lblPort_;
-    QLineEdit* nEdit1_;
-    QPushButton* button5_;
-    QCheckBox* checkBox1_;
-    QLabel* label7_;
-    QLineEdit* tEdit4_;
-    QLabel* label8_;
-    QLineEdit* tEdit5_;
-    QComboBox* cbEdit2_;
-    QLabel* lblDateStamp_;
-    QLabel* lblVersionStamp_;
+    QLineEdit* fileNameEdit_;
+    QLineEdit* descriptionEdit_;
+    QComboBox* protocolList_;
+    QLineEdit* pathEdit_;
+    QLabel* portLabel_;
+    QLineEdit* portEdit_;
+    QPushButton* browseButton_;
+    QCheckBox* loginBox_;
+    QLabel* userLabel_;
+    QLineEdit* userEdit_;
+    QLabel* passwordLabel_;
+    QLineEdit* passwordEdit_;
+    QComboBox* versionControlList_;
+    QLabel* dateStamp_;
+    QLabel* versionStamp_;
 };
 
 // Asks for a folder through the prompter; empty when cancelled.

@@ -1,27 +1,24 @@
 #include "dialogs/TfmSFiles.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <exception>
 #include <filesystem>
 
 #include "dialogs/DialogPlacement.h"
 #include "dialogs/HelpBubble.h"
+#include "dialogs/SFilesLocationPage.h"
+#include "dialogs/SFilesOptionsPage.h"
+#include "dialogs/SFilesUpdateFilesPage.h"
+#include "dialogs/SFilesVersionPage.h"
 #include "dialogs/ServerHelpTexts.h"
 #include "dialogs/TfmSFilesWidgets.h"
-#include "model/Scramble.h"
 #include "model/TvlServer.h"
 #include "platform/Prompter.h"
 
@@ -89,40 +86,23 @@ TfmSFiles::TfmSFiles(QWidget* parent) : QDialog(parent)
     setWindowTitle("Server File Setup");
     setModal(true);
 
-    QWidget* header = NewHeaderBand(this, label1_, label2_);
+    QWidget* header = NewHeaderBand(this, title_, description_);
 
     pageView_ = new QStackedWidget(this);
     pageView_->setObjectName("PageView");
-    pageView_->addWidget(BuildLocationPage());
-    pageView_->addWidget(BuildFilesPage());
-    pageView_->addWidget(BuildVersionPage());
-    pageView_->addWidget(BuildOptionsPage());
+    location_ = new sfiles::LocationPage;
+    files_ = new sfiles::UpdateFilesPage(*location_);
+    version_ = new sfiles::VersionPage;
+    options_ = new sfiles::OptionsPage;
+    for (QWidget* page : {static_cast<QWidget*>(location_), static_cast<QWidget*>(files_),
+                          static_cast<QWidget*>(version_), static_cast<QWidget*>(options_)})
+        pageView_->addWidget(page);
 
-    btnBack_ = new QPushButton("< &Back", this);
-    btnBack_->setObjectName("btnBack");
-    btnNext_ = new QPushButton(kNextCaption, this);
-    btnNext_->setObjectName("btnNext");
-    auto* cancel = new QPushButton("&Cancel", this);
-    cancel->setObjectName("btnCancel");
-    // Return goes Next (Finish on the last page) unless a button has the focus, which it then
-    // presses; in the file field it adds the file (eventFilter).
-    btnNext_->setDefault(true);
-
+    QHBoxLayout* buttons = NewButtonRow();
     auto* line = new QFrame(this);
     line->setObjectName("Bevel1");
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-
-    QHBoxLayout* buttons = sfiles::NewRow();
-    buttons->setContentsMargins(style()->pixelMetric(QStyle::PM_LayoutLeftMargin),
-                                style()->pixelMetric(QStyle::PM_LayoutTopMargin),
-                                style()->pixelMetric(QStyle::PM_LayoutRightMargin),
-                                style()->pixelMetric(QStyle::PM_LayoutBottomMargin));
-    buttons->addStretch(1);
-    buttons->addWidget(btnBack_);
-    buttons->addWidget(btnNext_);
-    buttons->addSpacing(12);
-    buttons->addWidget(cancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -132,6 +112,45 @@ TfmSFiles::TfmSFiles(QWidget* parent) : QDialog(parent)
     layout->addWidget(line);
     layout->addLayout(buttons);
 
+    AttachLabelHelps();
+    ConnectPages();
+    setMinimumWidth(640);
+    ShowPage(kLocation);
+    Initialise();
+}
+
+// Back, Next and Cancel at the right, with the style's margins.
+QHBoxLayout* TfmSFiles::NewButtonRow()
+{
+    backButton_ = new QPushButton("< &Back", this);
+    backButton_->setObjectName("btnBack");
+    nextButton_ = new QPushButton(kNextCaption, this);
+    nextButton_->setObjectName("btnNext");
+    auto* cancel = new QPushButton("&Cancel", this);
+    cancel->setObjectName("btnCancel");
+    // Return goes Next (Finish on the last page) unless a button has the focus, which it then
+    // presses; in the file field it adds the file.
+    nextButton_->setDefault(true);
+
+    QHBoxLayout* buttons = sfiles::NewRow();
+    buttons->setContentsMargins(style()->pixelMetric(QStyle::PM_LayoutLeftMargin),
+                                style()->pixelMetric(QStyle::PM_LayoutTopMargin),
+                                style()->pixelMetric(QStyle::PM_LayoutRightMargin),
+                                style()->pixelMetric(QStyle::PM_LayoutBottomMargin));
+    buttons->addStretch(1);
+    buttons->addWidget(backButton_);
+    buttons->addWidget(nextButton_);
+    buttons->addSpacing(12);
+    buttons->addWidget(cancel);
+
+    connect(nextButton_, &QPushButton::clicked, this, &TfmSFiles::NextClicked);
+    connect(backButton_, &QPushButton::clicked, this, &TfmSFiles::BackClicked);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    return buttons;
+}
+
+void TfmSFiles::AttachLabelHelps()
+{
     for (const help::server::LabelHelp& entry : help::server::kLabels) {
         auto* label = findChild<QLabel*>(entry.label);
         if (!label)
@@ -141,14 +160,17 @@ TfmSFiles::TfmSFiles(QWidget* parent) : QDialog(parent)
         // Installed after the bubble's own filter, so it sees the mouse enter first.
         label->installEventFilter(this);
     }
+}
 
-    connect(btnNext_, &QPushButton::clicked, this, &TfmSFiles::NextClicked);
-    connect(btnBack_, &QPushButton::clicked, this, &TfmSFiles::BackClicked);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    setMinimumWidth(640);
-    ShowPage(kLocation);
-    Initialise();
+void TfmSFiles::ConnectPages()
+{
+    connect(location_, &sfiles::LocationPage::methodChanged, this, &TfmSFiles::ApplyMethodRule);
+    connect(location_, &sfiles::LocationPage::protocolChanged, this,
+            [this]() { files_->SetServerFolderBrowsable(location_->FileProtocol()); });
+    connect(location_, &sfiles::LocationPage::pathChanged, this, &TfmSFiles::ApplyPathRule);
+    connect(files_, &sfiles::UpdateFilesPage::fileAdded, this, [this]() { nextButton_->setEnabled(true); });
+    connect(files_, &sfiles::UpdateFilesPage::emptied, this, [this]() { nextButton_->setEnabled(false); });
+    connect(version_, &sfiles::VersionPage::versionChanged, this, &TfmSFiles::ApplyVersionRule);
 }
 
 bool TfmSFiles::Execute(vellum::TvlServer& server, const Target& target)
@@ -161,17 +183,24 @@ void TfmSFiles::Load(vellum::TvlServer& server, const Target& target)
 {
     server_ = &server;
     target_ = target;
-    for (QLabel* name : fileNames_)
-        name->setText(Q(target.fileName));
+    const QString name = Q(target.fileName);
+    location_->SetFileName(name);
+    files_->SetFileName(name);
+    version_->SetFileName(name);
+    options_->SetFileName(name);
 
     ShowPage(kLocation);
-    btnBack_->setEnabled(false);
-    btnNext_->setEnabled(true);
+    backButton_->setEnabled(false);
+    nextButton_->setEnabled(true);
     Initialise();
     LoadFile();
-    eLocalFolder_->setText(Q(target.localFolder));
-    cbLocation1_->setFocus();
+    location_->SetLocalFolder(Q(target.localFolder));
+    location_->FocusFirst();
 }
+
+std::int64_t TfmSFiles::FileSizeOf(const std::string& path) { return sfiles::UpdateFilesPage::FileSizeOf(path); }
+
+void TfmSFiles::SetClock(std::function<QDateTime()> clock) { sfiles::VersionPage::SetClock(std::move(clock)); }
 
 void TfmSFiles::showEvent(QShowEvent* event)
 {
@@ -184,24 +213,11 @@ void TfmSFiles::showEvent(QShowEvent* event)
 
 void TfmSFiles::Initialise()
 {
-    loaded_ = false;
-    loadedExeFile_.clear();
-    ApplyUpdateMethodRule();
-    tEdit3_->setText(kExampleWebPath);
-    nEdit1_->setText("80");
-    cbLogin_->setChecked(false);
-    ApplyLoginRule();
-    tEdit4_->clear();
-    tEdit5_->clear();
-    eLocalFolder_->clear();
-    ResetFilesPage();
-    eVersion1_->clear();
-    eVersion2_->clear();
-    eVersion3_->clear();
-    ResetOptionsPage();
-    speedButton1_->hide();
-    speedButton2_->hide();
-    btnNext_->setText(kNextCaption);
+    location_->Reset();
+    files_->Reset();
+    version_->Reset();
+    options_->Reset();
+    nextButton_->setText(kNextCaption);
 }
 
 std::string TfmSFiles::TargetPath() const
@@ -226,46 +242,10 @@ void TfmSFiles::LoadFile()
         platform::CurrentPrompter().Message(platform::MsgKind::Error, "Vellum", e.what(), platform::MsgButtons::Ok);
         return;
     }
-    loaded_ = true;
-
-    {
-        const QSignalBlocker quiet(cbUpdateMethod_);
-        const int method = static_cast<int>(server.UpgradeMethod);
-        cbUpdateMethod_->setCurrentIndex(method < cbUpdateMethod_->count() ? method : 0);
-    }
-    ApplyUpdateMethodRule();
-    // A protocol the list does not offer (ftp: for a redirection) leaves the first one selected.
-    const int protocol = cbLocation1_->findText(" " + Q(server.Protocol));
-    if (protocol > 0) {
-        const QSignalBlocker quiet(cbLocation1_);
-        cbLocation1_->setCurrentIndex(protocol);
-        ApplyProtocolRule();
-    }
-    tEdit3_->setText(Q(server.FilePath));
-    nEdit1_->setText(QString::number(server.Port));
-
-    cbLogin_->setChecked(server.Login);
-    ApplyLoginRule();
-    tEdit4_->setText(Q(server.UserID));
-    tEdit5_->setText(Q(ScrambleText(server.Password)));
-
-    eVersion1_->setText(Q(server.VersionDate));
-    eVersion2_->setText(Q(server.VersionNumber));
-    eVersion3_->setPlainText(Q(server.UpgradeMsg).replace("\r\n", "\n"));
-
-    gridView1_->clear();
-    for (int i = 0; i < server.ServerFiles.Count(); ++i) {
-        const TServerFile& file = server.ServerFiles.Item(i);
-        AppendRow(file.FileName, static_cast<int>(file.TargetDir), file.SubDir, file.FileSize);
-    }
-    ApplyListRule();
-
-    eOptions3_->setText(Q(server.ExtractParams));
-    const int misc = static_cast<int>(server.MiscFilesUpgrade);
-    eOptions4_->setCurrentIndex(misc < eOptions4_->count() ? misc : 0);
-    eOptions5_->setText(QString::number(server.ExitCode));
-    cbCloseVL_->setChecked(server.CloseVellum);
-    loadedExeFile_ = server.ExeFile;
+    location_->Load(server);
+    version_->Load(server);
+    files_->Load(server.ServerFiles);
+    options_->Load(server);
 }
 
 void TfmSFiles::ShowPage(int page)
@@ -277,8 +257,28 @@ void TfmSFiles::ShowPage(int page)
 
 void TfmSFiles::SetHeader(int page)
 {
-    label1_->setText(kHeaders[page].title);
-    label2_->setText(kHeaders[page].description);
+    title_->setText(kHeaders[page].title);
+    description_->setText(kHeaders[page].description);
+}
+
+// The method decides what the other pages take: a redirection lists addresses only, an
+// external setup runs a program.
+void TfmSFiles::ApplyMethodRule()
+{
+    files_->SetRedirect(location_->Redirect());
+    options_->SetExternalSetup(location_->ExternalSetup());
+}
+
+void TfmSFiles::ApplyPathRule()
+{
+    if (page_ == kLocation)
+        nextButton_->setEnabled(location_->HasPath());
+}
+
+void TfmSFiles::ApplyVersionRule()
+{
+    if (page_ == kVersion)
+        nextButton_->setEnabled(version_->HasVersion());
 }
 
 void TfmSFiles::NextClicked()
@@ -289,24 +289,21 @@ void TfmSFiles::NextClicked()
         return;
     }
     ShowPage(page_ + 1);
-    btnBack_->setEnabled(true);
+    backButton_->setEnabled(true);
     switch (page_) {
     case kFiles:
-        EnterFilesPage();
-        btnNext_->setEnabled(gridView1_->topLevelItemCount() > 0);
-        eFiles1_->setFocus();
-        eFiles1_->selectAll();
+        location_->EndPathWithSeparator();
+        nextButton_->setEnabled(files_->RowCount() > 0);
+        files_->FocusFirst();
         break;
     case kVersion:
         ApplyVersionRule();
-        eVersion1_->setFocus();
-        eVersion1_->selectAll();
+        version_->FocusFirst();
         break;
     case kOptions:
-        RebuildExecuteList();
-        btnNext_->setText(kFinishCaption);
-        // The first control that takes input, so that the focus shows.
-        (eOptions2_->isEnabled() ? static_cast<QWidget*>(eOptions2_) : eOptions4_)->setFocus();
+        options_->RebuildExecuteList(files_->FileNames());
+        nextButton_->setText(kFinishCaption);
+        options_->FocusFirst();
         break;
     default:
         break;
@@ -315,41 +312,30 @@ void TfmSFiles::NextClicked()
 
 void TfmSFiles::BackClicked()
 {
-    btnNext_->setText(kNextCaption);
+    nextButton_->setText(kNextCaption);
     if (page_ > kLocation)
         ShowPage(page_ - 1);
     switch (page_) {
     case kLocation:
-        btnBack_->setEnabled(false);
-        cbLocation1_->setFocus();
+        backButton_->setEnabled(false);
+        location_->FocusFirst();
         break;
     case kFiles:
-        eFiles1_->setFocus();
-        eFiles1_->selectAll();
+        files_->FocusFirst();
         break;
     case kVersion:
-        eVersion1_->setFocus();
-        eVersion1_->selectAll();
+        version_->FocusFirst();
         break;
     default:
         break;
     }
-    btnNext_->setEnabled(true);
+    nextButton_->setEnabled(true);
 }
 
+// Entering a label with help chooses its title and, unlike the main window, leaves a bubble that
+// is already showing alone; the bubble's own filter never sees this enter.
 bool TfmSFiles::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == eFiles1_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && btnFilesAdd_->isEnabled()) {
-            AddClicked();
-            return true;
-        }
-    }
-    if (watched == gridView1_->viewport() && event->type() == QEvent::Resize)
-        FitFileColumns();
-    // Entering a label with help chooses its title and, unlike the main window, leaves a bubble
-    // that is already showing alone; the bubble's own filter never sees this enter.
     if (event->type() == QEvent::Enter) {
         const QVariant title = watched->property(kHelpTitleProperty);
         if (title.isValid()) {

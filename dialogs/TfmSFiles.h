@@ -1,23 +1,21 @@
 #pragma once
 // The server file setup dialog: describes one server update (where its files lie, which files
 // make it up and where they go, its version, how it is applied) and writes it as a server
-// information file into the output folder. Four pages: location, update files, version, options;
-// each page is built and ruled in its own file (TfmSFiles*.cpp). Created once and reused for
-// every opening: what initialisation does not reset keeps the state the last opening left.
+// information file into the output folder. A frame (header, Back / Next / Cancel) over four
+// pages, each a class of its own (SFiles*Page): location, update files, version, options.
+// Created once and reused for every opening: what initialisation does not reset keeps the state
+// the last opening left.
 #include <QDateTime>
 #include <QDialog>
 #include <cstdint>
 #include <functional>
 #include <string>
 
-class QCheckBox;
-class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
-class QTreeWidget;
 class QWidget;
 
 namespace vellum {
@@ -25,6 +23,13 @@ class TvlServer;
 }
 
 namespace vellum::dialogs {
+
+namespace sfiles {
+class LocationPage;
+class UpdateFilesPage;
+class VersionPage;
+class OptionsPage;
+}  // namespace sfiles
 
 class TfmSFiles : public QDialog {
     Q_OBJECT
@@ -73,9 +78,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    enum Page { kLocation, kFiles, kVersion, kOptions, kFinishing };
+    enum Page { kLocation, kFiles, kVersion, kOptions };
 
     // Frame, opening and navigation (TfmSFiles.cpp); Finish is in TfmSFilesSave.cpp.
+    QHBoxLayout* NewButtonRow();
+    void AttachLabelHelps();
+    void ConnectPages();
     void ShowPage(int page);
     void SetHeader(int page);
     void NextClicked();
@@ -85,102 +93,28 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     std::string TargetPath() const;
 
-    // Location page (TfmSFilesLocation.cpp).
-    QWidget* BuildLocationPage();
-    void ApplyUpdateMethodRule();
-    void ApplyProtocolRule();
+    // The pages' rules that reach beyond their page.
+    void ApplyMethodRule();
     void ApplyPathRule();
-    void ApplyLoginRule();
-    void ApplyLocalFolderRule();
-    void BrowseServerFolder();
-    void BrowseLocalFolder();
-    void EnterFilesPage();
-    bool RedirectSelected() const;
-    bool FileProtocolSelected() const;
-
-    // Update files page (TfmSFilesFiles.cpp).
-    QWidget* BuildFilesPage();
-    void ResetFilesPage();
-    void PickServerFile();
-    void SizeFromLocalFile();
-    void AddClicked();
-    void DeleteClicked();
-    void AppendRow(const std::string& file, int targetDir, const std::string& subDir, std::int64_t size);
-    void ApplyFileTextRule();
-    void ApplyListRule();
-    void FitFileColumns();
+    void ApplyVersionRule();
 
     // Finish (TfmSFilesSave.cpp): the controls into `server`, the numbers checked before.
     void FillServer(vellum::TvlServer& server, std::int32_t port, std::uint32_t exitCode) const;
-    // The folder the update is signed from: the server path for " file:".
-    std::string LocalFolder() const;
     void RefuseNumber(int page, QLineEdit* field, const char* caption);
-
-    // Version page (TfmSFilesVersion.cpp).
-    QWidget* BuildVersionPage();
-    void ApplyVersionRule();
-    void Generate();
-
-    // Options page (TfmSFilesOptions.cpp).
-    QWidget* BuildOptionsPage();
-    void ResetOptionsPage();
-    void RebuildExecuteList();
-    void ApplyExternalSetupRule();
-
 
     vellum::TvlServer* server_ = nullptr;
     Target target_;
     int page_ = kLocation;
-    bool loaded_ = false;
 
-    // Frame.
-    QLabel* label1_ = nullptr;
-    QLabel* label2_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLabel* description_ = nullptr;
     QStackedWidget* pageView_ = nullptr;
-    QPushButton* btnBack_ = nullptr;
-    QPushButton* btnNext_ = nullptr;
-    QLabel* fileNames_[4] = {};
-
-    // Location.
-    QComboBox* cbUpdateMethod_ = nullptr;
-    QComboBox* cbLocation1_ = nullptr;
-    QLineEdit* tEdit3_ = nullptr;
-    QPushButton* speedButton2_ = nullptr;
-    QLabel* label10_ = nullptr;
-    QLineEdit* nEdit1_ = nullptr;
-    QCheckBox* cbLogin_ = nullptr;
-    QLabel* label12_ = nullptr;
-    QLineEdit* tEdit4_ = nullptr;
-    QLabel* label11_ = nullptr;
-    QLineEdit* tEdit5_ = nullptr;
-    QLabel* lblLocalFolder_ = nullptr;
-    QLineEdit* eLocalFolder_ = nullptr;
-    QPushButton* btnLocalFolder_ = nullptr;
-
-    // Update files.
-    QLineEdit* eFiles1_ = nullptr;
-    QPushButton* speedButton1_ = nullptr;
-    QLineEdit* eFileSize_ = nullptr;
-    QLabel* label5_ = nullptr;
-    QComboBox* cbFiles1_ = nullptr;
-    QLabel* label9_ = nullptr;
-    QLineEdit* eFiles2_ = nullptr;
-    QTreeWidget* gridView1_ = nullptr;
-    QPushButton* btnFilesAdd_ = nullptr;
-    QPushButton* btnFilesDelete_ = nullptr;
-
-    // Version.
-    QLineEdit* eVersion1_ = nullptr;
-    QLineEdit* eVersion2_ = nullptr;
-    QPlainTextEdit* eVersion3_ = nullptr;
-
-    // Options.
-    QComboBox* eOptions2_ = nullptr;
-    QLineEdit* eOptions3_ = nullptr;
-    QLineEdit* eOptions5_ = nullptr;
-    QCheckBox* cbCloseVL_ = nullptr;
-    QComboBox* eOptions4_ = nullptr;
-    std::string loadedExeFile_;
+    sfiles::LocationPage* location_ = nullptr;
+    sfiles::UpdateFilesPage* files_ = nullptr;
+    sfiles::VersionPage* version_ = nullptr;
+    sfiles::OptionsPage* options_ = nullptr;
+    QPushButton* backButton_ = nullptr;
+    QPushButton* nextButton_ = nullptr;
 };
 
 }  // namespace vellum::dialogs

@@ -1,21 +1,19 @@
 // Finish: the controls into the shared server information object, the object into its file, and
 // the update's signature beside it when the project signs.
-#include <QCheckBox>
-#include <QComboBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <climits>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <optional>
 
+#include "dialogs/SFilesLocationPage.h"
+#include "dialogs/SFilesOptionsPage.h"
+#include "dialogs/SFilesUpdateFilesPage.h"
+#include "dialogs/SFilesVersionPage.h"
 #include "dialogs/TfmSFiles.h"
 #include "model/ObjectStream.h"
-#include "model/Scramble.h"
-#include "model/Text.h"
 #include "model/TvlServer.h"
 #include "platform/AtomicFile.h"
 #include "platform/ModelFile.h"
@@ -26,8 +24,6 @@
 namespace vellum::dialogs {
 
 namespace {
-
-std::string Trimmed(const QString& text) { return TrimText(text.toStdString()); }
 
 void ShowError(const std::string& text)
 {
@@ -94,38 +90,15 @@ std::optional<Signing> PrepareSigning(const TvlServer& server, const std::string
 
 }  // namespace
 
-std::string TfmSFiles::LocalFolder() const
-{
-    return Trimmed((FileProtocolSelected() ? tEdit3_ : eLocalFolder_)->text());
-}
-
 void TfmSFiles::FillServer(TvlServer& server, std::int32_t port, std::uint32_t exitCode) const
 {
-    server.Protocol = Trimmed(cbLocation1_->currentText());
-    server.FilePath = Trimmed(tEdit3_->text());
+    location_->Fill(server);
     server.Port = port;
-    server.Login = cbLogin_->isChecked();
-    server.UserID = Trimmed(tEdit4_->text());
-    server.Password = ScrambleText(Trimmed(tEdit5_->text()));
-    server.VersionDate = Trimmed(eVersion1_->text());
-    server.VersionNumber = Trimmed(eVersion2_->text());
-    server.UpgradeMsg = Trimmed(eVersion3_->toPlainText().replace("\n", "\r\n"));
-    server.UpgradeMethod = static_cast<TvlUpgradeMethod>(cbUpdateMethod_->currentIndex());
-    server.ExeFile = eOptions2_->currentIndex() > 0 ? Trimmed(eOptions2_->currentText()) : std::string();
-    server.ExtractParams = Trimmed(eOptions3_->text());
-    server.MiscFilesUpgrade = static_cast<TvlMiscFilesUpgradeBehavior>(eOptions4_->currentIndex());
+    version_->Fill(server);
+    options_->Fill(server);
     server.ExitCode = exitCode;
-    server.CloseVellum = cbCloseVL_->isChecked();
     server.SecurityCode = target_.securityStamp;
-    server.ServerFiles.Clear();
-    for (int i = 0; i < gridView1_->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = gridView1_->topLevelItem(i);
-        TServerFile& file = server.ServerFiles.Add();
-        file.FileName = row->text(0).toStdString();
-        file.TargetDir = static_cast<TvlTargetDir>(row->text(2).toInt());
-        file.SubDir = row->text(3).toStdString();
-        file.FileSize = row->text(4).toInt();
-    }
+    files_->Fill(server.ServerFiles);
 }
 
 // A field that holds no number: its page is shown with the field focused and the text
@@ -133,9 +106,9 @@ void TfmSFiles::FillServer(TvlServer& server, std::int32_t port, std::uint32_t e
 void TfmSFiles::RefuseNumber(int page, QLineEdit* field, const char* caption)
 {
     ShowPage(page);
-    btnBack_->setEnabled(page > kLocation);
-    btnNext_->setText(page == kOptions ? kFinishCaption : kNextCaption);
-    btnNext_->setEnabled(true);
+    backButton_->setEnabled(page > kLocation);
+    nextButton_->setText(page == kOptions ? kFinishCaption : kNextCaption);
+    nextButton_->setEnabled(true);
     field->setFocus();
     field->selectAll();
     Refuse(std::string(caption) + ": '" + field->text().trimmed().toStdString() + "' is not a valid integer value");
@@ -153,16 +126,16 @@ bool TfmSFiles::Finish()
                   ": a server information file name cannot name a folder.");
         return false;
     }
-    const std::optional<long long> port = ToInteger(nEdit1_, INT32_MIN, INT32_MAX);
+    const std::optional<long long> port = ToInteger(location_->PortEdit(), INT32_MIN, INT32_MAX);
     if (!port) {
-        RefuseNumber(kLocation, nEdit1_, "Port");
+        RefuseNumber(kLocation, location_->PortEdit(), "Port");
         return false;
     }
     // The exit code is stored unsigned and shown so when loaded: the whole unsigned range is
     // taken, so that a loaded file is saved again as it was.
-    const std::optional<long long> exitCode = ToInteger(eOptions5_, INT32_MIN, UINT32_MAX);
+    const std::optional<long long> exitCode = ToInteger(options_->ExitCodeEdit(), INT32_MIN, UINT32_MAX);
     if (!exitCode) {
-        RefuseNumber(kOptions, eOptions5_, "Exit Code");
+        RefuseNumber(kOptions, options_->ExitCodeEdit(), "Exit Code");
         return false;
     }
 
@@ -170,8 +143,8 @@ bool TfmSFiles::Finish()
     FillServer(written, static_cast<std::int32_t>(*port), static_cast<std::uint32_t>(*exitCode));
     // A redirection lists web addresses, not files of this computer: there is nothing to sign.
     std::optional<Signing> signing;
-    if (!target_.keyFile.empty() && !RedirectSelected()) {
-        signing = PrepareSigning(written, LocalFolder(), target_.keyFile);
+    if (!target_.keyFile.empty() && !location_->Redirect()) {
+        signing = PrepareSigning(written, location_->LocalFolder(), target_.keyFile);
         if (!signing)
             return false;
     }
@@ -187,7 +160,8 @@ bool TfmSFiles::Finish()
     }
     FillServer(*server_, written.Port, written.ExitCode);
     if (target_.keepLocalFolder)
-        target_.keepLocalFolder(FileProtocolSelected() || RedirectSelected() ? std::string() : LocalFolder());
+        target_.keepLocalFolder(location_->FileProtocol() || location_->Redirect() ? std::string()
+                                                                                : location_->LocalFolder());
     if (signing) {
         std::string error;
         if (!platform::WriteFileAtomically(sign::SignaturePath(path), sign::SignManifest(signing->manifest, signing->key),

@@ -16,7 +16,6 @@ class TellLabel : public QLabel {
 public:
     explicit TellLabel(QWidget* parent = nullptr);
 
-    TEllipseType EllipseType() const { return ellipseType_; }
     void SetEllipseType(TEllipseType type);
 
     // The caption as it is drawn at the label's present width.

@@ -30,8 +30,6 @@ void RemoveEmptyFoldersBelow(const std::string& top, const std::string& path)
     }
 }
 
-std::string GetEnvironmentValue(const std::string& name) { return platform::GetEnv(name); }
-
 std::string GetWindowsDir() { return SpecialFolderPath(SpecialFolder::Windows); }
 std::string GetSystemDir() { return SpecialFolderPath(SpecialFolder::System); }
 std::string GetTempDir() { return platform::GetTempDir(); }

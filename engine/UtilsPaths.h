@@ -25,9 +25,6 @@ bool IsAbsolutePath(std::string_view path);
 // that holds anything stays.
 void RemoveEmptyFoldersBelow(const std::string& top, const std::string& path);
 
-// The variable's value; empty text when it is not set.
-std::string GetEnvironmentValue(const std::string& name);
-
 std::string GetWindowsDir();        // /usr/
 std::string GetSystemDir();         // /usr/lib/
 std::string GetTempDir();           // the private temporary folder (platform::GetTempDir)

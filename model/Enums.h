@@ -145,15 +145,6 @@ constexpr std::string_view ToIdent(E member)
     return EnumIdents<E>::names[static_cast<std::size_t>(member)];
 }
 
-// Identifier to member, without regard to case; nullopt when no member has that identifier.
-template <class E>
-std::optional<E> FromIdent(std::string_view ident)
-{
-    if (auto ordinal = FindIdent(IdentsOf<E>(), ident))
-        return static_cast<E>(*ordinal);
-    return std::nullopt;
-}
-
 // ---- Sets ---------------------------------------------------------------------------------------
 
 // The bit of one set member.
@@ -191,19 +182,6 @@ constexpr std::string_view TargetDirDisplayToken(TvlTargetDir dir)
         " { CommonProgramFilesDir }", " { TempDir }", " { SystemDrive }",
     };
     return tokens[static_cast<std::size_t>(dir)];
-}
-
-// ---- Combo boxes --------------------------------------------------------------------------------
-
-// The day combo box lists Monday first: position p (0 = Monday ... 6 = Sunday) stands for the day
-// with ordinal (p + 1) mod 7.
-constexpr TvlDay DayFromComboIndex(int position)
-{
-    return static_cast<TvlDay>((position + 1) % 7);
-}
-constexpr int ComboIndexFromDay(TvlDay day)
-{
-    return (static_cast<int>(day) + 6) % 7;
 }
 
 }  // namespace vellum

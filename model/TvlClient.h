@@ -50,7 +50,6 @@ class TInfoFiles : public TOwnedCollection<TInfoFile, TvlClient> {
 public:
     explicit TInfoFiles(TvlClient* owner) : TOwnedCollection(owner) {}
     using TOwnedCollection::operator=;
-    TvlClient* OwnerClient() const { return owner(); }
 };
 
 class TvlClient : public TNamedComponent {

@@ -8,7 +8,8 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
+#include <QVBoxLayout>
 
 #include "dialogs/NamedWidgets.h"
 #include "dialogs/TfmCFiles.h"
@@ -24,185 +25,195 @@ namespace {
 using gui::Q;
 using gui::NewLabel;
 
+QLineEdit* NewDetail(const char* name, QWidget* parent)
+{
+    QLineEdit* edit = gui::NewEdit(name, parent);
+    edit->setEnabled(false);
+    return edit;
+}
+
+// A value shown bold, in the colour the style gives text that cannot be changed.
+QLabel* NewStamp(const char* name, QWidget* parent)
+{
+    QLabel* stamp = NewLabel(name, "", parent);
+    QFont bold = stamp->font();
+    bold.setBold(true);
+    stamp->setFont(bold);
+    QPalette shown = stamp->palette();
+    shown.setColor(QPalette::WindowText, shown.color(QPalette::Disabled, QPalette::WindowText));
+    stamp->setPalette(shown);
+    return stamp;
+}
+
 }  // namespace
 
 AgentPage::AgentPage(vellum::TvlClient& client, const ProductPage& product, DialogSource dialog,
                      QWidget* parent)
-    : QWidget(parent), client_(client), product_(product), dialog_(std::move(dialog))
+    : QWidget(parent), client_(client), product_(product), dialog_(std::move(dialog)), model_(client.InfoFiles)
+{
+    QGroupBox* list = CreateList();
+    CreateDetails();
+    LayOut(list);
+    LoginRule();
+    Connect();
+}
+
+QGroupBox* AgentPage::CreateList()
 {
     auto* frame = new QGroupBox("Client Update Files", this);
     frame->setObjectName("HeaderView5");
-    GridView1_ = new QTableWidget(0, 1, frame);
-    GridView1_->setObjectName("GridView1");
-    GridView1_->setHorizontalHeaderLabels({"Update Name"});
-    GridView1_->horizontalHeader()->setStretchLastSection(true);
-    GridView1_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    GridView1_->verticalHeader()->hide();
-    GridView1_->verticalHeader()->setDefaultSectionSize(GridView1_->fontMetrics().height() + 4);
-    GridView1_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GridView1_->setSelectionMode(QAbstractItemView::SingleSelection);
-    GridView1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GridView1_->setTabKeyNavigation(false);  // Tab leaves the list; the arrows move in it
+    entriesView_ = NewEntryList("GridView1", &model_, frame);
     auto* frameLayout = new QVBoxLayout(frame);
-    frameLayout->addWidget(GridView1_);
+    frameLayout->addWidget(entriesView_);
 
-    btnAdd_ = new QPushButton("&Add", this);
-    btnAdd_->setObjectName("btnAddClientFile");
-    btnEdit_ = new QPushButton("&Edit", this);
-    btnEdit_->setObjectName("btnEditClientFile");
-    btnDelete_ = new QPushButton("&Delete", this);
-    btnDelete_->setObjectName("btnDeleteClientFile");
+    addButton_ = new QPushButton("&Add", this);
+    addButton_->setObjectName("btnAddClientFile");
+    editButton_ = new QPushButton("&Edit", this);
+    editButton_->setObjectName("btnEditClientFile");
+    deleteButton_ = new QPushButton("&Delete", this);
+    deleteButton_->setObjectName("btnDeleteClientFile");
     EnableEntryButtons(false);
+    return frame;
+}
 
-    // Details of the selected entry, read-only.
-    eFiles_[0] = nullptr;
-    for (int i = 1; i <= 7; ++i) {
-        eFiles_[i] = new QLineEdit(this);
-        eFiles_[i]->setObjectName(QString("eFiles%1").arg(i));
-        eFiles_[i]->setEnabled(false);
-    }
-    eFiles_[6]->setEchoMode(QLineEdit::Password);
-    eFiles_[4]->setMaximumWidth(60);
-    eFiles_[2]->setMaximumWidth(60);
-    cbFiles1_ = new QCheckBox(this);
-    cbFiles1_->setObjectName("cbFiles1");
-    cbFiles1_->setEnabled(false);
-    lLogin_ = NewLabel("lLogin", "Requires login", this);
-    lFiles5_ = NewLabel("lFiles5", "Username:", this);
-    lFiles6_ = NewLabel("lFiles6", "Password:", this);
-    auto stampLabel = [this](const char* name) {
-        QLabel* stamp = NewLabel(name, "", this);
-        QFont bold = stamp->font();
-        bold.setBold(true);
-        stamp->setFont(bold);
-        // Shown, not edited: in the colour the style gives text that cannot be changed.
-        QPalette shown = stamp->palette();
-        shown.setColor(QPalette::WindowText, shown.color(QPalette::Disabled, QPalette::WindowText));
-        stamp->setPalette(shown);
-        return stamp;
-    };
-    eFiles8_ = stampLabel("eFiles8");
-    eFiles9_ = stampLabel("eFiles9");
+void AgentPage::CreateDetails()
+{
+    descriptionEdit_ = NewDetail("eFiles1", this);
+    prefixEdit_ = NewDetail("eFiles2", this);
+    prefixEdit_->setMaximumWidth(60);
+    addressEdit_ = NewDetail("eFiles3", this);
+    portEdit_ = NewDetail("eFiles4", this);
+    portEdit_->setMaximumWidth(60);
+    userEdit_ = NewDetail("eFiles5", this);
+    passwordEdit_ = NewDetail("eFiles6", this);
+    passwordEdit_->setEchoMode(QLineEdit::Password);
+    versionControlEdit_ = NewDetail("eFiles7", this);
+    loginBox_ = new QCheckBox(this);
+    loginBox_->setObjectName("cbFiles1");
+    loginBox_->setEnabled(false);
+    loginLabel_ = NewLabel("lLogin", "Requires login", this);
+    userLabel_ = NewLabel("lFiles5", "Username:", this);
+    passwordLabel_ = NewLabel("lFiles6", "Password:", this);
+    dateStampLabel_ = NewStamp("eFiles8", this);
+    versionLabel_ = NewStamp("eFiles9", this);
+}
+
+// Nested rows take the grid's spacing, which is the style's.
+QGridLayout* AgentPage::NewDetailsGrid()
+{
+    auto* details = new QGridLayout;
+    details->addWidget(NewLabel("lFiles2", "Description:", this), 0, 0);
+    details->addWidget(descriptionEdit_, 0, 1, 1, 5);
+    details->addWidget(NewLabel("lFiles3", "Location:", this), 1, 0);
+    auto* location = new QHBoxLayout;
+    location->addWidget(prefixEdit_);
     QLabel* slashes = NewLabel("lSlashes", "//", this);
     QFont bold = slashes->font();
     bold.setBold(true);
     slashes->setFont(bold);
+    location->addWidget(slashes);
+    location->addWidget(addressEdit_, 1);
+    details->addLayout(location, 1, 1, 1, 5);
+    details->addWidget(NewLabel("lFiles4", "Port:", this), 2, 0);
+    details->addWidget(portEdit_, 2, 1);
+    details->addWidget(NewLabel("lFiles10", "Login:", this), 2, 2, Qt::AlignRight);
+    auto* login = new QHBoxLayout;
+    login->addWidget(loginBox_);
+    login->addWidget(loginLabel_, 1);
+    details->addLayout(login, 2, 3, 1, 3);
+    details->addWidget(userLabel_, 3, 0);
+    details->addWidget(userEdit_, 3, 1, 1, 2);
+    details->addWidget(passwordLabel_, 3, 3, Qt::AlignRight);
+    details->addWidget(passwordEdit_, 3, 4, 1, 2);
+    details->addWidget(NewLabel("lFiles7", "Version Control:", this), 4, 0);
+    details->addWidget(versionControlEdit_, 4, 1, 1, 2);
+    details->addWidget(NewLabel("lFiles8", "Date Stamp:", this), 5, 0);
+    details->addWidget(dateStampLabel_, 5, 1, 1, 2);
+    details->addWidget(NewLabel("lFiles9", "Version:", this), 5, 3, Qt::AlignRight);
+    details->addWidget(versionLabel_, 5, 4, 1, 2);
+    details->setColumnStretch(2, 1);
+    details->setColumnStretch(4, 1);
+    return details;
+}
 
+// The list with its buttons above the details.
+void AgentPage::LayOut(QGroupBox* list)
+{
     auto* buttons = new QVBoxLayout;
-    buttons->addWidget(btnAdd_);
-    buttons->addWidget(btnEdit_);
-    buttons->addWidget(btnDelete_);
+    buttons->addWidget(addButton_);
+    buttons->addWidget(editButton_);
+    buttons->addWidget(deleteButton_);
     buttons->addStretch(1);
 
     auto* top = new QHBoxLayout;
-    QLabel* filesLabel = NewLabel("lFiles1", "Files:", this);
-    top->addWidget(filesLabel, 0, Qt::AlignTop);
-    top->addWidget(frame, 1);
+    top->addWidget(NewLabel("lFiles1", "Files:", this), 0, Qt::AlignTop);
+    top->addWidget(list, 1);
     top->addLayout(buttons);
-
-    // Nested rows take the grid's spacing, which is the style's.
-    auto* details = new QGridLayout;
-    details->addWidget(NewLabel("lFiles2", "Description:", this), 0, 0);
-    details->addWidget(eFiles_[1], 0, 1, 1, 5);
-    details->addWidget(NewLabel("lFiles3", "Location:", this), 1, 0);
-    auto* location = new QHBoxLayout;
-    location->addWidget(eFiles_[2]);
-    location->addWidget(slashes);
-    location->addWidget(eFiles_[3], 1);
-    details->addLayout(location, 1, 1, 1, 5);
-    details->addWidget(NewLabel("lFiles4", "Port:", this), 2, 0);
-    details->addWidget(eFiles_[4], 2, 1);
-    details->addWidget(NewLabel("lFiles10", "Login:", this), 2, 2, Qt::AlignRight);
-    auto* login = new QHBoxLayout;
-    login->addWidget(cbFiles1_);
-    login->addWidget(lLogin_, 1);
-    details->addLayout(login, 2, 3, 1, 3);
-    details->addWidget(lFiles5_, 3, 0);
-    details->addWidget(eFiles_[5], 3, 1, 1, 2);
-    details->addWidget(lFiles6_, 3, 3, Qt::AlignRight);
-    details->addWidget(eFiles_[6], 3, 4, 1, 2);
-    details->addWidget(NewLabel("lFiles7", "Version Control:", this), 4, 0);
-    details->addWidget(eFiles_[7], 4, 1, 1, 2);
-    details->addWidget(NewLabel("lFiles8", "Date Stamp:", this), 5, 0);
-    details->addWidget(eFiles8_, 5, 1, 1, 2);
-    details->addWidget(NewLabel("lFiles9", "Version:", this), 5, 3, Qt::AlignRight);
-    details->addWidget(eFiles9_, 5, 4, 1, 2);
-    details->setColumnStretch(2, 1);
-    details->setColumnStretch(4, 1);
 
     // The list takes the height the details leave.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 4, 0, 0);
     layout->addLayout(top, 1);
-    layout->addLayout(details);
+    layout->addLayout(NewDetailsGrid());
+}
 
-    LoginRule();
-
-    connect(GridView1_, &QTableWidget::currentCellChanged, this, [this](int row) {
-        if (row >= 0)
-            ShowDetails(row);
-    });
-    connect(GridView1_, &QTableWidget::cellDoubleClicked, this, [this]() {
-        if (btnEdit_->isEnabled())
+void AgentPage::Connect()
+{
+    connect(entriesView_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.row() >= 0)
+                    ShowDetails(current.row());
+            });
+    connect(entriesView_, &QTableView::doubleClicked, this, [this]() {
+        if (editButton_->isEnabled())
             Edit();
     });
-    connect(btnAdd_, &QPushButton::clicked, this, &AgentPage::Add);
-    connect(btnEdit_, &QPushButton::clicked, this, &AgentPage::Edit);
-    connect(btnDelete_, &QPushButton::clicked, this, &AgentPage::Delete);
+    connect(addButton_, &QPushButton::clicked, this, &AgentPage::Add);
+    connect(editButton_, &QPushButton::clicked, this, &AgentPage::Edit);
+    connect(deleteButton_, &QPushButton::clicked, this, &AgentPage::Delete);
 }
 
 void AgentPage::Reset()
 {
     client_.InfoFiles.Clear();
-    GridView1_->setRowCount(0);
+    model_.Reload();
     EnableEntryButtons(false);
     ClearDetails();
 }
 
-void AgentPage::LoadFrom(const vellum::TvlClient& client)
-{
-    GridView1_->setRowCount(0);
-    for (int i = 0; i < client.InfoFiles.Count(); ++i)
-        AppendRow(client.InfoFiles.Item(i).FileName);
-}
+void AgentPage::LoadFrom(const vellum::TvlClient&) { model_.Reload(); }
 
 void AgentPage::OnShow()
 {
-    btnAdd_->setEnabled(!product_.ExecName().empty() && !product_.Version().empty() &&
-                        !product_.DateStamp().empty());
+    addButton_->setEnabled(!product_.ExecName().empty() && !product_.Version().empty() &&
+                           !product_.DateStamp().empty());
     if (RowCount() == 0) {
         EnableEntryButtons(false);
         return;
     }
     EnableEntryButtons(true);
-    GridView1_->setFocus();
+    entriesView_->setFocus();
     SelectRow(0);
 }
 
-void AgentPage::AppendRow(const std::string& fileName)
-{
-    const int row = GridView1_->rowCount();
-    GridView1_->insertRow(row);
-    GridView1_->setItem(row, 0, new QTableWidgetItem(Q(fileName)));
-}
+int AgentPage::RowCount() const { return model_.rowCount(); }
 
-int AgentPage::RowCount() const { return GridView1_->rowCount(); }
+std::string AgentPage::RowText(int row) const { return model_.index(row, 0).data().toString().toStdString(); }
 
-std::string AgentPage::RowText(int row) const { return GridView1_->item(row, 0)->text().toStdString(); }
-
-int AgentPage::SelectedRow() const { return GridView1_->currentRow(); }
+int AgentPage::SelectedRow() const { return entriesView_->currentIndex().row(); }
 
 void AgentPage::SelectRow(int row)
 {
-    GridView1_->setCurrentCell(row, 0);
-    GridView1_->scrollToItem(GridView1_->item(row, 0));
+    const QModelIndex index = model_.index(row, 0);
+    entriesView_->setCurrentIndex(index);
+    entriesView_->scrollTo(index);
     ShowDetails(row);
 }
 
 void AgentPage::EnableEntryButtons(bool on)
 {
-    btnEdit_->setEnabled(on);
-    btnDelete_->setEnabled(on);
+    editButton_->setEnabled(on);
+    deleteButton_->setEnabled(on);
 }
 
 static dialogs::TfmCFiles::Product ProductOf(const ProductPage& page)
@@ -215,8 +226,8 @@ void AgentPage::Add()
     if (!dialog_().Execute(client_, -1, ProductOf(product_)))
         return;
     const int row = client_.InfoFiles.Count() - 1;
-    AppendRow(client_.InfoFiles.Item(row).FileName);
-    GridView1_->setFocus();
+    model_.Reload();
+    entriesView_->setFocus();
     SelectRow(row);
     EnableEntryButtons(true);
     emit edited();
@@ -229,8 +240,8 @@ void AgentPage::Edit()
         return;
     if (!dialog_().Execute(client_, row, ProductOf(product_)))
         return;
-    GridView1_->setFocus();
-    GridView1_->item(row, 0)->setText(Q(client_.InfoFiles.Item(row).FileName));
+    entriesView_->setFocus();
+    model_.RowChanged(row);
     SelectRow(row);
     emit edited();
 }
@@ -246,10 +257,9 @@ void AgentPage::Delete()
                                             platform::MsgButtons::YesNo);
     if (answer != platform::MsgResult::Yes)
         return;
-    client_.InfoFiles.Delete(row);
-    GridView1_->removeRow(row);
+    model_.Remove(row);
     if (RowCount() == 0) {
-        GridView1_->setCurrentCell(-1, -1);
+        entriesView_->setCurrentIndex({});
         EnableEntryButtons(false);
         ClearDetails();
     } else {
@@ -263,35 +273,36 @@ void AgentPage::ShowDetails(int row)
     if (row < 0 || row >= client_.InfoFiles.Count())
         return;
     const TInfoFile& entry = client_.InfoFiles.Item(row);
-    eFiles_[1]->setText(Q(entry.FileDesc));
-    eFiles_[2]->setText(Q(entry.URLPrefix));
-    eFiles_[3]->setText(Q(entry.URL));
-    eFiles_[4]->setText(QString::number(entry.Port));
-    cbFiles1_->setChecked(entry.Login);
-    eFiles_[5]->setText(Q(entry.UserName));
-    eFiles_[6]->setText(Q(ScrambleText(entry.Password)));
-    eFiles_[7]->setText(entry.VersionControl == TvlVersionControl::byVersion ? "Version Number" : "Date Stamp");
-    eFiles8_->setText(Q(entry.VersionDate));
-    eFiles9_->setText(Q(entry.VersionNumber));
+    descriptionEdit_->setText(Q(entry.FileDesc));
+    prefixEdit_->setText(Q(entry.URLPrefix));
+    addressEdit_->setText(Q(entry.URL));
+    portEdit_->setText(QString::number(entry.Port));
+    loginBox_->setChecked(entry.Login);
+    userEdit_->setText(Q(entry.UserName));
+    passwordEdit_->setText(Q(ScrambleText(entry.Password)));
+    versionControlEdit_->setText(entry.VersionControl == TvlVersionControl::byVersion ? "Version Number" : "Date Stamp");
+    dateStampLabel_->setText(Q(entry.VersionDate));
+    versionLabel_->setText(Q(entry.VersionNumber));
     LoginRule();
 }
 
 void AgentPage::ClearDetails()
 {
-    for (int i = 1; i <= 7; ++i)
-        eFiles_[i]->clear();
-    eFiles8_->clear();
-    eFiles9_->clear();
-    cbFiles1_->setChecked(false);
+    for (QLineEdit* detail : {descriptionEdit_, prefixEdit_, addressEdit_, portEdit_, userEdit_, passwordEdit_,
+                              versionControlEdit_})
+        detail->clear();
+    dateStampLabel_->clear();
+    versionLabel_->clear();
+    loginBox_->setChecked(false);
     LoginRule();
 }
 
 void AgentPage::LoginRule()
 {
-    const bool on = cbFiles1_->isChecked();
-    lLogin_->setEnabled(on);
-    lFiles5_->setEnabled(on);
-    lFiles6_->setEnabled(on);
+    const bool on = loginBox_->isChecked();
+    loginLabel_->setEnabled(on);
+    userLabel_->setEnabled(on);
+    passwordLabel_->setEnabled(on);
 }
 
 }  // namespace vellum::manager

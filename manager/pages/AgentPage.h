@@ -5,11 +5,15 @@
 #include <functional>
 #include <string>
 
+#include "manager/pages/EntryList.h"
+
 class QCheckBox;
+class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
 namespace vellum {
 class TvlClient;
@@ -33,14 +37,14 @@ public:
 
     // Empties the list, the entries of the client and the details.
     void Reset();
-    // (Nothing to save: the entries live in the client.) One row per entry of `client`, in order.
+    // (Nothing to save: the entries live in the client.) The rows show the entries again, after
+    // they were read or changed elsewhere; `client` is the page's own.
     void LoadFrom(const vellum::TvlClient& client);
 
     // Entering the page: Add only with executable name, version and date stamp all non-empty;
     // Edit and Delete only with entries, the first one then selected.
     void OnShow();
 
-    void AppendRow(const std::string& fileName);
     int RowCount() const;
     std::string RowText(int row) const;
 
@@ -55,6 +59,12 @@ signals:
     void modifiedAlways();
 
 private:
+    QGroupBox* CreateList();
+    void CreateDetails();
+    QGridLayout* NewDetailsGrid();
+    void LayOut(QGroupBox* list);
+    void Connect();
+
     void ShowDetails(int row);
     void ClearDetails();
     void LoginRule();
@@ -66,18 +76,27 @@ private:
     vellum::TvlClient& client_;
     const ProductPage& product_;
     DialogSource dialog_;
+    InfoFilesModel model_;
 
-    QTableWidget* GridView1_;
-    QPushButton* btnAdd_;
-    QPushButton* btnEdit_;
-    QPushButton* btnDelete_;
-    QLineEdit* eFiles_[8];  // eFiles1 ... eFiles7 (index 0 unused)
-    QCheckBox* cbFiles1_;
-    QLabel* lLogin_;
-    QLabel* lFiles5_;
-    QLabel* lFiles6_;
-    QLabel* eFiles8_;
-    QLabel* eFiles9_;
+    QTableView* entriesView_ = nullptr;
+    QPushButton* addButton_ = nullptr;
+    QPushButton* editButton_ = nullptr;
+    QPushButton* deleteButton_ = nullptr;
+
+    // The selected entry, shown, not edited.
+    QLineEdit* descriptionEdit_ = nullptr;
+    QLineEdit* prefixEdit_ = nullptr;
+    QLineEdit* addressEdit_ = nullptr;
+    QLineEdit* portEdit_ = nullptr;
+    QCheckBox* loginBox_ = nullptr;
+    QLabel* loginLabel_ = nullptr;
+    QLabel* userLabel_ = nullptr;
+    QLineEdit* userEdit_ = nullptr;
+    QLabel* passwordLabel_ = nullptr;
+    QLineEdit* passwordEdit_ = nullptr;
+    QLineEdit* versionControlEdit_ = nullptr;
+    QLabel* dateStampLabel_ = nullptr;
+    QLabel* versionLabel_ = nullptr;
 };
 
 }  // namespace vellum::manager

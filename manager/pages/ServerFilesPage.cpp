@@ -7,12 +7,14 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStyle>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include "dialogs/NamedWidgets.h"
 #include "dialogs/TfmSFiles.h"
+#include "manager/pages/EntryList.h"
 #include "manager/pages/ProductPage.h"
 #include "manager/pages/ServerInfoFile.h"
 #include "model/TvlServer.h"
@@ -59,89 +61,94 @@ ServerFilesPage::ServerFilesPage(vellum::TvlServer& server, const ProductPage& p
                                  QWidget* parent)
     : QWidget(parent), server_(server), product_(product), dialog_(std::move(dialog)), outputFolder_(std::move(outputFolder))
 {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 4, 0, 0);
+    layout->addLayout(NewListRow(), 1);
+    layout->addLayout(NewDetailsGrid(), 1);
+
+    connect(entriesView_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (!quiet_ && current.row() >= 0)
+                    ShowDetails(current.row());
+            });
+    connect(entriesView_, &QTableView::doubleClicked, this, [this]() {
+        if (setupButton_->isEnabled())
+            Setup();
+    });
+    connect(setupButton_, &QPushButton::clicked, this, &ServerFilesPage::Setup);
+}
+
+// The entries, with Setup beside them.
+QHBoxLayout* ServerFilesPage::NewListRow()
+{
     auto* frame = new QGroupBox("Server Update Files", this);
     frame->setObjectName("HeaderView3");
-    GridView2_ = new QTableWidget(0, 1, frame);
-    GridView2_->setObjectName("GridView2");
-    GridView2_->setHorizontalHeaderLabels({"Update Name"});
-    GridView2_->horizontalHeader()->setStretchLastSection(true);
-    GridView2_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    GridView2_->verticalHeader()->hide();
-    GridView2_->verticalHeader()->setDefaultSectionSize(GridView2_->fontMetrics().height() + 4);
-    GridView2_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GridView2_->setSelectionMode(QAbstractItemView::SingleSelection);
-    GridView2_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GridView2_->setTabKeyNavigation(false);  // Tab leaves the list; the arrows move in it
+    entriesView_ = NewEntryList("GridView2", &names_, frame);
     auto* frameLayout = new QVBoxLayout(frame);
-    frameLayout->addWidget(GridView2_);
+    frameLayout->addWidget(entriesView_);
 
-    btnSetup_ = new QPushButton("&Setup", this);
-    btnSetup_->setObjectName("btnServerFileSetup");
-    btnSetup_->setEnabled(false);
-
-    lblUpdateMethod_ = ValueLabel(new QLabel(this), "lblUpdateMethod");
-    elFileDir_ = ValueLabel(new PathLabel(this), "elFileDir");
-    lblVerDate_ = ValueLabel(new QLabel(this), "lblVerDate");
-    lblVerNum_ = ValueLabel(new QLabel(this), "lblVerNum");
-
-    auto* filesFrame = new QFrame(this);
-    filesFrame->setObjectName("pnlFileList");
-    filesFrame->setFrameShape(QFrame::StyledPanel);
-    reFileList_ = new QPlainTextEdit(filesFrame);
-    reFileList_->setObjectName("reFileList");
-    // Read-only and out of the tab order, but scrollable: a long list must stay readable.
-    reFileList_->setReadOnly(true);
-    reFileList_->setFocusPolicy(Qt::NoFocus);
-    reFileList_->setFrameShape(QFrame::NoFrame);
-    reFileList_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    auto* filesLayout = new QVBoxLayout(filesFrame);
-    filesLayout->setContentsMargins(1, 1, 1, 1);
-    filesLayout->addWidget(reFileList_);
-
+    setupButton_ = new QPushButton("&Setup", this);
+    setupButton_->setObjectName("btnServerFileSetup");
+    setupButton_->setEnabled(false);
     auto* buttons = new QVBoxLayout;
-    buttons->addWidget(btnSetup_);
+    buttons->addWidget(setupButton_);
     buttons->addStretch(1);
 
     auto* top = new QHBoxLayout;
     top->addWidget(NewLabel("lblServerFiles", "Files:", this), 0, Qt::AlignTop);
     top->addWidget(frame, 1);
     top->addLayout(buttons);
+    return top;
+}
+
+// What the selected entry's server information file holds.
+QGridLayout* ServerFilesPage::NewDetailsGrid()
+{
+    methodLabel_ = ValueLabel(new QLabel(this), "lblUpdateMethod");
+    folderLabel_ = ValueLabel(new PathLabel(this), "elFileDir");
+    dateLabel_ = ValueLabel(new QLabel(this), "lblVerDate");
+    versionLabel_ = ValueLabel(new QLabel(this), "lblVerNum");
 
     auto* details = new QGridLayout;
     details->addWidget(NewLabel("lUpdateMethod", "Update Method:", this), 0, 0);
-    details->addWidget(lblUpdateMethod_, 0, 1, 1, 3);
+    details->addWidget(methodLabel_, 0, 1, 1, 3);
     details->addWidget(NewLabel("lblFileDir", "File Directory:", this), 1, 0);
-    details->addWidget(elFileDir_, 1, 1, 1, 3);
+    details->addWidget(folderLabel_, 1, 1, 1, 3);
     details->addWidget(NewLabel("lDateStamp", "Date Stamp:", this), 2, 0);
-    details->addWidget(lblVerDate_, 2, 1);
+    details->addWidget(dateLabel_, 2, 1);
     details->addWidget(NewLabel("lVersion", "Version:", this), 2, 2, Qt::AlignRight);
-    details->addWidget(lblVerNum_, 2, 3);
+    details->addWidget(versionLabel_, 2, 3);
     details->addWidget(NewLabel("lblUpdateFiles", "Updated Files: ", this), 3, 0, Qt::AlignTop);
-    details->addWidget(filesFrame, 3, 1, 1, 3);
+    details->addWidget(NewFileList(), 3, 1, 1, 3);
     details->setColumnStretch(1, 1);
     details->setColumnStretch(3, 1);
     details->setRowStretch(3, 1);
+    return details;
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 4, 0, 0);
-    layout->addLayout(top, 1);
-    layout->addLayout(details, 1);
-
-    connect(GridView2_, &QTableWidget::currentCellChanged, this, [this](int row) {
-        if (row >= 0)
-            ShowDetails(row);
-    });
-    connect(GridView2_, &QTableWidget::cellDoubleClicked, this, [this]() {
-        if (btnSetup_->isEnabled())
-            Setup();
-    });
-    connect(btnSetup_, &QPushButton::clicked, this, &ServerFilesPage::Setup);
+// The update's files, one a line, in a frame.
+QFrame* ServerFilesPage::NewFileList()
+{
+    auto* frame = new QFrame(this);
+    frame->setObjectName("pnlFileList");
+    frame->setFrameShape(QFrame::StyledPanel);
+    fileList_ = new QPlainTextEdit(frame);
+    fileList_->setObjectName("reFileList");
+    // Read-only and out of the tab order, but scrollable: a long list must stay readable.
+    fileList_->setReadOnly(true);
+    fileList_->setFocusPolicy(Qt::NoFocus);
+    fileList_->setFrameShape(QFrame::NoFrame);
+    fileList_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->addWidget(fileList_);
+    return frame;
 }
 
 void ServerFilesPage::Reset()
 {
-    GridView2_->setRowCount(0);
-    btnSetup_->setEnabled(false);
+    names_.setStringList({});
+    setupButton_->setEnabled(false);
     ClearDetails();
 }
 
@@ -149,41 +156,42 @@ void ServerFilesPage::OnShow(const std::vector<std::string>& entryNames)
 {
     {
         // The rows are refilled quietly: only the selection below reads a file.
-        const QSignalBlocker quiet(GridView2_);
-        GridView2_->setRowCount(0);
-        GridView2_->setRowCount(static_cast<int>(entryNames.size()));
-        for (int row = 0; row < GridView2_->rowCount(); ++row)
-            GridView2_->setItem(row, 0, new QTableWidgetItem(Q(entryNames[row])));
+        const QScopedValueRollback quiet(quiet_, true);
+        QStringList names;
+        for (const std::string& name : entryNames)
+            names << Q(name);
+        names_.setStringList(names);
     }
-    GridView2_->setFocus();
+    entriesView_->setFocus();
     if (entryNames.empty()) {
-        GridView2_->setCurrentCell(-1, -1);
-        btnSetup_->setEnabled(false);
+        entriesView_->setCurrentIndex({});
+        setupButton_->setEnabled(false);
         ClearDetails();
         return;
     }
     SelectRow(0);
-    btnSetup_->setEnabled(true);
+    setupButton_->setEnabled(true);
 }
 
-int ServerFilesPage::RowCount() const { return GridView2_->rowCount(); }
+int ServerFilesPage::RowCount() const { return names_.rowCount(); }
 
-std::string ServerFilesPage::RowText(int row) const { return GridView2_->item(row, 0)->text().toStdString(); }
+std::string ServerFilesPage::RowText(int row) const { return names_.index(row, 0).data().toString().toStdString(); }
 
 void ServerFilesPage::SelectRow(int row)
 {
+    const QModelIndex index = names_.index(row, 0);
     {
         // Selecting another row would read it through the signal as well; it is read once, here.
-        const QSignalBlocker quiet(GridView2_);
-        GridView2_->setCurrentCell(row, 0);
+        const QScopedValueRollback quiet(quiet_, true);
+        entriesView_->setCurrentIndex(index);
     }
-    GridView2_->scrollToItem(GridView2_->item(row, 0));
+    entriesView_->scrollTo(index);
     ShowDetails(row);
 }
 
 void ServerFilesPage::Setup()
 {
-    const int row = GridView2_->currentRow();
+    const int row = entriesView_->currentIndex().row();
     if (row < 0 || row >= RowCount())
         return;
     std::string folder = outputFolder_();
@@ -197,7 +205,7 @@ void ServerFilesPage::Setup()
         fillTarget_(target);
     dialog_().Execute(server_, target);
     SelectRow(row);
-    GridView2_->setFocus();
+    entriesView_->setFocus();
 }
 
 void ServerFilesPage::ShowDetails(int row)
@@ -212,23 +220,23 @@ void ServerFilesPage::ShowDetails(int row)
     }
     if (read.outcome == ServerInfoRead::Outcome::Missing)
         return;
-    lblUpdateMethod_->setText(Q(UpdateMethodText(server_.UpgradeMethod)));
-    elFileDir_->setText(Q(ServerLocation(server_)));
-    lblVerDate_->setText(Q(server_.VersionDate));
-    lblVerNum_->setText(Q(server_.VersionNumber));
+    methodLabel_->setText(Q(UpdateMethodText(server_.UpgradeMethod)));
+    folderLabel_->setText(Q(ServerLocation(server_)));
+    dateLabel_->setText(Q(server_.VersionDate));
+    versionLabel_->setText(Q(server_.VersionNumber));
     QStringList names;
     for (int i = 0; i < server_.ServerFiles.Count(); ++i)
         names << Q(server_.ServerFiles.Item(i).FileName);
-    reFileList_->setPlainText(names.join('\n'));
+    fileList_->setPlainText(names.join('\n'));
 }
 
 void ServerFilesPage::ClearDetails()
 {
-    lblUpdateMethod_->clear();
-    elFileDir_->clear();
-    lblVerDate_->clear();
-    lblVerNum_->clear();
-    reFileList_->clear();
+    methodLabel_->clear();
+    folderLabel_->clear();
+    dateLabel_->clear();
+    versionLabel_->clear();
+    fileList_->clear();
 }
 
 }  // namespace vellum::manager

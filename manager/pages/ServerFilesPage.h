@@ -6,15 +6,19 @@
 #include <string>
 #include <vector>
 
+class QFrame;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
 namespace vellum {
 class TvlServer;
 }
 #include "dialogs/TfmSFiles.h"
+#include "manager/pages/EntryList.h"
 
 namespace vellum::manager {
 
@@ -49,6 +53,10 @@ public:
     void SetTargetFiller(std::function<void(vellum::dialogs::TfmSFiles::Target&)> fill) { fillTarget_ = std::move(fill); }
 
 private:
+    QHBoxLayout* NewListRow();
+    QGridLayout* NewDetailsGrid();
+    QFrame* NewFileList();
+
     void ShowDetails(int row);
     void ClearDetails();
 
@@ -58,13 +66,16 @@ private:
     std::function<std::string()> outputFolder_;
     std::function<void(vellum::dialogs::TfmSFiles::Target&)> fillTarget_;
 
-    QTableWidget* GridView2_;
-    QPushButton* btnSetup_;
-    QLabel* lblUpdateMethod_;
-    QLabel* elFileDir_;
-    QLabel* lblVerDate_;
-    QLabel* lblVerNum_;
-    QPlainTextEdit* reFileList_;
+    EntryNamesModel names_;
+    // Set while the page itself moves the selection: the row is read once, by the page.
+    bool quiet_ = false;
+    QTableView* entriesView_;
+    QPushButton* setupButton_;
+    QLabel* methodLabel_;
+    QLabel* folderLabel_;
+    QLabel* dateLabel_;
+    QLabel* versionLabel_;
+    QPlainTextEdit* fileList_;
 };
 
 }  // namespace vellum::manager

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <string>
 #include <vector>
 
@@ -27,7 +27,7 @@ bool IsControl(const QWidget* w)
 {
     return qobject_cast<const QLabel*>(w) || qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
            qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
-           qobject_cast<const QTreeWidget*>(w);
+           qobject_cast<const QTreeView*>(w);
 }
 
 std::string Name(const QWidget* w)

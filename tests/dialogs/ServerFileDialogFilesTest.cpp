@@ -1,5 +1,6 @@
 // The server file setup dialog: the update files page (Add, Delete, the pickers, sizes), Generate
 // and the options page (execute list, exit-code keys).
+#include <QScrollBar>
 #include <QTest>
 #include <climits>
 #include <filesystem>
@@ -101,10 +102,10 @@ TEST_F(ServerFileDialogTest, AddRefusesASizeBeyondTheThirtyTwoBitProperty)
     };
     for (const Case& c : cases) {
         prompter.asked.clear();
-        const int before = Files()->topLevelItemCount();
+        const int before = FileCount();
         AddFile("big.iso", 0, "", c.size);
-        EXPECT_EQ(Files()->topLevelItemCount(), before + (c.added ? 1 : 0)) << c.size;
-        EXPECT_EQ(prompter.asked.size(), c.added ? 0u : 1u) << c.size;
+        EXPECT_EQ(FileCount(), before + (c.added ? 1 : 0)) << c.size;
+        ASSERT_EQ(prompter.asked.size(), c.added ? 0u : 1u) << c.size;
         if (!c.added) {
             EXPECT_NE(prompter.asked[0].text.find("2147483647"), std::string::npos);
             EXPECT_EQ(Edit("eFiles1")->text(), "big.iso") << "the fields stay for a correction";
@@ -118,17 +119,17 @@ TEST_F(ServerFileDialogTest, DeleteSelectsTheRowAboveAndTheLastDeleteStopsNext)
     Next();
     for (const char* file : {"a", "b", "c"})
         AddFile(file);
-    Files()->setCurrentItem(Files()->topLevelItem(0));
+    SelectFile(0);
     Click("btnFilesDelete");
     EXPECT_EQ(Column(0), (std::vector<std::string>{"b", "c"}));
-    EXPECT_EQ(Files()->currentItem(), Files()->topLevelItem(0));
-    Files()->setCurrentItem(Files()->topLevelItem(1));
+    EXPECT_EQ(Files()->currentIndex().row(), 0);
+    SelectFile(1);
     Click("btnFilesDelete");
     EXPECT_EQ(Column(0), std::vector<std::string>{"b"});
-    EXPECT_EQ(Files()->currentItem(), Files()->topLevelItem(0));
+    EXPECT_EQ(Files()->currentIndex().row(), 0);
     EXPECT_TRUE(Button("btnNext")->isEnabled());
     Click("btnFilesDelete");
-    EXPECT_EQ(Files()->topLevelItemCount(), 0);
+    EXPECT_EQ(FileCount(), 0);
     EXPECT_FALSE(Button("btnFilesDelete")->isEnabled());
     EXPECT_FALSE(Button("btnNext")->isEnabled());
 }
@@ -207,7 +208,7 @@ TEST_F(ServerFileDialogTest, SizeFromALocalFileAndTheSizeOfFilesThatCannotBeRead
     EXPECT_EQ(Edit("eFileSize")->text(), "3221225472");
     Edit("eFiles1")->setText("big.iso");
     Click("btnFilesAdd");
-    EXPECT_EQ(Files()->topLevelItemCount(), 0);
+    EXPECT_EQ(FileCount(), 0);
     EXPECT_EQ(prompter.asked.back().kind, platform::MsgKind::Warning);
 }
 
@@ -252,9 +253,9 @@ TEST_F(ServerFileDialogTest, DeleteIsOffUntilARowIsSelected)
     Store(stored);
     Open();
     Next();
-    ASSERT_EQ(Files()->topLevelItemCount(), 2);
+    ASSERT_EQ(FileCount(), 2);
     EXPECT_FALSE(Button("btnFilesDelete")->isEnabled()) << "loaded rows, none selected";
-    Files()->setCurrentItem(Files()->topLevelItem(1));
+    SelectFile(1);
     EXPECT_TRUE(Button("btnFilesDelete")->isEnabled());
     Click("btnFilesDelete");
     EXPECT_EQ(Column(0), std::vector<std::string>{"a.dll"});
@@ -285,16 +286,17 @@ TEST_F(ServerFileDialogTest, TheFilesColumnKeepsItsRoomWhenATargetIsLong)
         AddFile("Setup.exe", 0, c.subDir, "1000");
         AddFile("Data/MyApp.exe", 0, "", "20");
         QApplication::processEvents();
-        QTreeWidget* list = Files();
+        QTreeView* list = Files();
         const QFontMetrics metrics = list->fontMetrics();
         const int room = list->viewport()->width();
         const int fileWidth = list->columnWidth(0);
         EXPECT_GT(fileWidth, metrics.horizontalAdvance("Data/MyApp.exe")) << "names shown whole";
         EXPECT_GE(list->columnWidth(1), metrics.horizontalAdvance("Target Directory"));
         EXPECT_EQ(fileWidth + list->columnWidth(1) + list->columnWidth(4), room) << "the columns fill the list";
-        const QString shown = list->topLevelItem(0)->text(1);
+        EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << "and nothing lies beyond it";
+        const QString shown = FileCell(0, 1);
         EXPECT_EQ(list->columnWidth(1) < metrics.horizontalAdvance(shown), c.targetCut);
-        EXPECT_EQ(list->topLevelItem(0)->toolTip(1), shown);
+        EXPECT_EQ(FileCell(0, 1, Qt::ToolTipRole), shown);
         dialog.hide();
     }
 }

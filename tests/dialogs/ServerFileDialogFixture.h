@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -53,7 +53,13 @@ protected:
     QLineEdit* Edit(const char* name) { return Find<QLineEdit>(name); }
     QComboBox* List(const char* name) { return Find<QComboBox>(name); }
     QPushButton* Button(const char* name) { return Find<QPushButton>(name); }
-    QTreeWidget* Files() { return Find<QTreeWidget>("GridView1"); }
+    QTreeView* Files() { return Find<QTreeView>("GridView1"); }
+    int FileCount() { return Files()->model()->rowCount(); }
+    QString FileCell(int row, int column, int role = Qt::DisplayRole)
+    {
+        return Files()->model()->index(row, column).data(role).toString();
+    }
+    void SelectFile(int row) { Files()->setCurrentIndex(Files()->model()->index(row, 0)); }
     QString Title() { return Find<QLabel>("Label1")->text(); }
     void Click(const char* name) { Button(name)->click(); }
     void Next() { Click("btnNext"); }
@@ -81,8 +87,8 @@ protected:
     std::vector<std::string> Column(int column)
     {
         std::vector<std::string> texts;
-        for (int i = 0; i < Files()->topLevelItemCount(); ++i)
-            texts.push_back(Files()->topLevelItem(i)->text(column).toStdString());
+        for (int i = 0; i < FileCount(); ++i)
+            texts.push_back(FileCell(i, column).toStdString());
         return texts;
     }
     std::vector<std::string> ExecuteItems()

@@ -34,7 +34,7 @@ TEST_F(ServerFileDialogTest, FirstOpeningShowsTheDefaultsAndASecondKeepsOnlyMeth
     EXPECT_FALSE(Find<QCheckBox>("cbLogin")->isChecked());
     EXPECT_FALSE(Edit("tEdit4")->isEnabled());
     EXPECT_FALSE(Edit("tEdit5")->isEnabled());
-    EXPECT_EQ(Files()->topLevelItemCount(), 0);
+    EXPECT_EQ(FileCount(), 0);
     EXPECT_TRUE(Button("btnNext")->isEnabled());
     EXPECT_FALSE(Button("btnBack")->isEnabled());
     EXPECT_FALSE(Find<QCheckBox>("cbCloseVL")->isEnabled());
@@ -77,7 +77,7 @@ TEST_F(ServerFileDialogTest, FirstOpeningShowsTheDefaultsAndASecondKeepsOnlyMeth
     EXPECT_FALSE(Find<QCheckBox>("cbLogin")->isChecked());
     EXPECT_TRUE(Edit("tEdit4")->text().isEmpty());
     EXPECT_TRUE(Edit("tEdit5")->text().isEmpty());
-    EXPECT_EQ(Files()->topLevelItemCount(), 0);
+    EXPECT_EQ(FileCount(), 0);
     EXPECT_FALSE(Button("btnFilesDelete")->isEnabled());
     EXPECT_EQ(List("cbFiles1")->currentIndex(), 0);
     EXPECT_TRUE(Edit("eFiles2")->text().isEmpty());

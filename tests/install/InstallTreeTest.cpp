@@ -1,5 +1,5 @@
 // `cmake --install` of the built tree into a scratch prefix: the programs, the desktop entry and
-// the program icon where the freedesktop specifications look for them, and nothing else.
+// the program icon where the freedesktop standards look for them, and nothing else.
 #include <gtest/gtest.h>
 
 #include <QColor>

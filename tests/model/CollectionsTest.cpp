@@ -40,7 +40,6 @@ TEST(Collections, AddItemCountDelete)
 TEST(Collections, IndexOutOfBounds)
 {
     TvlClient client;
-    EXPECT_EQ(client.InfoFiles.OwnerClient(), &client);
     client.InfoFiles.Add();
     EXPECT_EQ(ErrorOf([&] { client.InfoFiles.Item(1); }), "List index out of bounds (1)");
     EXPECT_EQ(ErrorOf([&] { client.InfoFiles.Item(-1); }), "List index out of bounds (-1)");
@@ -58,12 +57,17 @@ TEST(Collections, AssigningCopiesItemsAndKeepsTheOwner)
 
     target.InfoFiles = source.InfoFiles;
     EXPECT_EQ(target.InfoFiles, source.InfoFiles);
-    EXPECT_EQ(target.InfoFiles.OwnerClient(), &target);
     source.InfoFiles.Item(0).FileName = "changed";  // copies, not shared items
     EXPECT_EQ(target.InfoFiles.Item(0).FileName, "one.inf");
 
     target.InfoFiles.CopyFrom(target.InfoFiles);  // onto itself: unchanged
     EXPECT_EQ(target.InfoFiles.Count(), 2);
+
+    TvlServer from;
+    from.ServerFiles.Add().FileName = "a.bin";
+    TvlServer to;
+    to.ServerFiles = from.ServerFiles;
+    EXPECT_EQ(to.ServerFiles.OwnerServer(), &to);
 }
 
 TEST(Collections, ItemCopyFromRefusesAnotherClass)

@@ -1,4 +1,4 @@
-// Identifier conversions of the enumerations and sets, and the day combo box mapping.
+// Identifier conversions of the enumerations and sets.
 #include <gtest/gtest.h>
 
 #include <string_view>
@@ -15,11 +15,12 @@ TEST(Enums, IdentifiersBothWays)
 {
     EXPECT_EQ(ToIdent(TvlSchedule::schNone), "schNone");
     EXPECT_EQ(ToIdent(TvlTargetDir::tdSystemDrive), "tdSystemDrive");
-    EXPECT_EQ(FromIdent<TvlDay>("Saturday"), TvlDay::Saturday);
-    EXPECT_EQ(FromIdent<TvlUpgradeMethod>("UMREDIRECTTOURL"), TvlUpgradeMethod::umRedirectToURL);
-    EXPECT_EQ(FromIdent<TvlProtocol>("pftp"), TvlProtocol::pFTP);
-    EXPECT_EQ(FromIdent<TvlRunMode>("rmNormalX"), std::nullopt);
-    EXPECT_EQ(FromIdent<TvlRunMode>(""), std::nullopt);
+    EXPECT_EQ(FindIdent(IdentsOf<TvlDay>(), "Saturday"), static_cast<int>(TvlDay::Saturday));
+    EXPECT_EQ(FindIdent(IdentsOf<TvlUpgradeMethod>(), "UMREDIRECTTOURL"),
+              static_cast<int>(TvlUpgradeMethod::umRedirectToURL));
+    EXPECT_EQ(FindIdent(IdentsOf<TvlProtocol>(), "pftp"), static_cast<int>(TvlProtocol::pFTP));
+    EXPECT_EQ(FindIdent(IdentsOf<TvlRunMode>(), "rmNormalX"), std::nullopt);
+    EXPECT_EQ(FindIdent(IdentsOf<TvlRunMode>(), ""), std::nullopt);
 }
 
 template <class E>
@@ -27,7 +28,7 @@ void ExpectEveryMemberRoundTrips(int count)
 {
     ASSERT_EQ(static_cast<int>(IdentsOf<E>().size()), count);
     for (int i = 0; i < count; ++i)
-        EXPECT_EQ(FromIdent<E>(ToIdent(static_cast<E>(i))), static_cast<E>(i)) << i;
+        EXPECT_EQ(FindIdent(IdentsOf<E>(), ToIdent(static_cast<E>(i))), i) << i;
 }
 
 TEST(Enums, EveryMemberOfEveryTypeRoundTrips)
@@ -78,20 +79,6 @@ TEST(Enums, TargetDirTokens)
     EXPECT_EQ(TargetDirDisplayToken(TvlTargetDir::tdApp), " { ApplicationDir }");
     EXPECT_EQ(TargetDirDisplayToken(TvlTargetDir::tdTempDir), " { TempDir }");
     EXPECT_EQ(TargetDirDisplayToken(TvlTargetDir::tdSystemDrive), " { SystemDrive }");
-}
-
-TEST(Enums, DayComboListsMondayFirst)
-{
-    struct Case {
-        int position;
-        TvlDay day;
-    };
-    for (const Case& c : {Case{0, TvlDay::Monday}, Case{5, TvlDay::Saturday}, Case{6, TvlDay::Sunday}}) {
-        EXPECT_EQ(DayFromComboIndex(c.position), c.day) << c.position;
-        EXPECT_EQ(ComboIndexFromDay(c.day), c.position) << c.position;
-    }
-    for (int p = 0; p < 7; ++p)
-        EXPECT_EQ(ComboIndexFromDay(DayFromComboIndex(p)), p);
 }
 
 }  // namespace

@@ -217,7 +217,7 @@ TEST_F(InetHttpTest, ServerLogin)
         EXPECT_NE(requests[0].find(" 401 user=- "), std::string::npos) << c.what << ": " << requests[0];
         EXPECT_NE(requests[1].find((c.ok ? " 200 user=" : " 401 user=") + c.secondUser + " "), std::string::npos)
             << c.what << ": " << requests[1];
-        EXPECT_EQ(user.asked.size(), c.dialogs) << c.what;
+        ASSERT_EQ(user.asked.size(), c.dialogs) << c.what;
         if (c.dialogs) {
             EXPECT_EQ(user.asked[0].what, "login");
             EXPECT_EQ(user.asked[0].text, "127.0.0.1");
@@ -438,7 +438,7 @@ TEST_F(InetHttpTest, Cancel)
         } else {
             EXPECT_FALSE(TargetExists()) << c.what << ": the partial file is removed";
         }
-        EXPECT_EQ(user.asked.size(), c.warn ? 1u : 0u) << c.what;
+        ASSERT_EQ(user.asked.size(), c.warn ? 1u : 0u) << c.what;
         if (c.warn) {
             EXPECT_EQ(user.asked[0].kind, platform::MsgKind::Confirmation);
             EXPECT_EQ(user.asked[0].buttons, platform::MsgButtons::YesNo);

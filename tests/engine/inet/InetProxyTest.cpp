@@ -179,6 +179,7 @@ TEST_F(ProxyRouteTest, FtpLoginThroughTheProxyGoesInTheRequestsAuthorization)
             EXPECT_FALSE(TargetExists()) << c.what;
         }
         auto requests = Servers().OddLog("/gateway/file.inf", before + c.requests.size());
+        ASSERT_GE(requests.size(), before) << c.what;
         requests.erase(requests.begin(), requests.begin() + static_cast<std::ptrdiff_t>(before));
         EXPECT_EQ(requests, c.requests) << c.what;
         NoLeakedPasswords(LogLines());
@@ -224,6 +225,7 @@ TEST_F(ProxyRouteTest, FtpThroughTheEnvironmentsProxyIsAnsweredInHttp)
             EXPECT_FALSE(TargetExists());
         }
         auto requests = Servers().OddLog("/envproxy/");
+        ASSERT_GE(requests.size(), before);
         requests.erase(requests.begin(), requests.begin() + static_cast<std::ptrdiff_t>(before));
         EXPECT_EQ(requests, c.requests);
         NoLeakedPasswords(requests);
@@ -271,7 +273,9 @@ TEST_F(ProxyRouteTest, TypedLoginsServeTheRestOfTheUpdate)
     Servers().PutFile("auth/elsewhere.inf", "x");
     EXPECT_FALSE(Fetch(Servers().HttpsUrl() + "/auth/elsewhere.inf", Servers().HttpsPort()));
     EXPECT_EQ(user.asked.size(), 3u);
-    EXPECT_NE(Servers().HttpLog("/auth/elsewhere.inf", 2).back().find(" 401 user=- "), std::string::npos);
+    const auto elsewhere = Servers().HttpLog("/auth/elsewhere.inf", 2);
+    ASSERT_EQ(elsewhere.size(), 2u);
+    EXPECT_NE(elsewhere.back().find(" 401 user=- "), std::string::npos);
     NoLeakedPasswords(LogLines());
 }
 

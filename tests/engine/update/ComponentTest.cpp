@@ -28,7 +28,7 @@ TEST_F(ComponentTest, InitialValues)
     EXPECT_EQ(fresh.CacheOptions(), 0x01 | 0x08);
     EXPECT_EQ(fresh.InternetOptions(), 0x10);
     EXPECT_EQ(fresh.MsgStrs().size(), 35u);
-    EXPECT_FALSE(fresh.URLPath().empty());
+    ASSERT_FALSE(fresh.URLPath().empty());
     EXPECT_EQ(fresh.URLPath().back(), '/');
 }
 

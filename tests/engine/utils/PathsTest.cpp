@@ -27,14 +27,6 @@ TEST(Paths, TextHelpers)
     }
 }
 
-TEST(Paths, EnvironmentValues)
-{
-    ScopedEnv set("VELLUM_SOME_VALUE", "v");
-    ScopedEnv unset("VELLUM_NO_VALUE", nullptr);
-    EXPECT_EQ(GetEnvironmentValue("VELLUM_SOME_VALUE"), "v");
-    EXPECT_EQ(GetEnvironmentValue("VELLUM_NO_VALUE"), "");
-}
-
 TEST(Paths, EveryTargetDirResolvesToAnAbsoluteFolder)
 {
     ScopedEnv cpf("CommonProgramFiles", nullptr);

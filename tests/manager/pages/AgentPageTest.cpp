@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <functional>
 
@@ -35,7 +35,8 @@ protected:
         return page.findChild<W*>(name);
     }
     QPushButton* Button(const char* name) { return Find<QPushButton>(name); }
-    QTableWidget* List() { return Find<QTableWidget>("GridView1"); }
+    QTableView* List() { return Find<QTableView>("GridView1"); }
+    void Select(int row) { List()->setCurrentIndex(List()->model()->index(row, 0)); }
     QString Detail(const char* name) { return Find<QLineEdit>(name)->text(); }
 
     void AddEntries(std::initializer_list<const char*> names)
@@ -83,7 +84,7 @@ TEST_F(AgentPageTest, EnteringThePageEnablesTheButtonsByProductAndEntries)
         EXPECT_EQ(Button("btnEditClientFile")->isEnabled(), c.entries);
         EXPECT_EQ(Button("btnDeleteClientFile")->isEnabled(), c.entries);
         if (c.entries) {
-            EXPECT_EQ(List()->currentRow(), 0);
+            EXPECT_EQ(List()->currentIndex().row(), 0);
             EXPECT_EQ(Detail("eFiles1"), "about a.inf");
         }
     }
@@ -106,8 +107,8 @@ TEST_F(AgentPageTest, DetailsShowTheSelectedEntryReadOnly)
     page.OnShow();
 
     for (int round = 0; round < 3; ++round) {
-        List()->setCurrentCell(1, 0);
-        List()->setCurrentCell(0, 0);
+        Select(1);
+        Select(0);
     }
     EXPECT_EQ(Detail("eFiles2"), "https:");
     EXPECT_EQ(Detail("eFiles3"), "updates.example.com/app/");
@@ -120,7 +121,7 @@ TEST_F(AgentPageTest, DetailsShowTheSelectedEntryReadOnly)
     EXPECT_FALSE(Find<QLineEdit>("eFiles5")->isEnabled());
     EXPECT_EQ(client.InfoFiles.Item(0).Password, ScrambleText("pw"));
 
-    List()->setCurrentCell(1, 0);
+    Select(1);
     EXPECT_EQ(Detail("eFiles7"), "Date Stamp");
     EXPECT_FALSE(Find<QCheckBox>("cbFiles1")->isChecked());
     for (const char* label : {"lLogin", "lFiles5", "lFiles6"})
@@ -133,7 +134,7 @@ TEST_F(AgentPageTest, DeleteAsksThenRemovesTheSelectedEntry)
     page.OnShow();
     QSignalSpy changes(&page, &AgentPage::modifiedAlways);
 
-    List()->setCurrentCell(1, 0);
+    Select(1);
     prompter.messageAnswers = {platform::MsgResult::No};
     Button("btnDeleteClientFile")->click();
     EXPECT_EQ(client.InfoFiles.Count(), 3);
@@ -150,7 +151,7 @@ TEST_F(AgentPageTest, DeleteAsksThenRemovesTheSelectedEntry)
     EXPECT_EQ(client.InfoFiles.Item(1).FileName, "c.inf");
     ASSERT_EQ(page.RowCount(), 2);
     EXPECT_EQ(page.RowText(1), "c.inf");
-    EXPECT_EQ(List()->currentRow(), 0);
+    EXPECT_EQ(List()->currentIndex().row(), 0);
     EXPECT_EQ(Detail("eFiles1"), "about a.inf");
     EXPECT_EQ(changes.count(), 1);
 }
@@ -186,7 +187,7 @@ TEST_F(AgentPageTest, AddAppendsTheSavedEntryAndSelectsIt)
     EXPECT_EQ(client.InfoFiles.Item(1).VersionNumber, "2.0");
     ASSERT_EQ(page.RowCount(), 2);
     EXPECT_EQ(page.RowText(1), "myapp_02.inf");
-    EXPECT_EQ(List()->currentRow(), 1);
+    EXPECT_EQ(List()->currentIndex().row(), 1);
     EXPECT_TRUE(Button("btnEditClientFile")->isEnabled());
 
     WhenDialogOpens([this] { dialog.findChild<QPushButton*>("Button1")->click(); });
@@ -199,7 +200,7 @@ TEST_F(AgentPageTest, EditChangesTheSelectedEntryAndItsRow)
 {
     AddEntries({"a.inf", "b.inf"});
     page.OnShow();
-    List()->setCurrentCell(1, 0);
+    Select(1);
     product.SetVersion("3.1");
     WhenDialogOpens([this] {
         dialog.findChild<QLineEdit*>("tEdit1")->setText("  renamed.inf ");
@@ -210,7 +211,7 @@ TEST_F(AgentPageTest, EditChangesTheSelectedEntryAndItsRow)
     EXPECT_EQ(client.InfoFiles.Item(1).FileName, "renamed.inf");
     EXPECT_EQ(client.InfoFiles.Item(1).VersionNumber, "3.1");
     EXPECT_EQ(page.RowText(1), "renamed.inf");
-    EXPECT_EQ(List()->currentRow(), 1);
+    EXPECT_EQ(List()->currentIndex().row(), 1);
     EXPECT_EQ(client.InfoFiles.Count(), 2);
 }
 

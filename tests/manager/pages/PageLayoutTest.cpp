@@ -13,7 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -263,11 +263,11 @@ TEST(PageListTest, ThreeEntriesShowWhole)
         page->resize(c.size);
         page->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
-        auto* list = page->findChild<QTableWidget*>();
+        auto* list = page->findChild<QTableView*>();
         ASSERT_NE(list, nullptr);
-        ASSERT_EQ(list->rowCount(), 3);
+        ASSERT_EQ(list->model()->rowCount(), 3);
         for (int row = 0; row < 3; ++row)
-            EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(row, 0)))) << "row " << row;
+            EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(list->model()->index(row, 0)))) << "row " << row;
     }
 }
 

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -72,7 +72,7 @@ protected:
         return widget;
     }
     std::string Label(const char* name) { return Find<QLabel>(name)->text().toStdString(); }
-    QTableWidget* List() { return Find<QTableWidget>("GridView2"); }
+    QTableView* List() { return Find<QTableView>("GridView2"); }
 
     Details Shown()
     {
@@ -119,7 +119,7 @@ TEST_F(ServerFilesPageTest, DetailsAreReadFromTheSelectedEntrysFileOnly)
 
     ASSERT_EQ(page.RowCount(), 4);
     EXPECT_EQ(page.RowText(2), "setup.inf");
-    EXPECT_EQ(List()->currentRow(), 0);
+    EXPECT_EQ(List()->currentIndex().row(), 0);
     EXPECT_TRUE(Find<QPushButton>("btnServerFileSetup")->isEnabled());
 
     const Details full{"Self Upgrade", "http://www.example.com/files/", "2026-12-01 10:00:00", "1.01",
@@ -137,7 +137,7 @@ TEST_F(ServerFilesPageTest, DetailsAreReadFromTheSelectedEntrysFileOnly)
         SCOPED_TRACE(step.row);
         QTest::mouseClick(List()->viewport(), Qt::LeftButton, {},
                           List()->visualRect(List()->model()->index(step.row, 0)).center());
-        EXPECT_EQ(List()->currentRow(), step.row);
+        EXPECT_EQ(List()->currentIndex().row(), step.row);
         EXPECT_EQ(Shown(), step.shown);
     }
     EXPECT_TRUE(Errors().empty());
@@ -169,7 +169,7 @@ TEST_F(ServerFilesPageTest, WithoutEntriesNothingIsSelectedAndSetupStaysShut)
     page.OnShow({});
 
     EXPECT_EQ(page.RowCount(), 0);
-    EXPECT_EQ(List()->currentRow(), -1);
+    EXPECT_EQ(List()->currentIndex().row(), -1);
     EXPECT_FALSE(Find<QPushButton>("btnServerFileSetup")->isEnabled());
     EXPECT_EQ(Shown(), kEmpty);
 
@@ -197,7 +197,7 @@ TEST_F(ServerFilesPageTest, SetupOpensTheDialogForTheRowAndShowsWhatItWrote)
 
     EXPECT_TRUE(dialogOpened);
     EXPECT_EQ(nameShown, "b.inf");
-    EXPECT_EQ(List()->currentRow(), 1);
+    EXPECT_EQ(List()->currentIndex().row(), 1);
     EXPECT_EQ(page.focusWidget(), List());
     EXPECT_EQ(Shown(), (Details{"External Setup", "https://secure.example.com/b/", "2026-12-03 09:00:00", "3.1",
                                 "setup.run"}));

@@ -38,7 +38,7 @@ protected:
         entry.VersionDate = "2026-12-15 10:00:00";
         entry.Login = !password.empty();
         entry.Password = ScrambleText(password);
-        list.AppendRow(fileName);
+        list.LoadFrom(window->Client());
     }
 
 

@@ -2,7 +2,7 @@
 // holds them, the Finish rule, and the Server Files page fed by the Agent page's entries.
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTextBlock>
 #include <QTextEdit>
 
@@ -29,7 +29,12 @@ protected:
         entry.URLPrefix = prefix;
         entry.URL = url;
         entry.Port = port;
-        list.AppendRow(name);
+        list.LoadFrom(window->Client());
+    }
+    void Select(int row)
+    {
+        auto* list = Find<QTableView>("GridView2");
+        list->setCurrentIndex(list->model()->index(row, 0));
     }
 
     // The server update of entry `name`, written where the manager keeps it for `exe`.
@@ -205,10 +210,10 @@ TEST_F(ServerPagesTest, TheServerFilesPageListsTheAgentPagesEntries)
     WriteUpdate("t.exe", "t_01.inf", "ftp:", "ftp.example.com/t/", {"t.exe"});
     ClickLink(7);
 
-    auto* list = Find<QTableWidget>("GridView2");
-    ASSERT_EQ(list->rowCount(), 2);
-    EXPECT_EQ(list->item(1, 0)->text(), "t_02.inf");
-    EXPECT_EQ(list->currentRow(), 0);
+    auto* list = Find<QTableView>("GridView2");
+    ASSERT_EQ(list->model()->rowCount(), 2);
+    EXPECT_EQ(list->model()->index(1, 0).data().toString(), "t_02.inf");
+    EXPECT_EQ(list->currentIndex().row(), 0);
     EXPECT_EQ(window->focusWidget(), list);
     EXPECT_TRUE(Find<QPushButton>("btnServerFileSetup")->isEnabled());
     EXPECT_EQ(Find<QLabel>("elFileDir")->text(), "ftp://ftp.example.com/t/");
@@ -218,7 +223,7 @@ TEST_F(ServerPagesTest, TheServerFilesPageListsTheAgentPagesEntries)
     prompter.messageAnswers = {platform::MsgResult::No};
     ClickLink(1);
     ClickLink(7);
-    EXPECT_EQ(list->rowCount(), 0);
+    EXPECT_EQ(list->model()->rowCount(), 0);
     EXPECT_FALSE(Find<QPushButton>("btnServerFileSetup")->isEnabled());
     EXPECT_EQ(Find<QLabel>("elFileDir")->text(), "");
 }
@@ -231,8 +236,8 @@ TEST_F(ServerPagesTest, AnUpdateSetUpInTheDialogShowsOnBothPages)
     AddEntry("myapp_01.inf", "http:", "updates.example.com/myapp/");
     AddEntry("myapp_02.inf", "http:", "updates.example.com/other/");
     ClickLink(7);
-    Find<QTableWidget>("GridView2")->setCurrentCell(1, 0);
-    Find<QTableWidget>("GridView2")->setCurrentCell(0, 0);
+    Select(1);
+    Select(0);
 
     // The user goes through the four pages of the dialog and finishes it.
     std::string nameShown;
@@ -258,14 +263,14 @@ TEST_F(ServerPagesTest, AnUpdateSetUpInTheDialogShowsOnBothPages)
 
     EXPECT_EQ(nameShown, "myapp_01.inf");
     EXPECT_TRUE(std::filesystem::exists(OutputFolder("MyApp.exe") / "myapp_01.inf"));
-    EXPECT_EQ(Find<QTableWidget>("GridView2")->currentRow(), 0);
+    EXPECT_EQ(Find<QTableView>("GridView2")->currentIndex().row(), 0);
     EXPECT_EQ(Find<QLabel>("lblUpdateMethod")->text(), "Self Upgrade");
     EXPECT_EQ(Find<QLabel>("elFileDir")->text(), "http://updates.example.com/myapp/files/");
     EXPECT_EQ(Find<QLabel>("lblVerNum")->text(), "1.01");
     EXPECT_EQ(Find<QPlainTextEdit>("reFileList")->toPlainText(), "MyApp.exe\nreadme.txt");
 
     // The other entry still has nothing, right after the one just written.
-    Find<QTableWidget>("GridView2")->setCurrentCell(1, 0);
+    Select(1);
     EXPECT_EQ(Find<QLabel>("elFileDir")->text(), "");
     EXPECT_EQ(Find<QPlainTextEdit>("reFileList")->toPlainText(), "");
 

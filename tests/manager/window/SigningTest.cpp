@@ -34,7 +34,7 @@ protected:
         entry.FileName = name;
         entry.URLPrefix = prefix;
         entry.URL = url;
-        list.AppendRow(name);
+        list.LoadFrom(window->Client());
     }
 
 
