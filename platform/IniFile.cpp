@@ -169,6 +169,10 @@ bool WriteIniValue(const std::string& path, std::string_view section, std::strin
         emit("[" + std::string(section) + "]");
         emit(entry);
     }
+    // A value written as it already stands changes nothing: the file and its folder are not
+    // rewritten and synced for it.
+    if (out == text)
+        return true;
     return WriteFileAtomically(path, out, error);
 }
 

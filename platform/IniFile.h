@@ -16,7 +16,8 @@ std::string ReadIniValue(const std::string& path, std::string_view section, std:
 
 // Sets `key` in `section` to `value`: an existing line is replaced in place, a new key goes after
 // the last entry of its section, a new section is added at the end of the file. A missing file is
-// created. New lines end like the file's lines ("\r\n" in a new file).
+// created. New lines end like the file's lines ("\r\n" in a new file). A value that is already
+// there as given leaves the file untouched (not rewritten).
 // Returns false and describes the failure in `error` (when given): the file cannot be read or
 // written, or a name or value cannot be stored as it would read back (an empty key, a key that
 // begins with "[" or holds "=", a section with "]", a line break anywhere, a value longer than
