@@ -132,7 +132,10 @@ TransferRequest UpdateJob::UpdateFileRequest(const TServerFile& file, const std:
 TransferResult UpdateJob::Download(const TransferRequest& request, const std::string& target)
 {
     TransferWatch watch(*this);
-    return InetDownloadFile(request, target, watch);
+    BeginProgress();
+    const TransferResult result = InetDownloadFile(request, target, watch);
+    EndProgress();
+    return result;
 }
 
 bool UpdateJob::Copy(const TServerFile& file, const std::string& source, const std::string& target)
@@ -142,8 +145,10 @@ bool UpdateJob::Copy(const TServerFile& file, const std::string& source, const s
     const std::uint64_t expected = held.expectedSize > 0 ? static_cast<std::uint64_t>(held.expectedSize) : 0;
     const std::uint64_t limit = expected != 0 ? expected : held.sizeLimit;
     CopyWatch watch(*this);
+    BeginProgress();
     const std::uint64_t copied =
         CopyFileWithProgress(source, target, watch, copyCancel_, component_.WarnOnCancel(), limit);
+    EndProgress();
     if (copyCancel_.Requested())
         return false;
     if (const std::string wrong = CopyTooLarge(copied, expected, limit); !wrong.empty()) {
