@@ -101,6 +101,8 @@ TransferRequest UpdateJob::ServerInfoRequest(const std::string& url) const
     if (component_.TransferBufferSize() > 0)
         request.blockSize = static_cast<std::size_t>(component_.TransferBufferSize());
     request.timeout = component_.Limits().checkTimeout;
+    // The check's copy is read once and deleted when the check ends: a crash loses nothing.
+    request.durable = false;
     request.lowSpeedLimit = component_.Limits().lowSpeedLimit;
     request.lowSpeedTime = component_.Limits().lowSpeedTime;
     return request;
@@ -116,6 +118,7 @@ TransferRequest UpdateJob::UpdateFileRequest(const TServerFile& file, const std:
     request.password = ScrambleText(server_->Password);
     request.port = server_->Port;
     request.timeout = component_.Limits().fileTimeout;
+    request.durable = true;  // the updater takes it over by a hard link
     // Only a size above 0 is a size: the file setup dialog stores -1 for a file it could not read.
     request.expectedSize = file.FileSize > 0 ? file.FileSize : 0;
     request.sizeLimit = 0;
