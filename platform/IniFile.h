@@ -2,6 +2,7 @@
 // Key-by-key access to INI texts (the project file): "[Section]" lines and "Key=Value" lines.
 // Section and key names match without regard to case. Writing changes or adds one line and keeps
 // every other line of the file as it was; the file is replaced whole and atomically.
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,5 +25,14 @@ std::string ReadIniValue(const std::string& path, std::string_view section, std:
 // 2047 characters). The file is then unchanged.
 bool WriteIniValue(const std::string& path, std::string_view section, std::string_view key,
                    std::string_view value, std::string* error = nullptr);
+
+// Several keys of one section set as WriteIniValue sets one, in order, with one replacement of
+// the file: all of them or, when one cannot be stored, none.
+struct IniEntry {
+    std::string_view key;
+    std::string_view value;
+};
+bool WriteIniValues(const std::string& path, std::string_view section, std::span<const IniEntry> entries,
+                    std::string* error = nullptr);
 
 }  // namespace vellum::platform
