@@ -48,8 +48,12 @@ public:
     {
         job_.ShowProgress(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total), start);
     }
-    // The host's window stays alive while a server is slow to answer.
-    void Waiting() override { job_.ProcessEvents(); }
+    // The host's window stays alive while a server is slow to answer, and shows what came so far.
+    void Waiting() override
+    {
+        job_.ShowHeldProgress();
+        job_.ProcessEvents();
+    }
     bool CancelRequested() override { return job_.transferCancel_.Requested(); }
     void CancelWithdrawn() override { job_.transferCancel_.Clear(); }
     const EngineLog& Log() const override { return job_.log_; }

@@ -337,13 +337,21 @@ void UpdateJob::BeginProgress()
     progressShownAt_.reset();
 }
 
+void UpdateJob::ShowHeldProgress()
+{
+    if (progressShown_)
+        return;
+    progressShownAt_ = std::chrono::steady_clock::now();
+    progressShown_ = true;
+    if (view_)
+        view_->ShowProgress(progress_.done, progress_.total, progress_.start);
+}
+
 void UpdateJob::EndProgress()
 {
     if (progressShown_)
         return;
-    progressShown_ = true;
-    if (view_)
-        view_->ShowProgress(progress_.done, progress_.total, progress_.start);
+    ShowHeldProgress();
     ProcessEvents();
 }
 

@@ -166,6 +166,8 @@ private:
     // it: the last count is shown when it was held back.
     void BeginProgress();
     void EndProgress();
+    // The count held back, if any, on the view (while a transfer waits for the network).
+    void ShowHeldProgress();
     void ShowFileStart(const std::string& source);
     void ShowJob();
     void HideJob();

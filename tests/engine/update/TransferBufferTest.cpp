@@ -104,5 +104,55 @@ TEST(TransferBufferTest, ProgressReachesTheViewAtAHumanRate)
     EXPECT_TRUE(std::is_sorted(passes.begin(), passes.end()));
 }
 
+// A view that stops the transfer once it shows `stopAt` bytes.
+class StoppingView : public RecordingView {
+public:
+    StoppingView(std::vector<std::int64_t>& passes, UpdateJob& job, std::int64_t stopAt)
+        : RecordingView(passes), job_(job), stopAt_(stopAt)
+    {
+    }
+    void ShowProgress(std::int64_t done, std::int64_t total, std::uint64_t start) override
+    {
+        RecordingView::ShowProgress(done, total, start);
+        if (done == stopAt_)
+            job_.RequestCancel();
+    }
+
+private:
+    UpdateJob& job_;
+    std::int64_t stopAt_;
+};
+
+// What came before a server stops sending reaches the view while the transfer waits, not only
+// when it ends: here the view stops it on seeing the last byte, long before its deadline.
+TEST(TransferBufferTest, ACountHeldBackIsShownWhileTheTransferWaits)
+{
+    App();
+    TestServers& servers = SharedServers();
+    constexpr std::int64_t kSent = 200 * 1024;  // whole read passes: a part of one waits for the rest
+    std::vector<std::int64_t> passes;
+    TtqVellum engine;
+    engine.SetSchedule(TvlSchedule::schNone);
+    engine.SetRunMode(TvlRunMode::rmSilent);
+    engine.SetShowMessages(0);
+    engine.SetWarnOnCancel(false);
+    engine.SetViewFactory([&](UpdateJob& job) { return std::make_unique<StoppingView>(passes, job, kSent); });
+    engine.SetURLProtocol(TvlProtocol::pHTTP);
+    engine.SetPort(servers.OddPort());
+    engine.SetURLPath("127.0.0.1/stall");
+    engine.SetURLFile(std::to_string(kSent));
+    engine.SetTransferBufferSize(1024);
+    TransferLimits limits;
+    limits.checkTimeout = 30;
+    engine.SetLimits(limits);
+    const auto start = std::chrono::steady_clock::now();
+    engine.CheckForUpdate(false);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_NE(engine.Job().LastCheck().outcome, UpdateJob::CheckOutcome::NoUpdate);
+    ASSERT_FALSE(passes.empty());
+    EXPECT_EQ(passes.back(), kSent);
+    EXPECT_LT(elapsed, std::chrono::seconds(15)) << "the transfer ran to its deadline: the view never saw the bytes";
+}
+
 }  // namespace
 }  // namespace vellum::test
