@@ -114,11 +114,11 @@ bool UpdateJob::FetchServerInformation(const std::string& target)
         }
     }
     const std::string url = TrimText(component_.ProtocolPrefix() + component_.URLPath() + urlFile);
-    if (!InetIsConnected(url)) {
+    const TransferResult fetched = Download(ServerInfoRequest(url), target);
+    if (fetched.offline) {
         Log("Error: no Internet connection.");
         return false;
     }
-    const TransferResult fetched = Download(ServerInfoRequest(url), target);
     lastCheck_.replyCode = fetched.replyCode;
     lastCheck_.retryAfterSeconds = fetched.retryAfterSeconds;
     if (!fetched.ok)

@@ -79,11 +79,11 @@ void WriteRegistryState(TtqVellum& component, UpdateView* sender, std::string da
     if (!component.UseRegistry())
         return;
     const std::string key = EngineRegistryKeyOf(component);
-    // Failures are ignored: what was written before a failure stays written.
-    if (platform::WriteSetting(key, "InstallDate", component.VersionDate()) &&
-        platform::WriteSetting(key, "InstallVersion", component.VersionNumber()) &&
-        platform::WriteSetting(key, "CheckedDate", date))
-        platform::WriteSetting(key, "CheckedVersion", number);
+    // In one write, all or nothing; a failure is ignored.
+    platform::WriteSettings(key, {{"InstallDate", component.VersionDate()},
+                                  {"InstallVersion", component.VersionNumber()},
+                                  {"CheckedDate", date},
+                                  {"CheckedVersion", number}});
 }
 
 }  // namespace vellum

@@ -35,13 +35,13 @@ Remembered Read(const TtqVellum& component)
 
 void Write(const TtqVellum& component, const Remembered& r)
 {
-    const std::string key = EngineRegistryKeyOf(component);
-    platform::WriteSetting(key, "FailedVersion", r.version);
-    platform::WriteSetting(key, "FailedDate", r.date);
-    platform::WriteSetting(key, "FailedTries", r.tries > 0 ? std::to_string(r.tries) : std::string());
-    platform::WriteSetting(key, "RetryInstallAfter",
-                           r.retryAfter.isValid() ? r.retryAfter.toUTC().toString(Qt::ISODate).toStdString()
-                                                  : std::string());
+    const std::string tries = r.tries > 0 ? std::to_string(r.tries) : std::string();
+    const std::string retryAfter =
+        r.retryAfter.isValid() ? r.retryAfter.toUTC().toString(Qt::ISODate).toStdString() : std::string();
+    platform::WriteSettings(EngineRegistryKeyOf(component), {{"FailedVersion", r.version},
+                                                             {"FailedDate", r.date},
+                                                             {"FailedTries", tries},
+                                                             {"RetryInstallAfter", retryAfter}});
 }
 
 bool SameVersion(const Remembered& r, const std::string& number, const std::string& date)

@@ -615,7 +615,8 @@ bool Receive(Transfer& t, const std::string& target)
         t.Log(WrongSize(expected, std::to_string(done)));
         return false;
     }
-    file.Sync();
+    if (s.durable)
+        file.Sync();
     return true;
 }
 
@@ -628,8 +629,11 @@ TransferResult InetDownloadFile(const TransferRequest& request, const std::strin
         RefuseControl(refused, *unsafe);
         return refused.last;
     }
-    if (!InetIsConnected(request.url))
-        return {};
+    if (!InetIsConnected(request.url)) {
+        TransferResult offline;
+        offline.offline = true;
+        return offline;
+    }
     struct Running {
         TransferObserver& observer;
         explicit Running(TransferObserver& o) : observer(o) { observer.Running(true); }

@@ -48,8 +48,12 @@ public:
     {
         job_.ShowProgress(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total), start);
     }
-    // The host's window stays alive while a server is slow to answer.
-    void Waiting() override { job_.ProcessEvents(); }
+    // The host's window stays alive while a server is slow to answer, and shows what came so far.
+    void Waiting() override
+    {
+        job_.ShowHeldProgress();
+        job_.ProcessEvents();
+    }
     bool CancelRequested() override { return job_.transferCancel_.Requested(); }
     void CancelWithdrawn() override { job_.transferCancel_.Clear(); }
     const EngineLog& Log() const override { return job_.log_; }
@@ -101,6 +105,8 @@ TransferRequest UpdateJob::ServerInfoRequest(const std::string& url) const
     if (component_.TransferBufferSize() > 0)
         request.blockSize = static_cast<std::size_t>(component_.TransferBufferSize());
     request.timeout = component_.Limits().checkTimeout;
+    // The check's copy is read once and deleted when the check ends: a crash loses nothing.
+    request.durable = false;
     request.lowSpeedLimit = component_.Limits().lowSpeedLimit;
     request.lowSpeedTime = component_.Limits().lowSpeedTime;
     return request;
@@ -116,6 +122,7 @@ TransferRequest UpdateJob::UpdateFileRequest(const TServerFile& file, const std:
     request.password = ScrambleText(server_->Password);
     request.port = server_->Port;
     request.timeout = component_.Limits().fileTimeout;
+    request.durable = true;  // the updater takes it over by a hard link
     // Only a size above 0 is a size: the file setup dialog stores -1 for a file it could not read.
     request.expectedSize = file.FileSize > 0 ? file.FileSize : 0;
     request.sizeLimit = 0;
@@ -132,7 +139,10 @@ TransferRequest UpdateJob::UpdateFileRequest(const TServerFile& file, const std:
 TransferResult UpdateJob::Download(const TransferRequest& request, const std::string& target)
 {
     TransferWatch watch(*this);
-    return InetDownloadFile(request, target, watch);
+    BeginProgress();
+    const TransferResult result = InetDownloadFile(request, target, watch);
+    EndProgress();
+    return result;
 }
 
 bool UpdateJob::Copy(const TServerFile& file, const std::string& source, const std::string& target)
@@ -142,8 +152,10 @@ bool UpdateJob::Copy(const TServerFile& file, const std::string& source, const s
     const std::uint64_t expected = held.expectedSize > 0 ? static_cast<std::uint64_t>(held.expectedSize) : 0;
     const std::uint64_t limit = expected != 0 ? expected : held.sizeLimit;
     CopyWatch watch(*this);
+    BeginProgress();
     const std::uint64_t copied =
         CopyFileWithProgress(source, target, watch, copyCancel_, component_.WarnOnCancel(), limit);
+    EndProgress();
     if (copyCancel_.Requested())
         return false;
     if (const std::string wrong = CopyTooLarge(copied, expected, limit); !wrong.empty()) {

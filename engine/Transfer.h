@@ -62,6 +62,9 @@ struct TransferRequest {
     std::int32_t expectedSize = 0;  // 0 = ask the server
     std::uint64_t sizeLimit = 0;    // the most bytes of a file of unknown size; 0: no limit
     std::size_t blockSize = 12288;  // bytes per read pass
+    // Synced to disk before the transfer counts as done: a file something is later built on (an
+    // update file the updater takes over). Off for a copy that is read once and deleted.
+    bool durable = true;
 
     std::string caFile;  // a PEM file of trusted certificates instead of the system's (tests)
     long connectTimeout = 60;  // seconds allowed to reach the server
@@ -136,8 +139,9 @@ private:
 };
 
 struct TransferResult {
-    bool ok = false;            // the whole file is in the target, of the expected size, on disk
+    bool ok = false;            // the whole file is in the target, of the expected size (on disk when durable)
     bool cancelled = false;     // the user stopped it
+    bool offline = false;       // the host cannot be reached at all (InetIsConnected): nothing was sent
     long libraryCode = 0;       // the transfer library's code of the step that failed (0: none)
     long replyCode = 0;         // the server's last reply code
     std::string replyLine;      // and its text, without the line end
@@ -150,7 +154,7 @@ struct TransferResult {
 // Fetches request.url into `target` (created afresh, never through a link planted at its path;
 // its folder is created when missing), one block of request.blockSize bytes per pass. `ok` when
 // the whole file was received, is of the expected size when the request gives one (else within
-// its size limit) and is on disk. A failed transfer leaves no file at `target`. Failures are
+// its size limit) and, for a durable request, is on disk. A failed transfer leaves no file at `target`. Failures are
 // logged and, as the message switches say, told through the observer. A request with a control
 // character in a text that reaches the server (URL, logins, proxy) is never sent: it fails at
 // once, with the reason in errorText and the log. The server's answers

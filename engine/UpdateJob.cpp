@@ -33,6 +33,9 @@ namespace {
 
 constexpr int kFirstTickInterval = 250;
 constexpr int kScheduleTickInterval = 60000;
+// Progress is shown about ten times a second: often enough to look smooth and to answer the
+// Cancel button at once, seldom enough to cost nothing next to the transfer.
+constexpr std::chrono::milliseconds kProgressInterval{100};
 
 void RemoveIfPresent(const std::string& path)
 {
@@ -312,8 +315,43 @@ void UpdateJob::HideJob()
 void UpdateJob::ShowProgress(std::int64_t done, std::int64_t total, std::uint64_t start)
 {
     lastDone_ = static_cast<std::uint64_t>(std::max<std::int64_t>(done, 0));
+    if (progressShown_ && progressShownAt_ && progress_.done == done && progress_.total == total)
+        return;  // the view shows it already
+    const bool whole = total > 0 && done >= total;
+    progress_ = {done, total, start};
+    progressShown_ = false;
+    const auto now = std::chrono::steady_clock::now();
+    if (!whole && progressShownAt_ && now - *progressShownAt_ < kProgressInterval)
+        return;
+    progressShownAt_ = now;
+    progressShown_ = true;
     if (view_)
         view_->ShowProgress(done, total, start);
+    ProcessEvents();
+}
+
+void UpdateJob::BeginProgress()
+{
+    progress_ = {};
+    progressShown_ = true;
+    progressShownAt_.reset();
+}
+
+void UpdateJob::ShowHeldProgress()
+{
+    if (progressShown_)
+        return;
+    progressShownAt_ = std::chrono::steady_clock::now();
+    progressShown_ = true;
+    if (view_)
+        view_->ShowProgress(progress_.done, progress_.total, progress_.start);
+}
+
+void UpdateJob::EndProgress()
+{
+    if (progressShown_)
+        return;
+    ShowHeldProgress();
     ProcessEvents();
 }
 

@@ -7,6 +7,7 @@
 // Everything runs on the thread of the component: transfers and copies report after every block,
 // the job shows it on its view (when there is one) and processes pending events, so a Cancel
 // button works; flags refuse re-entry. Questions go through the prompter (platform/Prompter.h).
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -157,7 +158,16 @@ private:
     // downloads deleted). The step is chosen by the protocol: a transfer, or a copy for file:.
     bool TransferFile(const TServerFile& file, const std::string& source, const std::string& target);
     bool CopyFile(const TServerFile& file, const std::string& source, const std::string& target);
+    // Progress of the running transfer or copy, called once per block: the bytes are counted
+    // every time, the view is updated and events are processed about ten times a second, and
+    // always for the first block and for the whole size.
     void ShowProgress(std::int64_t done, std::int64_t total, std::uint64_t start);
+    // Starts the progress of a new transfer or copy (its first block is shown at once), and ends
+    // it: the last count is shown when it was held back.
+    void BeginProgress();
+    void EndProgress();
+    // The count held back, if any, on the view (while a transfer waits for the network).
+    void ShowHeldProgress();
     void ShowFileStart(const std::string& source);
     void ShowJob();
     void HideJob();
@@ -221,6 +231,14 @@ private:
     CheckReport lastCheck_;
     InstallReadBack readBack_;
     std::uint64_t lastDone_ = 0;  // bytes of the last transfer or copy so far
+    // The progress last reported and whether the view has it; when the view was last updated.
+    struct Progress {
+        std::int64_t done = 0;
+        std::int64_t total = 0;
+        std::uint64_t start = 0;
+    } progress_;
+    bool progressShown_ = true;
+    std::optional<std::chrono::steady_clock::time_point> progressShownAt_;
     std::string launchLine_;      // the log line of a hand-over, written once the updater runs
     bool tickBusy_ = false;
     bool checkInProgress_ = false;

@@ -98,33 +98,28 @@ std::string ReadIniValue(const std::string& path, std::string_view section, std:
     return std::string(def);
 }
 
-bool WriteIniValue(const std::string& path, std::string_view section, std::string_view key,
-                   std::string_view value, std::string* error)
-{
-    section = TrimView(section);
-    key = TrimView(key);
-    auto refuse = [&](const char* why) {
-        if (error)
-            *error = std::string("Cannot write \"") + path + "\": " + why;
-        return false;
-    };
-    // Whatever is written must read back as it was: a key line that begins with "[" reads as a
-    // section heading (or as nothing), and a reader takes in only kMaxValue characters.
-    if (key.empty() || key.front() == '[' || key.find('=') != std::string_view::npos || HasLineBreak(key))
-        return refuse("invalid key name");
-    if (section.find(']') != std::string_view::npos || HasLineBreak(section))
-        return refuse("invalid section name");
-    if (HasLineBreak(value))
-        return refuse("a value cannot hold a line break");
-    if (value.size() > kMaxValue)
-        return refuse("a value cannot be longer than 2047 characters");
+namespace {
 
-    std::string text;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 || errno != ENOENT) {
-        if (!ReadWholeFile(path, text, error))
-            return false;
-    }
+// Why `key` = `value` in `section` cannot be stored so that it reads back as it was; null when it
+// can. A key line that begins with "[" reads as a section heading (or as nothing), and a reader
+// takes in only kMaxValue characters.
+const char* Unstorable(std::string_view section, std::string_view key, std::string_view value)
+{
+    if (key.empty() || key.front() == '[' || key.find('=') != std::string_view::npos || HasLineBreak(key))
+        return "invalid key name";
+    if (section.find(']') != std::string_view::npos || HasLineBreak(section))
+        return "invalid section name";
+    if (HasLineBreak(value))
+        return "a value cannot hold a line break";
+    if (value.size() > kMaxValue)
+        return "a value cannot be longer than 2047 characters";
+    return nullptr;
+}
+
+// `text` with `key` in `section` set to `value` (both trimmed and checked already).
+std::string WithValue(const std::string& text, std::string_view section, std::string_view key,
+                      std::string_view value)
+{
     std::string eol;
     std::vector<std::string_view> lines = SplitLines(text, eol);
     if (eol.empty())
@@ -169,6 +164,43 @@ bool WriteIniValue(const std::string& path, std::string_view section, std::strin
         emit("[" + std::string(section) + "]");
         emit(entry);
     }
+    return out;
+}
+
+}  // namespace
+
+bool WriteIniValue(const std::string& path, std::string_view section, std::string_view key,
+                   std::string_view value, std::string* error)
+{
+    const IniEntry entry{key, value};
+    return WriteIniValues(path, section, std::span<const IniEntry>(&entry, 1), error);
+}
+
+bool WriteIniValues(const std::string& path, std::string_view section, std::span<const IniEntry> entries,
+                    std::string* error)
+{
+    section = TrimView(section);
+    for (const IniEntry& entry : entries) {
+        if (const char* why = Unstorable(section, TrimView(entry.key), entry.value)) {
+            if (error)
+                *error = std::string("Cannot write \"") + path + "\": " + why;
+            return false;
+        }
+    }
+
+    std::string text;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 || errno != ENOENT) {
+        if (!ReadWholeFile(path, text, error))
+            return false;
+    }
+    std::string out = text;
+    for (const IniEntry& entry : entries)
+        out = WithValue(out, section, TrimView(entry.key), entry.value);
+    // Values written as they already stand change nothing: the file and its folder are not
+    // rewritten and synced for them.
+    if (out == text)
+        return true;
     return WriteFileAtomically(path, out, error);
 }
 

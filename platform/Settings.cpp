@@ -4,6 +4,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 
@@ -70,12 +72,24 @@ std::string ReadSetting(std::string_view key, std::string_view name)
 
 bool WriteSetting(std::string_view key, std::string_view name, std::string_view value, std::string* error)
 {
+    return WriteSettings(key, {{name, value}}, error);
+}
+
+bool WriteSettings(std::string_view key, std::initializer_list<SettingValue> values, std::string* error)
+{
+    std::vector<std::string> encoded;
+    encoded.reserve(values.size());
+    std::vector<IniEntry> entries;
+    for (const auto& [name, value] : values) {
+        encoded.push_back(Encode(value));
+        entries.push_back({name, encoded.back()});
+    }
     CreateDirectoryPath(ConfigDir());
     // Two programs writing at once must not undo each other's value: one writer at a time.
     int lock = ::open((ConfigDir() + "registry.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lock >= 0)
         ::flock(lock, LOCK_EX);
-    bool ok = WriteIniValue(SettingsFilePath(), NormalizeKey(key), name, Encode(value), error);
+    bool ok = WriteIniValues(SettingsFilePath(), NormalizeKey(key), entries, error);
     if (lock >= 0)
         ::close(lock);
     return ok;

@@ -5,8 +5,10 @@
 // names match without regard to case, as in the registry. Leading, trailing and doubled "\" in a
 // key do not count, and a key that does not start with its root ("HKEY_...") is below
 // HKEY_LOCAL_MACHINE: "SOFTWARE\Tamsquill\Vellum\" is the key above.
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vellum::platform {
 
@@ -23,5 +25,11 @@ std::string ReadSetting(std::string_view key, std::string_view name);
 // empty, begins with "[" or holds "=".
 bool WriteSetting(std::string_view key, std::string_view name, std::string_view value,
                   std::string* error = nullptr);
+
+// Several values of one key stored as WriteSetting stores one, with one replacement of the file:
+// all of them or, when one does not fit, none. Values that are stored already as given leave
+// the file untouched.
+using SettingValue = std::pair<std::string_view, std::string_view>;  // name, value
+bool WriteSettings(std::string_view key, std::initializer_list<SettingValue> values, std::string* error = nullptr);
 
 }  // namespace vellum::platform

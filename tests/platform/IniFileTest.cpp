@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "platform/IniFile.h"
@@ -106,6 +108,41 @@ TEST(IniFile, NewFileAndLineEndsOfTheFile)
     WriteFile(unix, "[A]\nx=1");  // no line end at the end
     ASSERT_TRUE(WriteIniValue(unix, "A", "y", "2"));
     EXPECT_EQ(ReadFile(unix), "[A]\nx=1\ny=2\n");
+}
+
+// Every write replaces the file by a new one, so the inode shows whether it was written at all.
+TEST(IniFile, AValueWrittenAsItStandsLeavesTheFileAlone)
+{
+    TempFolder dir;
+    const std::string path = dir.file("p.dat");
+    WriteFile(path, "[A]\r\nx=1\r\n[B]\r\nx=\"2\"\r\n");
+    auto inode = [&] {
+        struct stat st {};
+        EXPECT_EQ(::stat(path.c_str(), &st), 0);
+        return st.st_ino;
+    };
+    const auto before = inode();
+    ASSERT_TRUE(WriteIniValue(path, "A", "x", "1"));
+    ASSERT_TRUE(WriteIniValue(path, "b", "x", "\"2\""));  // sections match without regard to case
+    EXPECT_EQ(inode(), before);
+
+    // Anything else is written: a changed value, a new key, the same value stored differently.
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* after;
+    } cases[] = {
+        {"A", "x", "3", "[A]\r\nx=3\r\n[B]\r\nx=\"2\"\r\n"},
+        {"A", "y", "3", "[A]\r\nx=3\r\ny=3\r\n[B]\r\nx=\"2\"\r\n"},
+        {"B", "x", "2", "[A]\r\nx=3\r\ny=3\r\n[B]\r\nx=2\r\n"},
+    };
+    for (const Case& c : cases) {
+        const auto old = inode();
+        ASSERT_TRUE(WriteIniValue(path, c.section, c.key, c.value)) << c.key << "=" << c.value;
+        EXPECT_NE(inode(), old) << c.key << "=" << c.value;
+        EXPECT_EQ(ReadFile(path), c.after);
+    }
 }
 
 TEST(IniFile, RefusesWhatItCannotStoreAndLeavesTheFile)

@@ -61,6 +61,19 @@ TEST(Settings, WhatWouldNotReadBackIsRefusedAndTheOldValueKept)
     }
 }
 
+TEST(Settings, SeveralValuesAreStoredTogetherOrNotAtAll)
+{
+    std::string error;
+    ASSERT_TRUE(WriteSettings(kKey, {{"First", "1"}, {"Second", "two\r\nlines"}}, &error)) << error;
+    EXPECT_EQ(ReadSetting(kKey, "First"), "1");
+    EXPECT_EQ(ReadSetting(kKey, "Second"), "two\r\nlines");
+
+    EXPECT_FALSE(WriteSettings(kKey, {{"First", "changed"}, {"Second", std::string(2046, 'x')}}, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(ReadSetting(kKey, "First"), "1") << "nothing of a refused write is stored";
+    EXPECT_EQ(ReadSetting(kKey, "Second"), "two\r\nlines");
+}
+
 TEST(Settings, KeysAndNamesMatchAsInTheRegistry)
 {
     ASSERT_TRUE(WriteSetting("SOFTWARE\\Tamsquill\\Vellum\\", "InstallVersion", "1.2"));

@@ -1,6 +1,10 @@
 // The component's TransferBufferSize sets the bytes of each read pass of its transfers, as its
-// view sees them; 0 leaves the transfer layer's own.
+// view sees them; 0 leaves the transfer layer's own. The view is told at a human rate, however
+// small the passes.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include "EngineFixture.h"
 #include "platform/ModelFile.h"
@@ -58,6 +62,96 @@ TEST(TransferBufferTest, BytesPerReadPass)
         EXPECT_EQ(passes.front(), block);
         EXPECT_EQ(passes.back(), size);
     }
+}
+
+// A transfer of thousands of read passes reaches the view about ten times a second: at its first
+// pass, at most once per 100 ms after it, and with the whole size at its end.
+TEST(TransferBufferTest, ProgressReachesTheViewAtAHumanRate)
+{
+    App();
+    TestServers& servers = SharedServers();
+    TvlServer server;
+    server.VersionNumber = "1.00.00";
+    server.UpgradeMsg = std::string(2'000'000, 'm');
+    TempFolder folder;
+    platform::SaveModelFile(folder.file("many.inf"), server);
+    const std::string bytes = ReadFile(folder.file("many.inf"));
+    servers.PutFile("buffer/many.inf", bytes);
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    constexpr int kBlock = 1024;
+
+    std::vector<std::int64_t> passes;
+    TtqVellum engine;
+    engine.SetSchedule(TvlSchedule::schNone);
+    engine.SetRunMode(TvlRunMode::rmSilent);
+    engine.SetShowMessages(0);
+    engine.SetViewFactory([&](UpdateJob&) { return std::make_unique<RecordingView>(passes); });
+    engine.SetURLProtocol(TvlProtocol::pHTTP);
+    engine.SetPort(servers.HttpPort());
+    engine.SetURLPath("127.0.0.1/buffer");
+    engine.SetURLFile("many.inf");
+    engine.SetTransferBufferSize(kBlock);
+    const auto start = std::chrono::steady_clock::now();
+    engine.CheckForUpdate(false);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(engine.Job().LastCheck().outcome, UpdateJob::CheckOutcome::NoUpdate);
+    ASSERT_FALSE(passes.empty());
+    EXPECT_LE(passes.size(), static_cast<std::size_t>(3 + elapsed / 100))
+        << size / kBlock << " passes in " << elapsed << " ms";
+    EXPECT_EQ(passes.front(), kBlock);
+    EXPECT_EQ(passes.back(), size);
+    EXPECT_TRUE(std::is_sorted(passes.begin(), passes.end()));
+}
+
+// A view that stops the transfer once it shows `stopAt` bytes.
+class StoppingView : public RecordingView {
+public:
+    StoppingView(std::vector<std::int64_t>& passes, UpdateJob& job, std::int64_t stopAt)
+        : RecordingView(passes), job_(job), stopAt_(stopAt)
+    {
+    }
+    void ShowProgress(std::int64_t done, std::int64_t total, std::uint64_t start) override
+    {
+        RecordingView::ShowProgress(done, total, start);
+        if (done == stopAt_)
+            job_.RequestCancel();
+    }
+
+private:
+    UpdateJob& job_;
+    std::int64_t stopAt_;
+};
+
+// What came before a server stops sending reaches the view while the transfer waits, not only
+// when it ends: here the view stops it on seeing the last byte, long before its deadline.
+TEST(TransferBufferTest, ACountHeldBackIsShownWhileTheTransferWaits)
+{
+    App();
+    TestServers& servers = SharedServers();
+    constexpr std::int64_t kSent = 200 * 1024;  // whole read passes: a part of one waits for the rest
+    std::vector<std::int64_t> passes;
+    TtqVellum engine;
+    engine.SetSchedule(TvlSchedule::schNone);
+    engine.SetRunMode(TvlRunMode::rmSilent);
+    engine.SetShowMessages(0);
+    engine.SetWarnOnCancel(false);
+    engine.SetViewFactory([&](UpdateJob& job) { return std::make_unique<StoppingView>(passes, job, kSent); });
+    engine.SetURLProtocol(TvlProtocol::pHTTP);
+    engine.SetPort(servers.OddPort());
+    engine.SetURLPath("127.0.0.1/stall");
+    engine.SetURLFile(std::to_string(kSent));
+    engine.SetTransferBufferSize(1024);
+    TransferLimits limits;
+    limits.checkTimeout = 30;
+    engine.SetLimits(limits);
+    const auto start = std::chrono::steady_clock::now();
+    engine.CheckForUpdate(false);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_NE(engine.Job().LastCheck().outcome, UpdateJob::CheckOutcome::NoUpdate);
+    ASSERT_FALSE(passes.empty());
+    EXPECT_EQ(passes.back(), kSent);
+    EXPECT_LT(elapsed, std::chrono::seconds(15)) << "the transfer ran to its deadline: the view never saw the bytes";
 }
 
 }  // namespace
