@@ -15,7 +15,7 @@
 #include "AgentLock.h"
 #include "AgentState.h"
 #include "AgentWindows.h"
-#include "CommandLine.h"
+#include "AgentCommandLine.h"
 #include "ProductLaunch.h"
 #include "StartFirst.h"
 #include "StatusReport.h"
