@@ -18,7 +18,7 @@
 #include "model/Text.h"
 #include "model/TvlServer.h"
 #include "platform/AtomicFile.h"
-#include "platform/ModelFile.h"
+#include "platform/SaveModelFile.h"
 #include "platform/Prompter.h"
 #include "sign/Keys.h"
 #include "sign/UpdateFolder.h"

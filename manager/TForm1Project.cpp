@@ -23,7 +23,7 @@
 #include "model/Errors.h"
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
-#include "platform/ModelFile.h"
+#include "platform/SaveModelFile.h"
 #include "platform/Prompter.h"
 #include "sign/Keys.h"
 #include "sign/UpdateFolder.h"

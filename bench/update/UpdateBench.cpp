@@ -24,7 +24,7 @@
 #include "model/TvlServer.h"
 #include "platform/AtomicFile.h"
 #include "platform/Folders.h"
-#include "platform/ModelFile.h"
+#include "platform/SaveModelFile.h"
 #include "platform/Process.h"
 #include "platform/Settings.h"
 #include "servers/TestServers.h"

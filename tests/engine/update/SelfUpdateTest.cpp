@@ -18,7 +18,7 @@
 #include "model/Scramble.h"
 #include "model/TvlServer.h"
 #include "platform/Folders.h"
-#include "platform/ModelFile.h"
+#include "platform/SaveModelFile.h"
 #include "platform/Process.h"
 #include "platform/Settings.h"
 #include "servers/ChildProcess.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
-#include "platform/ModelFile.h"
+#include "platform/SaveModelFile.h"
 #include "servers/TestServers.h"
 
 namespace vellum::test {
