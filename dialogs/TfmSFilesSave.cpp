@@ -18,8 +18,8 @@
 #include "model/Text.h"
 #include "model/TvlServer.h"
 #include "platform/AtomicFile.h"
-#include "platform/SaveModelFile.h"
 #include "platform/Prompter.h"
+#include "platform/SaveModelFile.h"
 #include "sign/Keys.h"
 #include "sign/UpdateFolder.h"
 

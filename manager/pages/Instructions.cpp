@@ -1,6 +1,7 @@
 #include "manager/pages/Instructions.h"
 
 #include "engine/InetUrl.h"
+#include "model/Protocol.h"
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
 
@@ -48,7 +49,7 @@ private:
 // the entry gives when that is not the protocol's own, or the instruction would name another place.
 std::string ClientLocation(const TInfoFile& entry)
 {
-    if (entry.URLPrefix == "file:")
+    if (IsFileProtocol(entry.URLPrefix))
         return entry.URLPrefix + entry.URL;
     return LocationWithPort(entry.URLPrefix + "//" + entry.URL, entry.Port);
 }

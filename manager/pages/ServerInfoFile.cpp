@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "engine/InetUrl.h"
+#include "model/Protocol.h"
 #include "model/TvlServer.h"
 
 namespace vellum::manager {
@@ -42,7 +43,7 @@ std::string UpdateMethodText(vellum::TvlUpgradeMethod method)
 
 std::string ServerLocation(const vellum::TvlServer& server)
 {
-    if (server.Protocol == "file:")
+    if (IsFileProtocol(server.Protocol))
         return server.FilePath;
     return LocationWithPort(server.Protocol + "//" + server.FilePath, server.Port);
 }

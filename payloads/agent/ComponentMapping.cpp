@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/TtqVellum.h"
-#include "model/Text.h"
 #include "model/TvlClient.h"
 
 namespace vellum::agent {
@@ -12,24 +11,6 @@ namespace {
 constexpr int kLargestBlock = 1024 * 1024;
 
 }  // namespace
-
-std::optional<TvlProtocol> ProtocolOfPrefix(const std::string& prefix)
-{
-    std::string name = LowerText(TrimText(prefix));
-    if (name.ends_with("//"))
-        name.resize(name.size() - 2);
-    if (name.ends_with(':'))
-        name.pop_back();
-    if (name == "http")
-        return TvlProtocol::pHTTP;
-    if (name == "https")
-        return TvlProtocol::pHTTPS;
-    if (name == "ftp")
-        return TvlProtocol::pFTP;
-    if (name == "file")
-        return TvlProtocol::pFILE;
-    return std::nullopt;
-}
 
 int TransferBlockSize(int configured)
 {
@@ -40,7 +21,7 @@ int TransferBlockSize(int configured)
 
 bool ConfigureComponent(TtqVellum& component, const TvlClient& client, const TInfoFile& entry, std::string* error)
 {
-    const auto protocol = ProtocolOfPrefix(entry.URLPrefix);
+    const auto protocol = ProtocolFromText(entry.URLPrefix);
     if (!protocol) {
         if (error)
             *error = "unknown protocol \"" + entry.URLPrefix + "\" of entry " + entry.DisplayText();

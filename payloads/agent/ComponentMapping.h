@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/Enums.h"
+#include "model/Protocol.h"
 
 namespace vellum {
 class TtqVellum;
@@ -20,9 +21,8 @@ namespace vellum::agent {
 inline constexpr const char* kRelaunchParams = "--updated";
 inline constexpr const char* kInstalledParams = "--installed";
 
-// The protocol of an entry's URLPrefix ("http:", "HTTPS://", " ftp", "file:"); nothing for any
-// other text.
-std::optional<TvlProtocol> ProtocolOfPrefix(const std::string& prefix);
+// The protocol of an entry's URLPrefix: the model's reading of protocol text (ProtocolFromText).
+inline std::optional<TvlProtocol> ProtocolOfPrefix(const std::string& prefix) { return ProtocolFromText(prefix); }
 
 // The bytes per read pass a configuration's TransferBufferSize stands for: 0 (and anything below
 // the smallest size) keeps the engine's own, and no pass holds more than 1 MiB.
