@@ -21,7 +21,6 @@
 #include "manager/pages/ServerInfoFile.h"
 #include "manager/pages/WizardOptionsPage.h"
 #include "model/Errors.h"
-#include "model/Protocol.h"
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
 #include "platform/Prompter.h"
@@ -184,7 +183,7 @@ void TForm1::WriteSigning(const std::string& projectFile, const std::string& out
             if (server.UpgradeMethod == TvlUpgradeMethod::umRedirectToURL)
                 continue;
             std::string localFolder = LocalFolderOf(name);
-            if (localFolder.empty() && IsFileProtocol(server.Protocol))
+            if (localFolder.empty() && server.Protocol == "file:")
                 localFolder = server.FilePath;
             if (localFolder.empty())
                 throw VlError("no local folder holding its files is set");

@@ -1,7 +1,6 @@
 #include "manager/pages/Instructions.h"
 
 #include "engine/InetUrl.h"
-#include "model/Protocol.h"
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
 
@@ -49,7 +48,7 @@ private:
 // the entry gives when that is not the protocol's own, or the instruction would name another place.
 std::string ClientLocation(const TInfoFile& entry)
 {
-    if (IsFileProtocol(entry.URLPrefix))
+    if (entry.URLPrefix == "file:")
         return entry.URLPrefix + entry.URL;
     return LocationWithPort(entry.URLPrefix + "//" + entry.URL, entry.Port);
 }

@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "engine/InetUrl.h"
-#include "model/Protocol.h"
 #include "model/TvlServer.h"
 
 namespace vellum::manager {
@@ -43,7 +42,7 @@ std::string UpdateMethodText(vellum::TvlUpgradeMethod method)
 
 std::string ServerLocation(const vellum::TvlServer& server)
 {
-    if (IsFileProtocol(server.Protocol))
+    if (server.Protocol == "file:")
         return server.FilePath;
     return LocationWithPort(server.Protocol + "//" + server.FilePath, server.Port);
 }
