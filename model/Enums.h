@@ -193,17 +193,4 @@ constexpr std::string_view TargetDirDisplayToken(TvlTargetDir dir)
     return tokens[static_cast<std::size_t>(dir)];
 }
 
-// ---- Combo boxes --------------------------------------------------------------------------------
-
-// The day combo box lists Monday first: position p (0 = Monday ... 6 = Sunday) stands for the day
-// with ordinal (p + 1) mod 7.
-constexpr TvlDay DayFromComboIndex(int position)
-{
-    return static_cast<TvlDay>((position + 1) % 7);
-}
-constexpr int ComboIndexFromDay(TvlDay day)
-{
-    return (static_cast<int>(day) + 6) % 7;
-}
-
 }  // namespace vellum

@@ -1,4 +1,4 @@
-// Identifier conversions of the enumerations and sets, and the day combo box mapping.
+// Identifier conversions of the enumerations and sets.
 #include <gtest/gtest.h>
 
 #include <string_view>
@@ -78,20 +78,6 @@ TEST(Enums, TargetDirTokens)
     EXPECT_EQ(TargetDirDisplayToken(TvlTargetDir::tdApp), " { ApplicationDir }");
     EXPECT_EQ(TargetDirDisplayToken(TvlTargetDir::tdTempDir), " { TempDir }");
     EXPECT_EQ(TargetDirDisplayToken(TvlTargetDir::tdSystemDrive), " { SystemDrive }");
-}
-
-TEST(Enums, DayComboListsMondayFirst)
-{
-    struct Case {
-        int position;
-        TvlDay day;
-    };
-    for (const Case& c : {Case{0, TvlDay::Monday}, Case{5, TvlDay::Saturday}, Case{6, TvlDay::Sunday}}) {
-        EXPECT_EQ(DayFromComboIndex(c.position), c.day) << c.position;
-        EXPECT_EQ(ComboIndexFromDay(c.day), c.position) << c.position;
-    }
-    for (int p = 0; p < 7; ++p)
-        EXPECT_EQ(ComboIndexFromDay(DayFromComboIndex(p)), p);
 }
 
 }  // namespace
