@@ -9,6 +9,7 @@
 #include "engine/InetUrl.h"
 #include "engine/Transfer.h"
 #include "model/Errors.h"
+#include "model/Protocol.h"
 #include "model/Scramble.h"
 #include "model/Text.h"
 #include "model/TvlClient.h"
@@ -89,9 +90,6 @@ private:
     std::function<void(std::uint64_t)> progress_;
 };
 
-// "http:" -> "http://"; "file:" is a folder of this computer and has no prefix.
-bool IsFileProtocol(const std::string& protocol) { return LowerText(TrimText(protocol)) == "file:"; }
-
 std::string WithSlash(std::string folder)
 {
     if (!folder.empty() && folder.back() != '/')
@@ -99,12 +97,12 @@ std::string WithSlash(std::string folder)
     return folder;
 }
 
+// The URL the engine requests. A protocol it does not know gives a URL the transfer refuses, as
+// the engine and the agent refuse such a protocol.
 std::string UrlOf(const std::string& protocol, const std::string& folder, const std::string& name)
 {
-    std::string prefix = TrimText(protocol);
-    if (!prefix.empty() && prefix.back() == ':')
-        prefix += "//";
-    return TrimText(prefix + folder + name);
+    const auto known = ProtocolFromText(protocol);
+    return BuildUrl(known ? std::string(ProtocolScheme(*known)) : TrimText(protocol), folder, name);
 }
 
 // Where a file lies on the server and how to reach it.

@@ -16,8 +16,8 @@
 #include "model/ObjectStream.h"
 #include "model/TvlServer.h"
 #include "platform/AtomicFile.h"
-#include "platform/ModelFile.h"
 #include "platform/Prompter.h"
+#include "platform/SaveModelFile.h"
 #include "sign/Keys.h"
 #include "sign/UpdateFolder.h"
 

@@ -9,11 +9,13 @@
 #include "engine/FailedInstall.h"
 #include "engine/Format.h"
 #include "engine/InetTransfer.h"
+#include "engine/InetUrl.h"
 #include "engine/InstallPlan.h"
 #include "engine/TtqVellum.h"
 #include "engine/UpdateJob.h"
 #include "engine/Utils.h"
 #include "engine/VersionRecord.h"
+#include "model/Protocol.h"
 #include "platform/Process.h"
 #include "platform/Prompter.h"
 
@@ -113,7 +115,7 @@ bool UpdateJob::FetchServerInformation(const std::string& target)
             return false;
         }
     }
-    const std::string url = TrimText(component_.ProtocolPrefix() + component_.URLPath() + urlFile);
+    const std::string url = BuildUrl(ProtocolScheme(component_.URLProtocol()), component_.URLPath(), urlFile);
     const TransferResult fetched = Download(ServerInfoRequest(url), target);
     if (fetched.offline) {
         Log("Error: no Internet connection.");

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/UtilsPaths.h"
+#include "model/Text.h"
 
 namespace vellum {
 namespace {
@@ -35,6 +36,22 @@ std::string EscapeUnsafe(std::string_view url)
         } else {
             out += ch;
         }
+    }
+    return out;
+}
+
+// A name's "?" and "#" as escapes, so that they stay in the path.
+std::string EscapeQueryMarks(std::string_view name)
+{
+    std::string out;
+    out.reserve(name.size());
+    for (char ch : name) {
+        if (ch == '?')
+            out += "%3F";
+        else if (ch == '#')
+            out += "%23";
+        else
+            out += ch;
     }
     return out;
 }
@@ -85,6 +102,17 @@ std::optional<InetUrlParts> InetCrackUrl(const std::string& url)
     parts.fileName = ExtractUrlFileName(parts.path);
     parts.directory = ExtractUrlDirectory(parts.path);
     return parts;
+}
+
+std::string BuildUrl(std::string_view scheme, std::string_view location, std::string_view file)
+{
+    const std::string joined =
+        TrimText(std::string(scheme) + "://" + std::string(location) + EscapeQueryMarks(file));
+    std::unique_ptr<CURLU, UrlDeleter> handle(curl_url());
+    const std::string escaped = EscapeUnsafe(joined);
+    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, escaped.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+        return joined;
+    return Part(handle.get(), CURLUPART_URL).value_or(joined);
 }
 
 std::string UrlForLog(const std::string& url, int port)

@@ -26,6 +26,16 @@ std::string ExtractUrlFileName(std::string_view path);
 // leading "/" or "\".
 std::string ExtractUrlDirectory(std::string_view path);
 
+// The URL of `file` in the folder `location` of a server, reached by `scheme` ("http", "ftp"):
+// `location` is the host and folder as the publisher wrote them ("example.com:8080/my app/"),
+// `file` a name in that folder ("sub\setup.sh"). Written by libcurl's URL API as the transfer reads
+// every URL (see InetCrackUrl): "\" is "/", blanks and other unsafe characters are escaped, "."
+// and ".." segments are resolved, the scheme is in lower case. A "?" or "#" in `file` is part of
+// the name, not a query or a fragment. Blanks around the whole are dropped. When libcurl cannot
+// read the result (no host, say), the text joined as it is: the transfer fails on it as on any
+// URL it cannot read.
+std::string BuildUrl(std::string_view scheme, std::string_view location, std::string_view file = {});
+
 // `url` as it is written to the log: canonical, without the login written in it and with the
 // port the transfer uses (`port`; 0: the URL's own), unless that is the scheme's default. The
 // login-free `url` when it cannot be split.

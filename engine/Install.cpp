@@ -18,6 +18,7 @@
 #include "engine/UpdateJob.h"
 #include "engine/Utils.h"
 #include "engine/VersionRecord.h"
+#include "model/Protocol.h"
 #include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 #include "platform/Process.h"
@@ -70,7 +71,7 @@ bool FitsPathLimits(const std::string& path)
 std::string UpdateJob::InstallInfoPath() const
 {
     const std::string temp = GetTempDir();
-    return temp.empty() ? std::string() : temp + InstallInfoFileName(component_.URLFile());
+    return temp.empty() ? std::string() : temp + updater::InstallInfoFileName(component_.URLFile());
 }
 
 std::string UpdateJob::UpdaterPath()
@@ -127,12 +128,7 @@ std::string UpdateJob::SetupProgramPath() const
 std::string UpdateJob::VersionRecordSource() const
 {
     const std::string temp = GetTempDir();
-    return temp.empty() ? std::string() : temp + InstallInfoFileName(component_.URLFile()) + ".ver";
-}
-
-std::string UpdateJob::SourceUrl(const TServerFile& file) const
-{
-    return TrimText(NormalizeProtocol(server_->Protocol) + server_->FilePath + file.FileName);
+    return temp.empty() ? std::string() : temp + updater::InstallInfoFileName(component_.URLFile()) + ".ver";
 }
 
 // The texts of the server information that become paths or lines of the installation
@@ -258,7 +254,13 @@ bool UpdateJob::AskRestart()
 
 bool UpdateJob::InstallUpdate()
 {
-    const bool local = IsFileProtocol(server_->Protocol);
+    const auto protocol = ProtocolFromText(server_->Protocol);
+    if (!protocol) {
+        RefuseUpdate("The server information names an unknown protocol: " + ShowControlCharacters(server_->Protocol),
+                     false);
+        return false;
+    }
+    const bool local = *protocol == TvlProtocol::pFILE;
     // Files of this computer are for a server information file read from a folder only: one that
     // came over the network would have the update copy whatever the user may read.
     if (local && component_.URLProtocol() != TvlProtocol::pFILE) {
@@ -277,8 +279,9 @@ bool UpdateJob::InstallUpdate()
     if (!ConfirmUpdate())
         return false;
     if (redirect) {
-        Log(FormatText("Redirecting to URL: %s.", {Arg(NormalizeProtocol(server_->Protocol) + server_->FilePath)}));
-        const bool redirected = RedirectToUrl();
+        const std::string address = BuildUrl(ProtocolScheme(*protocol), server_->FilePath);
+        Log(FormatText("Redirecting to URL: %s.", {Arg(address)}));
+        const bool redirected = RedirectToUrl(address);
         Log(redirected ? "Redirection to URL successful." : "Redirection to URL failed.");
         if (redirected)
             lastCheck_.outcome = CheckOutcome::Redirected;
@@ -295,7 +298,8 @@ bool UpdateJob::InstallUpdate()
     installing_ = false;
     for (int i = 0; i < server_->ServerFiles.Count(); ++i) {
         const TServerFile& file = server_->ServerFiles.Item(i);
-        const std::string source = local ? TrimText(server_->FilePath + file.FileName) : SourceUrl(file);
+        const std::string source = local ? TrimText(server_->FilePath + file.FileName)
+                                         : BuildUrl(ProtocolScheme(*protocol), server_->FilePath, file.FileName);
         // The log and the wizard name the place with the port the transfer goes to.
         const std::string shown = local ? source : LocationWithPort(source, server_->Port);
         const std::string target = DownloadTarget(file);
@@ -410,7 +414,7 @@ void UpdateJob::DeleteDownloads()
 
 bool UpdateJob::WriteInstallInfo(const std::vector<std::string>& paths)
 {
-    const auto text = InstallInfoText(server_->VersionNumber, server_->VersionDate, paths);
+    const auto text = updater::InstallInfoText(server_->VersionNumber, server_->VersionDate, paths);
     if (!text) {
         Log("Installation information file not written: a line of it holds a line break.");
         return false;
@@ -503,9 +507,9 @@ bool UpdateJob::InstallExternalSetup()
     return HandOver({setup}, "Launching setup file / updater.", "1");
 }
 
-bool UpdateJob::RedirectToUrl()
+bool UpdateJob::RedirectToUrl(const std::string& url)
 {
-    const QUrl address(QString::fromStdString(NormalizeProtocol(server_->Protocol) + server_->FilePath));
+    const QUrl address(QString::fromStdString(url));
     if (!address.isValid())
         return false;
     // Qt's desktop services start this same opener, but from this thread, whose priority the

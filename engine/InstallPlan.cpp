@@ -4,16 +4,6 @@
 
 namespace vellum {
 
-std::string NormalizeProtocol(std::string_view protocol)
-{
-    std::string result(protocol);
-    if (!result.empty() && result.back() == ':')
-        result += "//";
-    return result;
-}
-
-bool IsFileProtocol(std::string_view protocol) { return NormalizeProtocol(protocol) == "file://"; }
-
 bool IsContainedPath(std::string_view path)
 {
     if (!path.empty() && (path.front() == '/' || path.front() == '\\'))
@@ -28,14 +18,6 @@ bool IsContainedPath(std::string_view path)
         start = end + 1;
     }
     return true;
-}
-
-std::string InstallInfoFileName(std::string_view urlFile)
-{
-    const auto dot = urlFile.rfind('.');
-    const auto slash = urlFile.find_last_of("/\\");
-    const bool hasExtension = dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
-    return std::string(hasExtension ? urlFile.substr(0, dot) : urlFile) + ".vli";
 }
 
 bool HasControlCharacter(std::string_view text)
@@ -62,20 +44,6 @@ std::string ShowControlCharacters(std::string_view text)
         }
     }
     return shown;
-}
-
-std::optional<std::string> InstallInfoText(const std::string& versionNumber, const std::string& versionDate,
-                                           const std::vector<std::string>& paths)
-{
-    std::vector<std::string> lines{versionNumber, versionDate};
-    lines.insert(lines.end(), paths.begin(), paths.end());
-    std::string text;
-    for (const auto& line : lines) {
-        if (line.find_first_of("\r\n") != std::string::npos)
-            return std::nullopt;
-        text += line + "\r\n";
-    }
-    return text;
 }
 
 std::vector<std::string> UpdaterArguments(const std::string& updaterPath, const std::string& exePath,

@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include "model/DayAndTime.h"
+
 namespace vellum {
 
 bool IsCheckMinute(const QTime& checkTime, const QDateTime& now)
@@ -12,8 +14,7 @@ bool IsCheckMinute(const QTime& checkTime, const QDateTime& now)
 
 bool IsCheckDay(int dayOrdinal, const QDateTime& now)
 {
-    // Qt counts Monday = 1 ... Sunday = 7; the check day counts Sunday = 0 ... Saturday = 6.
-    return now.date().dayOfWeek() % 7 == dayOrdinal;
+    return DayOfIsoWeekday(now.date().dayOfWeek()) == static_cast<TvlDay>(dayOrdinal);
 }
 
 QTime ParseTimeOfDay(const QString& text)

@@ -6,6 +6,7 @@
 #include "engine/Clock.h"
 #include "engine/Schedule.h"
 #include "engine/UpdateJob.h"
+#include "model/Protocol.h"
 
 namespace vellum {
 namespace {
@@ -71,24 +72,8 @@ void TtqVellum::SetURLPath(const std::string& value)
 void TtqVellum::SetURLProtocol(TvlProtocol value)
 {
     urlProtocol_ = value;
-    switch (value) {
-    case TvlProtocol::pHTTP:
-        protocolPrefix_ = "http://";
-        port_ = 80;
-        break;
-    case TvlProtocol::pHTTPS:
-        protocolPrefix_ = "https://";
-        port_ = 443;
-        break;
-    case TvlProtocol::pFTP:
-        protocolPrefix_ = "ftp://";
-        port_ = 21;
-        break;
-    case TvlProtocol::pFILE:
-        protocolPrefix_ = "file://";
-        port_ = 0;
-        break;
-    }
+    protocolPrefix_ = ProtocolUrlPrefix(value);
+    port_ = DefaultPort(value);
 }
 
 void TtqVellum::SetVersionDate(const std::string& value)

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 
 #include "engine/Clock.h"
 #include "engine/EngineRegistry.h"
@@ -24,6 +23,7 @@
 #include "platform/Environment.h"
 #include "platform/Folders.h"
 #include "platform/Prompter.h"
+#include "updater/InstallInfo.h"
 #include "updater/InstallLock.h"
 #include "updater/Recovery.h"
 #include "updater/Report.h"
@@ -43,27 +43,17 @@ void RemoveIfPresent(const std::string& path)
     std::filesystem::remove(path, ignored);
 }
 
-// A line of the installation information file without its line end.
-bool ReadLine(std::istream& in, std::string& line)
-{
-    if (!std::getline(in, line))
-        return false;
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return true;
-}
-
 // The files of a handed-over installation that lie in the temporary folder (the downloads and
 // the version record; the updater deletes them only after a replacement that committed, never
 // after a setup program), then the sub-folders they were put in, those that are empty.
 void RemoveDownloadsOf(const std::string& infoPath)
 {
     const std::string temp = GetTempDir();
-    std::ifstream in(infoPath, std::ios::binary);
-    std::string line;
-    for (int i = 0; i < 2 && ReadLine(in, line); ++i) {
-    }
-    while (ReadLine(in, line)) {
+    updater::InstallInfo info;
+    std::string error;
+    if (!updater::ReadInstallInfo(infoPath, info, error))
+        return;
+    for (const std::string& line : info.lines) {
         if (line.size() <= temp.size() || line.compare(0, temp.size(), temp) != 0 ||
             !IsContainedPath(line.substr(temp.size())) || line == infoPath)
             continue;
@@ -180,19 +170,13 @@ bool UpdateJob::ReadInstallInfo()
     updater::RecoverInterruptedInstall(path);
     if (!std::filesystem::exists(path))
         return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    updater::InstallInfo info;
+    std::string error;
+    if (!updater::ReadInstallInfo(path, info, error))
         throw std::runtime_error("Cannot open file \"" + path + "\"");
-    std::string number;
-    std::string date;
-    ReadLine(in, number);
-    ReadLine(in, date);
-    bool completed = false;
-    for (std::string line; ReadLine(in, line);)
-        completed = completed || line == "Completed";
-    if (in.bad())
-        throw std::runtime_error("Error reading file \"" + path + "\"");
-    in.close();
+    const bool completed = updater::HasCompleted(info.lines);
+    const std::string& number = info.versionNumber;
+    const std::string& date = info.versionDate;
     readBack_.found = true;
     readBack_.completed = completed;
     readBack_.number = number;

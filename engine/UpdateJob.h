@@ -80,7 +80,7 @@ public:
     void DeleteDownloads();
     bool InstallSelfUpgrade();
     bool InstallExternalSetup();
-    bool RedirectToUrl();
+    bool RedirectToUrl(const std::string& url);
     // False when the updater could not be written or started (a veto by OnLaunchUpdater is not
     // a failure: the hand-over simply does not happen).
     bool LaunchUpdater(const std::string& exePath, const std::string& infoPath, const std::string& mode);
@@ -212,7 +212,6 @@ private:
     bool IsInAppFolder(const std::string& path) const;
     std::string BackupOf(const TServerFile& file) const;
     std::string SetupProgramPath() const;
-    std::string SourceUrl(const TServerFile& file) const;
     bool AskRestart();
     bool WriteInstallInfo(const std::vector<std::string>& paths);
     bool HandOver(const std::vector<std::string>& lines, const char* launchLine, const char* mode);

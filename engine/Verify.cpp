@@ -9,11 +9,13 @@
 #include "engine/RemoveOnExit.h"
 #include "engine/Format.h"
 #include "engine/InetTransfer.h"
+#include "engine/InetUrl.h"
 #include "engine/TtqVellum.h"
 #include "engine/UpdateJob.h"
 #include "engine/Utils.h"
 #include "model/Errors.h"
 #include "model/ObjectStream.h"
+#include "model/Protocol.h"
 #include "model/Text.h"
 #include "platform/AtomicFile.h"
 #include "platform/Prompter.h"
@@ -74,7 +76,8 @@ bool UpdateJob::FetchSignature(const std::string& target, std::string& bytes)
         RefuseUpdate(error + ".", false);
         return false;
     }
-    TransferRequest request = ServerInfoRequest(TrimText(component_.ProtocolPrefix() + component_.URLPath() + name));
+    TransferRequest request =
+        ServerInfoRequest(BuildUrl(ProtocolScheme(component_.URLProtocol()), component_.URLPath(), name));
     request.sizeLimit = sign::kMaxSignatureFileSize;
     // A missing signature is told once, by the refusal, not also as a missing file.
     request.showMessages =

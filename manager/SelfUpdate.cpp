@@ -9,6 +9,7 @@
 #include "engine/TtqVellum.h"
 #include "manager/ManagerOptions.h"
 #include "manager/ManagerVersion.h"
+#include "model/Protocol.h"
 #include "platform/Prompter.h"
 #include "platform/Settings.h"
 
@@ -81,17 +82,10 @@ std::optional<UpdateSource> ParseUpdateUrl(const std::string& url)
     if (!parsed.isValid())
         return std::nullopt;
     UpdateSource source;
-    const QString scheme = parsed.scheme().toLower();
-    if (scheme == "http")
-        source.protocol = TvlProtocol::pHTTP;
-    else if (scheme == "https")
-        source.protocol = TvlProtocol::pHTTPS;
-    else if (scheme == "ftp")
-        source.protocol = TvlProtocol::pFTP;
-    else if (scheme == "file")
-        source.protocol = TvlProtocol::pFILE;
-    else
+    const auto protocol = ProtocolFromText(parsed.scheme().toStdString());
+    if (!protocol)
         return std::nullopt;
+    source.protocol = *protocol;
     const bool local = source.protocol == TvlProtocol::pFILE;
     if (local ? !parsed.host().isEmpty() : parsed.host().isEmpty())
         return std::nullopt;

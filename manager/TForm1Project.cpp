@@ -23,8 +23,8 @@
 #include "model/Errors.h"
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
-#include "platform/ModelFile.h"
 #include "platform/Prompter.h"
+#include "platform/SaveModelFile.h"
 #include "sign/Keys.h"
 #include "sign/UpdateFolder.h"
 

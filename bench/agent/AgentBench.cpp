@@ -31,7 +31,7 @@
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
 #include "platform/AtomicFile.h"
-#include "platform/ModelFile.h"
+#include "platform/SaveModelFile.h"
 #include "servers/TestServers.h"
 
 extern char** environ;

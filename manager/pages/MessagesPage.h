@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "manager/pages/DefaultMessages.h"
+#include "manager/pages/ManagerMessages.h"
 
 class QTableWidget;
 

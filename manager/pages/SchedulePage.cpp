@@ -5,26 +5,18 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QTimeEdit>
-#include <cmath>
 
+#include "model/DayAndTime.h"
 #include "model/TvlClient.h"
 
 namespace vellum::manager {
 
 namespace {
 
-// The day list starts on Monday; TvlDay starts on Sunday.
-int DayToPosition(TvlDay day) { return (static_cast<int>(day) + 6) % 7; }
-TvlDay PositionToDay(int position) { return static_cast<TvlDay>((position + 1) % 7); }
-
-constexpr int kSecondsPerDay = 24 * 60 * 60;
-
-// The time of day of a date-time value (days since 1899-12-30, the fraction the time of day).
-QTime TimeOfDay(TDateTime value)
+QTime ClockTimeOf(TDateTime value)
 {
-    double fraction = std::abs(value - std::trunc(value));
-    int seconds = static_cast<int>(std::lround(fraction * kSecondsPerDay)) % kSecondsPerDay;
-    return QTime(0, 0).addSecs(seconds);
+    const TimeOfDay time = TimeOfDayFrom(value);
+    return QTime(time.hour, time.minute, time.second);
 }
 
 }  // namespace
@@ -102,9 +94,10 @@ void SchedulePage::SaveTo(vellum::TvlClient& client) const
     client.Schedule = rbSchedule_[2]->isChecked()   ? TvlSchedule::schWeek
                       : rbSchedule_[1]->isChecked() ? TvlSchedule::schDay
                                                     : TvlSchedule::schStart;
-    client.CheckDay = PositionToDay(cbSchedule1_->currentIndex());
+    client.CheckDay = DayAtMondayFirstPosition(cbSchedule1_->currentIndex());
     // Only the time of day means something; the picker's date part is day 0.
-    client.CheckTime = tpSchedule1_->time().msecsSinceStartOfDay() / (1000.0 * kSecondsPerDay);
+    const QTime time = tpSchedule1_->time();
+    client.CheckTime = DateTimeOf({time.hour(), time.minute(), time.second()});
 }
 
 void SchedulePage::LoadFrom(const vellum::TvlClient& client)
@@ -120,8 +113,8 @@ void SchedulePage::LoadFrom(const vellum::TvlClient& client)
         Select(0);
         break;
     }
-    cbSchedule1_->setCurrentIndex(DayToPosition(client.CheckDay));
-    tpSchedule1_->setTime(TimeOfDay(client.CheckTime));
+    cbSchedule1_->setCurrentIndex(MondayFirstPositionOf(client.CheckDay));
+    tpSchedule1_->setTime(ClockTimeOf(client.CheckTime));
 }
 
 }  // namespace vellum::manager

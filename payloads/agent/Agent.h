@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
+#include "AgentCommandLine.h"
 #include "engine/Transfer.h"
 #include "model/Enums.h"
 

@@ -1,8 +1,9 @@
 #include "AgentSchedule.h"
 
 #include <algorithm>
-#include <cmath>
 #include <ctime>
+
+#include "model/DayAndTime.h"
 
 namespace vellum::agent {
 namespace {
@@ -41,8 +42,9 @@ Moment LocalMoment(int year, int month, int day, std::chrono::minutes minutes)
 
 std::chrono::minutes TimeOfDayOf(TDateTime checkTime)
 {
-    const double fraction = checkTime - std::floor(checkTime);
-    return std::chrono::minutes(std::lround(fraction * 24 * 60) % (24 * 60));
+    // The hour and minute the engine's own schedule compares; seconds do not count.
+    const TimeOfDay time = TimeOfDayFrom(checkTime);
+    return std::chrono::hours(time.hour) + std::chrono::minutes(time.minute);
 }
 
 std::optional<Moment> LastScheduledMoment(TvlSchedule schedule, std::chrono::minutes checkTime, TvlDay day,

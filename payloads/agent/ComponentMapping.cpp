@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/TtqVellum.h"
-#include "model/Text.h"
 #include "model/TvlClient.h"
 
 namespace vellum::agent {
@@ -22,7 +21,7 @@ int TransferBlockSize(int configured)
 
 bool ConfigureComponent(TtqVellum& component, const TvlClient& client, const TInfoFile& entry, std::string* error)
 {
-    const auto protocol = ProtocolOfPrefix(entry.URLPrefix);
+    const auto protocol = ProtocolFromText(entry.URLPrefix);
     if (!protocol) {
         if (error)
             *error = "unknown protocol \"" + entry.URLPrefix + "\" of entry " + entry.DisplayText();

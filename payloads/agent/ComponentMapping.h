@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "EntryProtocol.h"
 #include "model/Enums.h"
+#include "model/Protocol.h"
 
 namespace vellum {
 class TtqVellum;

@@ -9,10 +9,10 @@
 #include <filesystem>
 
 #include "AgentSchedule.h"
-#include "EntryProtocol.h"
 #include "ProductLaunch.h"
-#include "engine/InstallPlan.h"
+#include "model/Protocol.h"
 #include "model/TvlClient.h"
+#include "updater/InstallInfo.h"
 
 namespace vellum::agent {
 
@@ -35,7 +35,7 @@ bool AnyCheckDue(const TvlClient& client, Moment now)
     const std::string title = client.AppName.empty() ? client.AppFile : client.AppName;
     for (int i = 0; i < client.InfoFiles.Count(); ++i) {
         const TInfoFile& entry = client.InfoFiles.Item(i);
-        if (!ProtocolOfPrefix(entry.URLPrefix))
+        if (!ProtocolFromText(entry.URLPrefix))
             return true;
         const EntryState state = ReadEntryState(EntryStateKey(title, entry.FileName));
         if (RetryWaitHolds(state, now))
@@ -52,7 +52,7 @@ bool ReplacementInterrupted(const TvlClient& client, const std::string& tempFold
         return false;
     for (int i = 0; i < client.InfoFiles.Count(); ++i) {
         // The updater's journal beside the installation information file ("<info>.journal").
-        const std::string journal = tempFolder + InstallInfoFileName(client.InfoFiles.Item(i).FileName) + ".journal";
+        const std::string journal = tempFolder + updater::InstallInfoFileName(client.InfoFiles.Item(i).FileName) + ".journal";
         std::error_code ignored;
         if (std::filesystem::symlink_status(journal, ignored).type() != std::filesystem::file_type::not_found)
             return true;

@@ -14,7 +14,7 @@
 #include "AgentLock.h"
 #include "AgentState.h"
 #include "CarriedLibrary.h"
-#include "CommandLine.h"
+#include "AgentCommandLine.h"
 #include "ProductLaunch.h"
 #include "StartFirst.h"
 #include "TemporaryFolder.h"

@@ -17,7 +17,7 @@
 #include "dialogs/GuiTestApp.h"
 #include "dialogs/TfmSFiles.h"
 #include "model/TvlServer.h"
-#include "platform/ModelFile.h"
+#include "platform/SaveModelFile.h"
 #include "platform/ScriptedPrompter.h"
 #include "support/TempFolder.h"
 

@@ -10,7 +10,7 @@
 #include "model/ObjectStream.h"
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
-#include "platform/ModelFile.h"
+#include "platform/SaveModelFile.h"
 #include "support/TempFolder.h"
 
 namespace vellum {

@@ -12,7 +12,7 @@
 #include "model/ObjectStream.h"
 #include "model/TvlServer.h"
 #include "platform/AtomicFile.h"
-#include "platform/ModelFile.h"
+#include "platform/SaveModelFile.h"
 #include "support/TempFolder.h"
 
 namespace vellum::platform {

@@ -7,7 +7,7 @@
 #include "model/Errors.h"
 #include "model/ObjectStream.h"
 #include "model/TvlServer.h"
-#include "platform/ModelFile.h"
+#include "platform/SaveModelFile.h"
 #include "sign/UpdateFolder.h"
 #include "support/TempFolder.h"
 

@@ -20,7 +20,7 @@
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
 #include "platform/IniFile.h"
-#include "platform/ModelFile.h"
+#include "platform/SaveModelFile.h"
 #include "servers/TestServers.h"
 #include "sign/Keys.h"
 #include "sign/UpdateFolder.h"

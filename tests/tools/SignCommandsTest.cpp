@@ -5,7 +5,7 @@
 #include <string>
 
 #include "model/TvlServer.h"
-#include "platform/ModelFile.h"
+#include "platform/SaveModelFile.h"
 #include "support/TempFolder.h"
 #include "tools/RunVlstream.h"
 

@@ -10,7 +10,7 @@
 #include "deploy/DeploymentCheck.h"
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
-#include "platform/ModelFile.h"
+#include "platform/SaveModelFile.h"
 #include "servers/TestServers.h"
 #include "support/TempFolder.h"
 

@@ -12,7 +12,7 @@
 #include "model/Scramble.h"
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
-#include "platform/ModelFile.h"
+#include "platform/SaveModelFile.h"
 #include "support/TempFolder.h"
 #include "tools/RunVlstream.h"
 

@@ -21,7 +21,7 @@
 #include "manager/Project.h"
 #include "model/Scramble.h"
 #include "platform/Folders.h"
-#include "platform/ModelFile.h"
+#include "platform/SaveModelFile.h"
 #include "platform/Settings.h"
 
 extern char** environ;

@@ -7,7 +7,7 @@ endif()
 set(agent_unit_dir ${CMAKE_CURRENT_LIST_DIR})
 vellum_add_test(agent_unit_tests
   SOURCES
-    ${agent_unit_dir}/CommandLineTest.cpp
+    ${agent_unit_dir}/AgentCommandLineTest.cpp
     ${agent_unit_dir}/ComponentMappingTest.cpp
     ${agent_unit_dir}/AgentScheduleTest.cpp
     ${agent_unit_dir}/AgentRunTest.cpp

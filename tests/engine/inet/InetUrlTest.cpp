@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/InetUrl.h"
+#include "model/Text.h"
 
 namespace vellum {
 namespace {
@@ -61,6 +62,45 @@ TEST(ExtractUrlParts, SplitAtTheLastSlashOrBackslash)
     for (const auto& c : cases) {
         EXPECT_EQ(ExtractUrlFileName(c.path), c.fileName) << c.path;
         EXPECT_EQ(ExtractUrlDirectory(c.path), c.directory) << c.path;
+    }
+}
+
+// The job's URLs: a server's folder as the publisher wrote it and a file name in it.
+TEST(BuildUrl, JoinsFolderAndFileAsTheTransferReadsThem)
+{
+    struct Case {
+        std::string scheme, location, file, url;
+        bool sameAsJoined;  // the transfer requests what it requested for the text joined by hand
+    } cases[] = {
+        {"http", "example.com/updates/", "update_01.inf", "http://example.com/updates/update_01.inf", true},
+        {"https", "example.com:8443/updates/", "a.bin", "https://example.com:8443/updates/a.bin", true},
+        {"HTTP", "Example.com/x/", "y.inf", "http://Example.com/x/y.inf", true},
+        {"http", "example.com/my updates/", "new file.exe", "http://example.com/my%20updates/new%20file.exe", true},
+        {"http", "example.com/pub/", "subdir\\setup.sh", "http://example.com/pub/subdir/setup.sh", true},
+        {"ftp", "127.0.0.1\\a\\", "file.inf", "ftp://127.0.0.1/a/file.inf", true},
+        {"http", "example.com/a/b/", "../c.inf", "http://example.com/a/c.inf", true},
+        {"http", "example.com/a/", "..\\..\\..\\etc\\passwd", "http://example.com/etc/passwd", true},
+        {"ftp", "user:secret@127.0.0.1/pub/", "f.zip", "ftp://user:secret@127.0.0.1/pub/f.zip", true},
+        {"http", "example.com/", "a%41.bin", "http://example.com/a%41.bin", true},
+        {"http", "example.com/u/", "a.bin \r\n", "http://example.com/u/a.bin", true},
+        {"http", "example.com/u/", "", "http://example.com/u/", true},
+        {"file", "/srv/updates/", "update_01.inf", "file:///srv/updates/update_01.inf", true},
+        // A name's "#" and "?" stay in the name (joined by hand, the name was cut there).
+        {"http", "example.com/u/", "a#1?.exe", "http://example.com/u/a%231%3F.exe", false},
+        // Nothing libcurl can read: the joined text, on which the transfer fails.
+        {"http", "exa mple.com/u/", "a.bin", "http://exa mple.com/u/a.bin", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.location + c.file);
+        const std::string url = BuildUrl(c.scheme, c.location, c.file);
+        EXPECT_EQ(url, c.url);
+        const auto built = InetCrackUrl(url);
+        const auto joined = InetCrackUrl(TrimText(c.scheme + "://" + c.location + c.file));
+        ASSERT_EQ(built.has_value(), joined.has_value());
+        if (built && c.sameAsJoined) {
+            EXPECT_EQ(built->host, joined->host);
+            EXPECT_EQ(built->path, joined->path);
+        }
     }
 }
 

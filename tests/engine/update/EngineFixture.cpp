@@ -6,7 +6,7 @@
 #include "engine/Clock.h"
 #include "engine/Utils.h"
 #include "platform/Folders.h"
-#include "platform/ModelFile.h"
+#include "platform/SaveModelFile.h"
 #include "platform/Settings.h"
 
 namespace vellum::test {

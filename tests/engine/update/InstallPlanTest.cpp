@@ -5,24 +5,6 @@
 namespace vellum {
 namespace {
 
-TEST(InstallPlanTest, ProtocolsOfTheManagerGainTheirSlashes)
-{
-    struct Case {
-        const char* stored;
-        const char* prefix;
-        bool file;
-    };
-    const Case cases[] = {
-        {"http:", "http://", false},   {"https:", "https://", false}, {"ftp:", "ftp://", false},
-        {"file:", "file://", true},    {"http://", "http://", false}, {"file://", "file://", true},
-        {"", "", false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(NormalizeProtocol(c.stored), c.prefix) << c.stored;
-        EXPECT_EQ(IsFileProtocol(c.stored), c.file) << c.stored;
-    }
-}
-
 TEST(InstallPlanTest, ContainedPathsStayBelowTheirFolder)
 {
     struct Case {
@@ -36,40 +18,6 @@ TEST(InstallPlanTest, ContainedPathsStayBelowTheirFolder)
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsContainedPath(c.path), c.contained) << c.path;
-}
-
-TEST(InstallPlanTest, InstallInfoFileTakesTheVliExtension)
-{
-    for (auto [urlFile, info] : {std::pair{"update_01.inf", "update_01.vli"}, {"a.b.c", "a.b.vli"},
-                                 {"noext", "noext.vli"}, {"dir.d/file", "dir.d/file.vli"}})
-        EXPECT_EQ(InstallInfoFileName(urlFile), info) << urlFile;
-}
-
-TEST(InstallPlanTest, InstallInfoTextEndsEveryLineWithCrLf)
-{
-    EXPECT_EQ(InstallInfoText("1.02.00", "2006-11-01 10:00:00", {"/t/a", "/d/a"}),
-              "1.02.00\r\n2006-11-01 10:00:00\r\n/t/a\r\n/d/a\r\n");
-    EXPECT_EQ(InstallInfoText("1", "d", {}), "1\r\nd\r\n");
-}
-
-TEST(InstallPlanTest, InstallInfoTextRefusesALineBreakInAnyField)
-{
-    struct Case {
-        const char* number;
-        const char* date;
-        std::vector<std::string> paths;
-        bool written;
-    };
-    const Case cases[] = {
-        {"1", "d", {"/t/a", "/d/a"}, true},
-        {"1", "d", {"/t/a\tb", "/d/a\x7f"}, true},  // other control characters are refused earlier
-        {"1\r\n/t/x", "d", {}, false},
-        {"1", "d\n", {}, false},
-        {"1", "d", {"/t/a", "/d/a\r\n/t/a\r\n/home/u/.ssh/authorized_keys"}, false},
-        {"1", "d", {"/t/a\r", "/d/a"}, false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(InstallInfoText(c.number, c.date, c.paths).has_value(), c.written) << c.number << c.date;
 }
 
 TEST(InstallPlanTest, ControlCharactersAreFoundAndShownOnOneLine)

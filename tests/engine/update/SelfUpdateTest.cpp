@@ -18,8 +18,8 @@
 #include "model/Scramble.h"
 #include "model/TvlServer.h"
 #include "platform/Folders.h"
-#include "platform/ModelFile.h"
 #include "platform/Process.h"
+#include "platform/SaveModelFile.h"
 #include "platform/Settings.h"
 #include "servers/ChildProcess.h"
 #include "servers/TestServers.h"
@@ -452,6 +452,29 @@ TEST_F(NetworkUpdateTest, RedirectionOpensTheAddressWithTheDesktopHandler)
     EXPECT_EQ(ReadFile(opened), "http://127.0.0.1/news.html\n");
     EXPECT_FALSE(Has("run: 2"));
     ::setenv("LSAN_OPTIONS", savedLsan.c_str(), 1);
+}
+
+TEST_F(NetworkUpdateTest, AnUnknownProtocolIsRefusedBeforeAnythingIsOpenedOrFetched)
+{
+    TempFolder bin;
+    const std::string opened = records.file("opened");
+    WriteFile(bin.file("xdg-open"), "#!/bin/sh\necho \"$@\" >> '" + opened + "'\n");
+    fs::permissions(bin.file("xdg-open"), fs::perms::owner_all);
+    ::setenv("PATH", (bin.path().string() + ":" + savedPath).c_str(), 1);
+    TvlServer server;
+    MakeServer(server, "gopher:", "127.0.0.1/odd/", servers.HttpPort());
+    server.UpgradeMethod = TvlUpgradeMethod::umRedirectToURL;
+    PublishHttp(server);
+    ::setenv("VLHOST_ANSWERS", "Yes,Ok", 1);
+
+    RunHost(false);
+    EXPECT_EQ(RunLog(1), (Lines{"Update file downloaded successfully: update_01.inf",
+                                "Update refused. The server information names an unknown protocol: gopher:"}));
+    for (int i = 0; i < 30 && !Has("exit: 2"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(fs::exists(opened)) << ReadFile(opened);
+    EXPECT_TRUE(servers.HttpLog("/odd/").empty());
+    EXPECT_FALSE(Has("run: 2"));
 }
 
 TEST_F(NetworkUpdateTest, RedirectionOpensTheAddressAtTheHostsPriority)

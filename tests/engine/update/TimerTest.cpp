@@ -7,7 +7,7 @@
 #include "EngineFixture.h"
 #include "engine/Clock.h"
 #include "engine/EngineRegistry.h"
-#include "platform/ModelFile.h"
+#include "platform/SaveModelFile.h"
 #include "platform/Settings.h"
 
 namespace vellum::test {

@@ -7,7 +7,7 @@
 #include <chrono>
 
 #include "EngineFixture.h"
-#include "platform/ModelFile.h"
+#include "platform/SaveModelFile.h"
 #include "servers/TestServers.h"
 
 namespace vellum::test {

@@ -26,7 +26,7 @@
 #include "manager/TForm1.h"
 #include "model/TvlServer.h"
 #include "platform/Folders.h"
-#include "platform/ModelFile.h"
+#include "platform/SaveModelFile.h"
 #include "platform/ScriptedPrompter.h"
 #include "platform/Settings.h"
 #include "servers/TestServers.h"

@@ -12,7 +12,7 @@
 #include "manager/ManagerVersion.h"
 #include "manager/ManagerFolder.h"
 #include "manager/SelfUpdate.h"
-#include "platform/ModelFile.h"
+#include "platform/SaveModelFile.h"
 #include "sign/Keys.h"
 #include "sign/UpdateFolder.h"
 

@@ -7,7 +7,7 @@
 #include "manager/pages/Instructions.h"
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
-#include "platform/ModelFile.h"
+#include "platform/SaveModelFile.h"
 #include "support/TempFolder.h"
 
 namespace vellum::manager {

@@ -5,7 +5,7 @@
 #include <QTableWidget>
 
 #include "dialogs/GuiTestApp.h"
-#include "manager/pages/DefaultMessages.h"
+#include "manager/pages/ManagerMessages.h"
 #include "manager/pages/MessagesPage.h"
 #include "model/TvlClient.h"
 

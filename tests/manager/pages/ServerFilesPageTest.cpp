@@ -16,7 +16,7 @@
 #include "manager/pages/ProductPage.h"
 #include "manager/pages/ServerFilesPage.h"
 #include "model/TvlServer.h"
-#include "platform/ModelFile.h"
+#include "platform/SaveModelFile.h"
 #include "platform/ScriptedPrompter.h"
 #include "support/TempFolder.h"
 

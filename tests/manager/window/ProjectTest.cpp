@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 
 #include "manager/pages/AgentPage.h"
-#include "manager/pages/DefaultMessages.h"
+#include "manager/pages/ManagerMessages.h"
 #include "model/ObjectStream.h"
 #include "model/Scramble.h"
 #include "model/TvlClient.h"

@@ -12,7 +12,7 @@
 #include "manager/pages/AgentPage.h"
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
-#include "platform/ModelFile.h"
+#include "platform/SaveModelFile.h"
 #include "support/TempFolder.h"
 #include "WindowFixture.h"
 

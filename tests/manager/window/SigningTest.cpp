@@ -14,7 +14,7 @@
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
 #include "platform/IniFile.h"
-#include "platform/ModelFile.h"
+#include "platform/SaveModelFile.h"
 #include "sign/Keys.h"
 #include "sign/UpdateFolder.h"
 #include "support/TempFolder.h"

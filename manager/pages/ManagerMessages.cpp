@@ -1,4 +1,4 @@
-#include "manager/pages/DefaultMessages.h"
+#include "manager/pages/ManagerMessages.h"
 
 #include <string_view>
 

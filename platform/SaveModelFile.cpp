@@ -1,4 +1,4 @@
-#include "platform/ModelFile.h"
+#include "platform/SaveModelFile.h"
 
 #include "model/Errors.h"
 #include "model/ObjectStream.h"

@@ -1,7 +1,7 @@
 // The agent's command line: each option, and what it does not take.
 #include <gtest/gtest.h>
 
-#include "CommandLine.h"
+#include "AgentCommandLine.h"
 
 namespace vellum::agent {
 namespace {

@@ -1,4 +1,4 @@
-#include "CommandLine.h"
+#include "AgentCommandLine.h"
 
 #include <utility>
 
