@@ -6,9 +6,9 @@
 
 #include "engine/TtqVellum.h"
 #include "manager/ManagerVersion.h"
+#include "manager/RunHooks.h"
 #include "manager/SelfUpdate.h"
 #include "manager/TForm1.h"
-#include "manager/TestRun.h"
 #include "platform/gui/QtPrompter.h"
 
 namespace {
@@ -69,14 +69,14 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("Vellum");
     vellum::platform::QtPrompter prompter;
     vellum::platform::SetPrompter(&prompter);
-    vellum::manager::TestRun testRun;
+    const auto hooks = vellum::manager::MakeRunHooks();
 
     vellum::manager::TForm1 window;
     window.tqVellum().SetPublicKey(kMakerPublicKey);
     window.show();
-    testRun.Drive(window);
+    hooks->Shown(window);
     const int rc = app.exec();
-    testRun.Finish(window);
+    hooks->Finished(window);
     vellum::platform::SetPrompter(nullptr);
     return rc;
 }

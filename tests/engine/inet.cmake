@@ -1,6 +1,6 @@
 # Tests of the transfer layer, against real servers (tests/servers).
 set(inet_test_dir ${CMAKE_CURRENT_LIST_DIR}/inet)
-vellum_add_test(engine_inet_tests
+vellum_add_test(engine_tests
   SOURCES
     ${inet_test_dir}/InetFixture.cpp
     ${inet_test_dir}/InetUrlTest.cpp

@@ -3,7 +3,7 @@ if(NOT VELLUM_BUILD_GUI)
   return()
 endif()
 set(update_test_dir ${CMAKE_CURRENT_LIST_DIR}/update)
-vellum_add_test(engine_update_tests
+vellum_add_test(engine_tests
   SOURCES
     ${update_test_dir}/CheckTest.cpp
     ${update_test_dir}/CheckOutcomeTest.cpp
@@ -22,7 +22,7 @@ vellum_add_test(engine_update_tests
     ${update_test_dir}/VersionRecordTest.cpp
     ${update_test_dir}/HandedOverTest.cpp
   LIBS vellum_wizard vellum_sign)
-vellum_embed_payload(engine_update_tests NAME VLEXE TYPE EXE FILE "${update_test_dir}/data/fake-updater.sh")
+vellum_embed_payload(engine_tests NAME VLEXE TYPE EXE FILE "${update_test_dir}/data/fake-updater.sh")
 
 # The host programs of the end-to-end tests, both carrying the updater: TtqVellum with the wizard
 # in a small window, and TtqVellum in hidden mode in a program that links the engine's core only.
@@ -38,14 +38,14 @@ target_link_libraries(vellum-test-hidden-host PRIVATE vellum_engine)
 vellum_embed_payload(vellum-test-hidden-host NAME VLEXE TYPE EXE
                      FILE "${PROJECT_BINARY_DIR}/updater/vellum-updater" DEPENDS vellum-updater)
 
-vellum_add_test(engine_selfupdate_tests
+vellum_add_test(engine_tests
   SOURCES ${update_test_dir}/SelfUpdateTest.cpp ${update_test_dir}/TransferBufferTest.cpp
-          ${update_test_dir}/LocalFilesTest.cpp ${update_test_dir}/EngineFixture.cpp
-  LIBS vellum_wizard vellum_test_servers
+          ${update_test_dir}/LocalFilesTest.cpp
+  LIBS vellum_test_servers
   TIMEOUT 120)
-target_compile_definitions(engine_selfupdate_tests PRIVATE VELLUM_TEST_HOST="$<TARGET_FILE:vellum-test-host>"
+target_compile_definitions(engine_tests PRIVATE VELLUM_TEST_HOST="$<TARGET_FILE:vellum-test-host>"
                                                            VELLUM_TEST_HIDDEN_HOST="$<TARGET_FILE:vellum-test-hidden-host>")
-add_dependencies(engine_selfupdate_tests vellum-test-host vellum-test-hidden-host)
+add_dependencies(engine_tests vellum-test-host vellum-test-hidden-host)
 
 # The engine's core links no widgets: the check of engine/links.cmake passes for a core like it
 # and stops a configuration whose core links Qt Widgets, directly or through another library.

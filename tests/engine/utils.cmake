@@ -1,4 +1,5 @@
-# Tests of the engine's file, path and version utilities.
+# Tests of the engine's file, path and version utilities, in a program of their own: it carries
+# no updater payload, which the update tests' program does (ResourceToStream looks for one).
 set(dir "${CMAKE_CURRENT_LIST_DIR}/utils")
 vellum_add_test(utils_tests
   SOURCES ${dir}/CopyTest.cpp ${dir}/PathsTest.cpp ${dir}/ResourceTest.cpp ${dir}/VersionTest.cpp

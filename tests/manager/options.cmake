@@ -4,7 +4,7 @@ if(NOT VELLUM_BUILD_GUI)
   return()
 endif()
 find_package(Qt6 REQUIRED COMPONENTS Test)
-vellum_add_test(manager_options_test
+vellum_add_test(manager_tests
   SOURCES
     options/AboutPageTest.cpp
     options/ManagerOptionsTest.cpp
@@ -13,13 +13,17 @@ vellum_add_test(manager_options_test
   LIBS vellum_manager_lib vellum_test_servers Qt6::Test
   TIMEOUT 120
 )
-target_include_directories(manager_options_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/options)
-# A second build of the manager program that carries a maker's key, whose private half is the
-# test's own (ManagerSelfUpdateTest.cpp).
+target_include_directories(manager_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/options)
+# Two builds of the manager program made for tests, whose run the test drives and records
+# (options/RecordedRun.cpp): one without a maker's key, as shipped by default, and one that
+# carries a maker's key whose private half is the test's own (ManagerSelfUpdateTest.cpp).
 set(VELLUM_TEST_MAKER_PUBLIC_KEY "+FaIB0f5PfjCj18fgXstJoUAknipivUTtvAQEkGv2j4=")
-vellum_add_manager_program(vellum-manager-signed "${VELLUM_TEST_MAKER_PUBLIC_KEY}")
-target_compile_definitions(manager_options_test PRIVATE VELLUM_MANAGER="$<TARGET_FILE:vellum-manager>"
+vellum_add_manager_program(vellum-manager-test "" HOOKS ${CMAKE_CURRENT_SOURCE_DIR}/options/RecordedRun.cpp)
+vellum_add_manager_program(vellum-manager-signed "${VELLUM_TEST_MAKER_PUBLIC_KEY}"
+                           HOOKS ${CMAKE_CURRENT_SOURCE_DIR}/options/RecordedRun.cpp)
+target_compile_definitions(manager_tests PRIVATE VELLUM_MANAGER="$<TARGET_FILE:vellum-manager>"
+                           VELLUM_MANAGER_TEST="$<TARGET_FILE:vellum-manager-test>"
                            VELLUM_MANAGER_SIGNED="$<TARGET_FILE:vellum-manager-signed>"
                            VELLUM_TEST_MAKER_PUBLIC_KEY="${VELLUM_TEST_MAKER_PUBLIC_KEY}")
-target_link_libraries(manager_options_test PRIVATE vellum_sign)
-add_dependencies(manager_options_test vellum-manager vellum-manager-signed)
+target_link_libraries(manager_tests PRIVATE vellum_sign)
+add_dependencies(manager_tests vellum-manager vellum-manager-test vellum-manager-signed)

@@ -3,7 +3,7 @@ if(NOT VELLUM_BUILD_GUI)
   return()
 endif()
 find_package(Qt6 REQUIRED COMPONENTS Test)
-vellum_add_test(pages_tests
+vellum_add_test(manager_tests
   SOURCES
     pages/AgentPageTest.cpp
     pages/HelpTextsTest.cpp

@@ -8,7 +8,7 @@ set(agent_e2e_dir ${CMAKE_CURRENT_LIST_DIR})
 # The product the agent keeps up to date: it records how it was started (see its source).
 add_executable(vellum-test-product ${agent_e2e_dir}/product/ProductMain.cpp)
 
-vellum_add_test(agent_e2e_test
+vellum_add_test(agent_tests
   SOURCES
     ${agent_e2e_dir}/AgentFixture.cpp
     ${agent_e2e_dir}/FailureTest.cpp
@@ -23,7 +23,7 @@ vellum_add_test(agent_e2e_test
     ${agent_e2e_dir}/UpgradeMethodTest.cpp
     ${agent_e2e_dir}/WindowsTest.cpp
   LIBS vellum_manager_lib vellum_test_servers vellum_sign)
-target_compile_definitions(agent_e2e_test PRIVATE VELLUM_TEST_PRODUCT="$<TARGET_FILE:vellum-test-product>")
+target_compile_definitions(agent_tests PRIVATE VELLUM_TEST_PRODUCT="$<TARGET_FILE:vellum-test-product>")
 # vl.exe is written from the payload the manager carries, by the manager's own code.
-vellum_embed_payload(agent_e2e_test NAME VL TYPE EXE FILE "${VELLUM_AGENT_FILE}" DEPENDS vellum-agent)
-add_dependencies(agent_e2e_test vellum-test-product)
+vellum_embed_payload(agent_tests NAME VL TYPE EXE FILE "${VELLUM_AGENT_FILE}" DEPENDS vellum-agent)
+add_dependencies(agent_tests vellum-test-product)

@@ -5,7 +5,7 @@ if(NOT VELLUM_BUILD_GUI)
   return()
 endif()
 set(agent_unit_dir ${CMAKE_CURRENT_LIST_DIR})
-vellum_add_test(agent_unit_tests
+vellum_add_test(agent_tests
   SOURCES
     ${agent_unit_dir}/AgentCommandLineTest.cpp
     ${agent_unit_dir}/ComponentMappingTest.cpp

@@ -1,7 +1,8 @@
-// The real manager program, copied into a scratch folder as an installation of a user of its
-// own: a build with its maker's key updates itself from nginx through the real updater and starts
-// again, only with a signed update; the build without a key installs nothing. And it tells its
-// version and its help without a display.
+// The manager program, copied into a scratch folder as an installation of a user of its own: a
+// build with its maker's key updates itself from nginx through the real updater and starts again,
+// only with a signed update; the build without a key installs nothing (the builds made for tests,
+// whose run RecordedRun.cpp drives and records). And the shipped program tells its version and
+// its help without a display.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -292,9 +293,9 @@ TEST_F(ManagerSelfUpdateTest, NoBuildInstallsAForgedVersion)
         std::string note;
     };
     const Case cases[] = {
-        {"no maker's key, unsigned", VELLUM_MANAGER, false,
+        {"no maker's key, unsigned", VELLUM_MANAGER_TEST, false,
          manager::CheckOnlyNote(manager::SelfUpdateMode::NoMakerKey)},
-        {"no maker's key, even signed", VELLUM_MANAGER, true,
+        {"no maker's key, even signed", VELLUM_MANAGER_TEST, true,
          manager::CheckOnlyNote(manager::SelfUpdateMode::NoMakerKey)},
         {"maker's key, unsigned", VELLUM_MANAGER_SIGNED, false, ""},
     };
