@@ -58,13 +58,18 @@ std::set<std::string> LoadedLibraries(const std::filesystem::path& program)
 {
     const ProgramRun ldd = RunProgram("ldd", {QString::fromStdString(program.string())});
     std::set<std::string> libraries;
-    // "\tlibQt6Core.so.6 => /lib/x86_64-linux-gnu/libQt6Core.so.6 (0x...)"; the loader and the
-    // kernel's vdso have no "=>".
+    // "\tlibQt6Core.so.6 => /lib/x86_64-linux-gnu/libQt6Core.so.6 (0x...)"; the loader has no "=>"
+    // ("\t/lib64/ld-linux-x86-64.so.2 (0x...)"), nor has the kernel's vdso, which is no file.
     static const QRegularExpression line(R"(^\s*(\S+) => (\S+))");
+    static const QRegularExpression loader(R"(^\s*(/\S+) \(0x)");
     for (const QString& text : QString::fromStdString(ldd.out).split('\n')) {
         const QRegularExpressionMatch match = line.match(text);
-        if (!match.hasMatch())
+        if (!match.hasMatch()) {
+            const QRegularExpressionMatch path = loader.match(text);
+            if (path.hasMatch())
+                libraries.insert(path.captured(1).toStdString());
             continue;
+        }
         if (match.captured(2) == "not")
             libraries.insert("not found: " + match.captured(1).toStdString());
         else

@@ -21,5 +21,5 @@ vellum_add_test(agent_tests
 # A library the tests load as vl.exe loads the libraries it carries.
 add_library(agent_carried_sample MODULE ${agent_unit_dir}/CarriedSample.cpp)
 set_target_properties(agent_carried_sample PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
-vellum_embed_payload(agent_unit_tests NAME CARRIEDSAMPLE TYPE SO
+vellum_embed_payload(agent_tests NAME CARRIEDSAMPLE TYPE SO
                      FILE "${CMAKE_CURRENT_BINARY_DIR}/agent_carried_sample.so" DEPENDS agent_carried_sample)
