@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "deploy/ProjectSigning.h"
-#include "engine/InetUrl.h"
-#include "engine/Transfer.h"
+#include "inet/InetUrl.h"
+#include "inet/Transfer.h"
 #include "model/Errors.h"
 #include "model/Protocol.h"
 #include "model/Scramble.h"

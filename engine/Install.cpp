@@ -12,11 +12,11 @@
 #include <sstream>
 
 #include "engine/Format.h"
-#include "engine/InetUrl.h"
+#include "inet/InetUrl.h"
 #include "engine/InstallPlan.h"
 #include "engine/TtqVellum.h"
 #include "engine/UpdateJob.h"
-#include "engine/Utils.h"
+#include "utils/Utils.h"
 #include "engine/VersionRecord.h"
 #include "model/Protocol.h"
 #include "platform/AtomicFile.h"

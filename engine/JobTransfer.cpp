@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "engine/Format.h"
-#include "engine/InetTransfer.h"
+#include "inet/InetTransfer.h"
 #include "engine/TtqVellum.h"
 #include "engine/UpdateJob.h"
 #include "model/Scramble.h"

@@ -2,7 +2,7 @@
 // TtqVellum: the update component a host application places on its main window to keep itself up
 // to date. Its properties say where the host's server information file lies, how to connect, when
 // to check and how visible the engine is; its job (UpdateJob) does the work. It needs no widget:
-// a program with widgets gives it a view (the wizard, engine/Wizard.h) through SetViewFactory.
+// a program with widgets gives it a view (the wizard, wizard/Wizard.h) through SetViewFactory.
 #include <QObject>
 #include <QTime>
 
@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/Messages.h"
-#include "engine/TransferLimits.h"
+#include "inet/TransferLimits.h"
 #include "engine/UpdateView.h"
 #include "model/Enums.h"
 
@@ -30,7 +30,7 @@ using TtqSetRegistryValues =
 class TtqVellum : public QObject {
     Q_OBJECT
 public:
-    // `owner` is normally the host's main window (see UseWizard in engine/Wizard.h).
+    // `owner` is normally the host's main window (see UseWizard in wizard/Wizard.h).
     explicit TtqVellum(QObject* owner = nullptr);
     ~TtqVellum() override;
     TtqVellum(const TtqVellum&) = delete;

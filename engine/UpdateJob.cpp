@@ -19,7 +19,7 @@
 #include "engine/InstallPlan.h"
 #include "engine/Schedule.h"
 #include "engine/TtqVellum.h"
-#include "engine/Utils.h"
+#include "utils/Utils.h"
 #include "platform/Environment.h"
 #include "platform/Folders.h"
 #include "platform/Prompter.h"

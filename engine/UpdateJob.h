@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Transfer.h"
+#include "inet/Transfer.h"
 #include "engine/UpdateView.h"
-#include "engine/UtilsCopy.h"
+#include "utils/UtilsCopy.h"
 #include "model/TvlServer.h"
 #include "sign/Manifest.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // What an update job shows while it runs, and the one control the user has over it (Cancel).
 // The job works without one: in hidden mode, and in programs without widgets, there is none.
-// The wizard (engine/Wizard.h) is the view of programs with widgets.
+// The wizard (wizard/Wizard.h) is the view of programs with widgets.
 #include <cstdint>
 #include <functional>
 #include <memory>

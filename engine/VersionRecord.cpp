@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/UtilsVersion.h"
+#include "utils/UtilsVersion.h"
 
 namespace vellum {
 namespace {

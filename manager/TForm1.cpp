@@ -22,7 +22,7 @@
 #include "dialogs/TfmCFiles.h"
 #include "dialogs/TfmSFiles.h"
 #include "engine/TtqVellum.h"
-#include "engine/Wizard.h"
+#include "wizard/Wizard.h"
 #include "manager/ManagerFolder.h"
 #include "manager/ManagerOptions.h"
 #include "manager/ManagerVersion.h"

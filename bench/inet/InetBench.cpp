@@ -20,7 +20,7 @@
 extern char** environ;
 
 #include "bench/Median.h"
-#include "engine/InetTransfer.h"
+#include "inet/InetTransfer.h"
 #include "servers/TestServers.h"
 
 namespace fs = std::filesystem;

@@ -18,9 +18,9 @@
 
 #include "bench/Median.h"
 #include "engine/TtqVellum.h"
-#include "engine/Utils.h"
+#include "utils/Utils.h"
 #include "engine/UpdateJob.h"
-#include "engine/Wizard.h"
+#include "wizard/Wizard.h"
 #include "model/TvlServer.h"
 #include "platform/AtomicFile.h"
 #include "platform/Folders.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bench/Median.h"
-#include "engine/UtilsCopy.h"
+#include "utils/UtilsCopy.h"
 #include "platform/Process.h"
 
 namespace fs = std::filesystem;

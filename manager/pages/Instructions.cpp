@@ -1,6 +1,6 @@
 #include "manager/pages/Instructions.h"
 
-#include "engine/InetUrl.h"
+#include "inet/InetUrl.h"
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
 

@@ -3,7 +3,7 @@
 #include <exception>
 #include <system_error>
 
-#include "engine/InetUrl.h"
+#include "inet/InetUrl.h"
 #include "model/TvlServer.h"
 
 namespace vellum::manager {

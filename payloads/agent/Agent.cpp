@@ -16,7 +16,7 @@
 #include "SharedFolder.h"
 #include "engine/TtqVellum.h"
 #include "engine/UpdateJob.h"
-#include "engine/Utils.h"
+#include "utils/Utils.h"
 #include "model/TvlClient.h"
 #include "platform/AtomicFile.h"
 #include "platform/Prompter.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "AgentCommandLine.h"
-#include "engine/Transfer.h"
+#include "inet/Transfer.h"
 #include "model/Enums.h"
 
 namespace vellum {

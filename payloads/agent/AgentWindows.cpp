@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 
 #include "TrayIcon.h"
-#include "engine/Wizard.h"
+#include "wizard/Wizard.h"
 #include "platform/gui/QtPrompter.h"
 
 namespace vellum::agent {

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <string>
 
-#include "engine/Transfer.h"
+#include "inet/Transfer.h"
 #include "model/Enums.h"
 
 namespace vellum {

@@ -2,7 +2,7 @@
 // because it stands on the engine, which vl.exe itself does not load.
 #include "TemporaryFolder.h"
 
-#include "engine/Utils.h"
+#include "utils/Utils.h"
 
 namespace vellum::agent {
 

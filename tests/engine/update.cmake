@@ -47,8 +47,8 @@ target_compile_definitions(engine_tests PRIVATE VELLUM_TEST_HOST="$<TARGET_FILE:
                                                            VELLUM_TEST_HIDDEN_HOST="$<TARGET_FILE:vellum-test-hidden-host>")
 add_dependencies(engine_tests vellum-test-host vellum-test-hidden-host)
 
-# The engine's core links no widgets: the check of engine/links.cmake passes for a core like it
+# The engine's core links no widgets: the check of cmake/Links.cmake passes for a core like it
 # and stops a configuration whose core links Qt Widgets, directly or through another library.
 add_test(NAME engine_core_links_no_widgets
-         COMMAND ${CMAKE_COMMAND} -DLINKS_MODULE=${PROJECT_SOURCE_DIR}/engine/links.cmake
+         COMMAND ${CMAKE_COMMAND} -DLINKS_MODULE=${PROJECT_SOURCE_DIR}/cmake/Links.cmake
                  -DPROBE_DIR=${update_test_dir}/layering -P ${update_test_dir}/layering/RunProbes.cmake)

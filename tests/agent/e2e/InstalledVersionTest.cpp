@@ -11,7 +11,7 @@
 #include <string>
 
 #include "AgentFixture.h"
-#include "engine/Utils.h"
+#include "utils/Utils.h"
 #include "platform/Settings.h"
 #include "sign/Keys.h"
 #include "sign/Manifest.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "TemporaryFolder.h"
-#include "engine/Utils.h"
+#include "utils/Utils.h"
 #include "support/ScopedEnv.h"
 
 namespace vellum::agent {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/InetTransfer.h"
-#include "engine/Transfer.h"
+#include "inet/InetTransfer.h"
+#include "inet/Transfer.h"
 #include "platform/ScriptedPrompter.h"
 #include "servers/TestServers.h"
 #include "support/TempFolder.h"

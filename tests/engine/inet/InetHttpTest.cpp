@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "InetFixture.h"
-#include "engine/UtilsCopy.h"
+#include "utils/UtilsCopy.h"
 #include "servers/ChildProcess.h"
 
 namespace vellum::test {

@@ -1,7 +1,7 @@
 // The engine log writer and the error lines of the transfer layer.
 #include <gtest/gtest.h>
 
-#include "engine/InetLog.h"
+#include "inet/InetLog.h"
 #include "support/TempFolder.h"
 
 namespace vellum {

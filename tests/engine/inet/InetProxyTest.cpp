@@ -2,7 +2,7 @@
 #include <list>
 
 #include "InetFixture.h"
-#include "engine/InetProxy.h"
+#include "inet/InetProxy.h"
 #include "support/ScopedEnv.h"
 
 namespace vellum::test {

@@ -1,7 +1,7 @@
 // A transfer as a value: what a request and an observer give, transfers that run inside one
 // another with different settings, typed logins kept by their owner, and the connection check.
 #include "InetFixture.h"
-#include "engine/InetConnected.h"
+#include "inet/InetConnected.h"
 #include "servers/ChildProcess.h"
 
 namespace vellum::test {

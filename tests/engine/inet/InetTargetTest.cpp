@@ -1,7 +1,7 @@
 // The target file: of the expected size or none, never longer than allowed, created fresh and
 // never through a link, and gone when the transfer fails.
 #include "InetFixture.h"
-#include "engine/UtilsCopy.h"
+#include "utils/UtilsCopy.h"
 
 #include <sys/stat.h>
 

@@ -1,7 +1,7 @@
 // Splitting a transfer's URL.
 #include <gtest/gtest.h>
 
-#include "engine/InetUrl.h"
+#include "inet/InetUrl.h"
 #include "model/Text.h"
 
 namespace vellum {

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "EngineFixture.h"
-#include "engine/Utils.h"
+#include "utils/Utils.h"
 #include "model/Text.h"
 #include "platform/Folders.h"
 

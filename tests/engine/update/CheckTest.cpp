@@ -12,8 +12,8 @@
 #include <filesystem>
 
 #include "EngineFixture.h"
-#include "engine/TellLabel.h"
-#include "engine/Utils.h"
+#include "wizard/TellLabel.h"
+#include "utils/Utils.h"
 #include "platform/Environment.h"
 #include "platform/Folders.h"
 

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "engine/Clock.h"
-#include "engine/Utils.h"
+#include "utils/Utils.h"
 #include "platform/Folders.h"
 #include "platform/SaveModelFile.h"
 #include "platform/Settings.h"

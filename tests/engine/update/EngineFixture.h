@@ -12,7 +12,7 @@
 
 #include "engine/TtqVellum.h"
 #include "engine/UpdateJob.h"
-#include "engine/Wizard.h"
+#include "wizard/Wizard.h"
 #include "model/TvlServer.h"
 #include "platform/ScriptedPrompter.h"
 #include "support/TempFolder.h"

@@ -12,7 +12,7 @@
 #include "EngineFixture.h"
 #include "engine/Clock.h"
 #include "engine/FailedInstall.h"
-#include "engine/Utils.h"
+#include "utils/Utils.h"
 #include "platform/Folders.h"
 #include "updater/InstallLock.h"
 #include "updater/Report.h"

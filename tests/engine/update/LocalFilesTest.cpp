@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "EngineFixture.h"
-#include "engine/Utils.h"
+#include "utils/Utils.h"
 #include "servers/TestServers.h"
 
 namespace vellum::test {

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "EngineFixture.h"
-#include "engine/Utils.h"
+#include "utils/Utils.h"
 #include "platform/Folders.h"
 #include "support/ScopedEnv.h"
 

@@ -14,7 +14,7 @@
 #include "EngineFixture.h"
 #include "engine/EngineRegistry.h"
 #include "engine/InstallPlan.h"
-#include "engine/Utils.h"
+#include "utils/Utils.h"
 #include "model/Scramble.h"
 #include "model/TvlServer.h"
 #include "platform/Folders.h"

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "EngineFixture.h"
-#include "engine/Utils.h"
+#include "utils/Utils.h"
 #include "platform/Folders.h"
 #include "sign/Keys.h"
 #include "sign/UpdateFolder.h"

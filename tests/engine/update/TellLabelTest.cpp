@@ -4,7 +4,7 @@
 #include <QFontMetrics>
 
 #include "EngineFixture.h"
-#include "engine/TellLabel.h"
+#include "wizard/TellLabel.h"
 
 namespace vellum {
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "EngineFixture.h"
-#include "engine/Utils.h"
+#include "utils/Utils.h"
 #include "engine/VersionRecord.h"
 #include "platform/Folders.h"
 

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "engine/UtilsCopy.h"
+#include "utils/UtilsCopy.h"
 #include "platform/ScriptedPrompter.h"
 #include "support/TempFolder.h"
 

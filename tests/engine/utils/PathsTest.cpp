@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/UtilsPaths.h"
+#include "utils/UtilsPaths.h"
 #include "platform/Settings.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"

@@ -3,7 +3,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/UtilsResource.h"
+#include "utils/UtilsResource.h"
 #include "support/TempFolder.h"
 
 namespace vellum {

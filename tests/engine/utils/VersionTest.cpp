@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/UtilsVersion.h"
+#include "utils/UtilsVersion.h"
 
 namespace vellum {
 

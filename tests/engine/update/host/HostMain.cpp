@@ -11,7 +11,7 @@
 #include <QTimer>
 
 #include "HostSupport.h"
-#include "engine/Wizard.h"
+#include "wizard/Wizard.h"
 
 using namespace vellum;
 using namespace vellum::testhost;

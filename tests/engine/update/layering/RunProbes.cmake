@@ -1,6 +1,6 @@
 # Configures the probe project once per case: the clean core passes, every way of reaching Qt
 # Widgets or Qt Gui stops the configuration with the check's message.
-# Arguments: -DLINKS_MODULE=<engine/links.cmake> -DPROBE_DIR=<this folder>
+# Arguments: -DLINKS_MODULE=<cmake/Links.cmake> -DPROBE_DIR=<this folder>
 set(temp "$ENV{TMPDIR}")
 if(NOT temp)
   set(temp "/tmp")

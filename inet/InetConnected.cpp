@@ -1,4 +1,4 @@
-#include "engine/InetConnected.h"
+#include "inet/InetConnected.h"
 
 #include <arpa/inet.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/InetUrl.h"
-#include "engine/Transfer.h"
+#include "inet/InetUrl.h"
+#include "inet/Transfer.h"
 #include "model/Text.h"
 
 namespace vellum {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Transfer.h"
+#include "inet/Transfer.h"
 
 namespace vellum {
 

@@ -5,9 +5,9 @@
 // Everything runs on the calling thread and blocks until the transfer ends.
 #include <cstddef>
 
-#include "engine/InetUrl.h"
-#include "engine/Transfer.h"
-#include "engine/UtilsCopy.h"
+#include "inet/InetUrl.h"
+#include "inet/Transfer.h"
+#include "utils/UtilsCopy.h"
 
 namespace vellum {
 

@@ -1,4 +1,4 @@
-#include "engine/InetCurl.h"
+#include "inet/InetCurl.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "engine/InetProxy.h"
+#include "inet/InetProxy.h"
 
 #include <fnmatch.h>
 

@@ -1,4 +1,4 @@
-#include "engine/InetUrl.h"
+#include "inet/InetUrl.h"
 
 #include <curl/curl.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/UtilsPaths.h"
+#include "utils/UtilsPaths.h"
 #include "model/Text.h"
 
 namespace vellum {

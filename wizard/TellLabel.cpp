@@ -1,4 +1,4 @@
-#include "engine/TellLabel.h"
+#include "wizard/TellLabel.h"
 
 #include <QPainter>
 #include <QStyle>

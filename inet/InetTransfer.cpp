@@ -1,4 +1,4 @@
-#include "engine/InetTransfer.h"
+#include "inet/InetTransfer.h"
 
 #include <curl/curl.h>
 #include <openssl/evp.h>
@@ -16,12 +16,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "engine/InetConnected.h"
-#include "engine/InetCurl.h"
-#include "engine/InetLog.h"
-#include "engine/InetProxy.h"
-#include "engine/UtilsCopy.h"
-#include "engine/UtilsPaths.h"
+#include "inet/InetConnected.h"
+#include "inet/InetCurl.h"
+#include "inet/InetLog.h"
+#include "inet/InetProxy.h"
+#include "utils/UtilsCopy.h"
+#include "utils/UtilsPaths.h"
 #include "model/Text.h"
 #include "platform/AtomicFile.h"
 #include "platform/Environment.h"

@@ -1,4 +1,4 @@
-#include "engine/UtilsCopy.h"
+#include "utils/UtilsCopy.h"
 
 #include <algorithm>
 #include <cerrno>

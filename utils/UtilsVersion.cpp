@@ -1,4 +1,4 @@
-#include "engine/UtilsVersion.h"
+#include "utils/UtilsVersion.h"
 
 #include <cstddef>
 #include <optional>

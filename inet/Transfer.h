@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/TransferLimits.h"
+#include "inet/TransferLimits.h"
 #include "model/Enums.h"
 #include "platform/Prompter.h"
 

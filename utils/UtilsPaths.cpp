@@ -1,4 +1,4 @@
-#include "engine/UtilsPaths.h"
+#include "utils/UtilsPaths.h"
 
 #include <unistd.h>
 

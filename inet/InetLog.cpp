@@ -1,4 +1,4 @@
-#include "engine/InetLog.h"
+#include "inet/InetLog.h"
 
 #include <cstdio>
 

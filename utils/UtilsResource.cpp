@@ -1,4 +1,4 @@
-#include "engine/UtilsResource.h"
+#include "utils/UtilsResource.h"
 
 #include "platform/Payloads.h"
 

@@ -1,6 +1,6 @@
 // The defaults of a transfer's observer: messages and the login dialog through the prompter,
 // the log off.
-#include "engine/Transfer.h"
+#include "inet/Transfer.h"
 
 namespace vellum {
 

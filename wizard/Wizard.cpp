@@ -1,4 +1,4 @@
-#include "engine/Wizard.h"
+#include "wizard/Wizard.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-#include "engine/TellLabel.h"
+#include "wizard/TellLabel.h"
 #include "engine/TtqVellum.h"
 #include "engine/UpdateJob.h"
 
