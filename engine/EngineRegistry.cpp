@@ -7,29 +7,10 @@
 namespace vellum {
 namespace {
 
-// One part of a key as the settings store can keep it: "%", the key separators "\" and "/", the
-// "]" that would end a section name and control characters become "%" and two hex digits, so that
-// different titles never share a key. A text without them is left as it is.
-std::string KeyPart(const std::string& text)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 32 || u == 127 || c == '%' || c == '\\' || c == '/' || c == ']') {
-            out += '%';
-            out += kHex[u >> 4];
-            out += kHex[u & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 std::string KeyOf(const std::string& title, const std::string& entry)
 {
-    return "HKEY_LOCAL_MACHINE\\SOFTWARE\\" + KeyPart(title) + "\\Vellum\\" + KeyPart(entry);
+    using platform::SettingsKeyPart;
+    return "HKEY_LOCAL_MACHINE\\SOFTWARE\\" + SettingsKeyPart(title) + "\\Vellum\\" + SettingsKeyPart(entry);
 }
 
 }  // namespace

@@ -456,6 +456,21 @@ std::string StatusList(const std::vector<long>& statuses)
     return text;
 }
 
+// Sends the request and notes what came of it; false when it was stopped or could not
+// connect (the failure reported).
+bool StartAndConnect(Transfer& t)
+{
+    StartRequest(t);
+    t.NoteLast();
+    if (t.request->Stopped())
+        return false;
+    if (t.request->ConnectFailed()) {
+        ReportConnectFailure(t);
+        return false;
+    }
+    return true;
+}
+
 // Sends the request until it is answered with 200. Each status that asks for another request
 // (401, 404, 407) is answered once: a login is tried once for the server and once for the proxy,
 // a missing file asked for once more, so that no transfer sends more than four requests
@@ -465,14 +480,8 @@ bool InetSendRequest(Transfer& t)
 {
     std::vector<long> answered;
     for (;;) {
-        StartRequest(t);
-        t.NoteLast();
-        if (t.request->Stopped())
+        if (!StartAndConnect(t))
             return false;
-        if (t.request->ConnectFailed()) {
-            ReportConnectFailure(t);
-            return false;
-        }
         long status = t.request->Status();
         if (status == 0 || (!answered.empty() && status == answered.back()))
             return false;
@@ -513,14 +522,8 @@ bool InetSendRequest(Transfer& t)
 
 bool InetOpenFtpFile(Transfer& t)
 {
-    StartRequest(t);
-    t.NoteLast();
-    if (t.request->Stopped())
+    if (!StartAndConnect(t))
         return false;
-    if (t.request->ConnectFailed()) {
-        ReportConnectFailure(t);
-        return false;
-    }
     if (t.request->Failed()) {
         t.LogFailure("Failed to open ftp file.");
         if (t.Shows(TvlShowMessage::mNoFile) && t.NormalRun())

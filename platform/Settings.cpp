@@ -65,6 +65,23 @@ std::string NormalizeKey(std::string_view key)
 
 std::string SettingsFilePath() { return ConfigDir() + "registry.ini"; }
 
+std::string SettingsKeyPart(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 32 || u == 127 || c == '%' || c == '\\' || c == '/' || c == ']') {
+            out += '%';
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string ReadSetting(std::string_view key, std::string_view name)
 {
     return Decode(ReadIniValue(SettingsFilePath(), NormalizeKey(key), name));

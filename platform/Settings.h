@@ -15,6 +15,11 @@ namespace vellum::platform {
 // The file of the settings store.
 std::string SettingsFilePath();
 
+// One part of a key as the settings store can keep it: "%", the key separators "\" and "/", the
+// "]" that would end a section name and control characters become "%" and two hex digits, so that
+// different names never share a key. A text without them is left as it is.
+std::string SettingsKeyPart(std::string_view text);
+
 // The value, or empty text when the file, the key or the value is missing.
 std::string ReadSetting(std::string_view key, std::string_view name);
 

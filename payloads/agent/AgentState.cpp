@@ -15,27 +15,6 @@ std::optional<Moment> ReadMoment(const std::string& key, const char* name)
     return ParseMoment(platform::ReadSetting(key, name));
 }
 
-// One part of a key as the settings store can keep it, as the engine writes its own keys: "%",
-// the separators "\" and "/", the "]" that would end a section name and control characters become
-// "%" and two hex digits. The engine's function is not reached from here (vl.exe does not load the
-// engine to read its schedule); a test holds the two to the same keys.
-std::string KeyPart(const std::string& text)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 32 || u == 127 || c == '%' || c == '\\' || c == '/' || c == ']') {
-            out += '%';
-            out += kHex[u >> 4];
-            out += kHex[u & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 std::string CalendarText(const std::tm& t)
 {
     char text[80];
@@ -48,7 +27,8 @@ std::string CalendarText(const std::tm& t)
 
 std::string EntryStateKey(const std::string& productTitle, const std::string& entryFile)
 {
-    return "HKEY_LOCAL_MACHINE\\SOFTWARE\\" + KeyPart(productTitle) + "\\Vellum\\" + KeyPart(entryFile);
+    using platform::SettingsKeyPart;
+    return "HKEY_LOCAL_MACHINE\\SOFTWARE\\" + SettingsKeyPart(productTitle) + "\\Vellum\\" + SettingsKeyPart(entryFile);
 }
 
 EntryState ReadEntryState(const std::string& key)
