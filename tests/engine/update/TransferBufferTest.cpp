@@ -29,33 +29,46 @@ private:
     std::vector<std::int64_t>& passes_;
 };
 
+// A server information file of `name` on the test server below "buffer/", its message
+// `messageBytes` long, whose version is not newer (the check ends after reading it); its size.
+std::int64_t PublishServerFile(TestServers& servers, const std::string& name, std::size_t messageBytes)
+{
+    TvlServer server;
+    server.VersionNumber = "1.00.00";
+    server.UpgradeMsg = std::string(messageBytes, 'm');
+    TempFolder folder;
+    platform::SaveModelFile(folder.file(name), server);
+    const std::string bytes = ReadFile(folder.file(name));
+    servers.PutFile("buffer/" + name, bytes);
+    return static_cast<std::int64_t>(bytes.size());
+}
+
+// A silent component that checks http://127.0.0.1:<port>/<path>/<file> in passes of `block` bytes.
+void SetUpCheck(TtqVellum& engine, int port, const std::string& path, const std::string& file, int block)
+{
+    engine.SetSchedule(TvlSchedule::schNone);
+    engine.SetRunMode(TvlRunMode::rmSilent);
+    engine.SetShowMessages(0);
+    engine.SetURLProtocol(TvlProtocol::pHTTP);
+    engine.SetPort(port);
+    engine.SetURLPath("127.0.0.1/" + path);
+    engine.SetURLFile(file);
+    engine.SetTransferBufferSize(block);
+}
+
 TEST(TransferBufferTest, BytesPerReadPass)
 {
     App();
     TestServers& servers = SharedServers();
-    TvlServer server;
-    server.VersionNumber = "1.00.00";  // not newer: the check ends after the server information
-    server.UpgradeMsg = std::string(20000, 'm');
-    TempFolder folder;
-    platform::SaveModelFile(folder.file("buffer.inf"), server);
-    const std::string bytes = ReadFile(folder.file("buffer.inf"));
-    servers.PutFile("buffer/buffer.inf", bytes);
-    const auto size = static_cast<std::int64_t>(bytes.size());
+    const std::int64_t size = PublishServerFile(servers, "buffer.inf", 20000);
 
     const std::pair<int, std::int64_t> cases[] = {{0, 12288}, {4096, 4096}};
     for (const auto& [configured, block] : cases) {
         SCOPED_TRACE(configured);
         std::vector<std::int64_t> passes;
         TtqVellum engine;
-        engine.SetSchedule(TvlSchedule::schNone);
-        engine.SetRunMode(TvlRunMode::rmSilent);
-        engine.SetShowMessages(0);
+        SetUpCheck(engine, servers.HttpPort(), "buffer", "buffer.inf", configured);
         engine.SetViewFactory([&](UpdateJob&) { return std::make_unique<RecordingView>(passes); });
-        engine.SetURLProtocol(TvlProtocol::pHTTP);
-        engine.SetPort(servers.HttpPort());
-        engine.SetURLPath("127.0.0.1/buffer");
-        engine.SetURLFile("buffer.inf");
-        engine.SetTransferBufferSize(configured);
         engine.CheckForUpdate(false);
         ASSERT_EQ(engine.Job().LastCheck().outcome, UpdateJob::CheckOutcome::NoUpdate);
         ASSERT_GE(passes.size(), 2u);
@@ -70,27 +83,13 @@ TEST(TransferBufferTest, ProgressReachesTheViewAtAHumanRate)
 {
     App();
     TestServers& servers = SharedServers();
-    TvlServer server;
-    server.VersionNumber = "1.00.00";
-    server.UpgradeMsg = std::string(2'000'000, 'm');
-    TempFolder folder;
-    platform::SaveModelFile(folder.file("many.inf"), server);
-    const std::string bytes = ReadFile(folder.file("many.inf"));
-    servers.PutFile("buffer/many.inf", bytes);
-    const auto size = static_cast<std::int64_t>(bytes.size());
+    const std::int64_t size = PublishServerFile(servers, "many.inf", 2'000'000);
     constexpr int kBlock = 1024;
 
     std::vector<std::int64_t> passes;
     TtqVellum engine;
-    engine.SetSchedule(TvlSchedule::schNone);
-    engine.SetRunMode(TvlRunMode::rmSilent);
-    engine.SetShowMessages(0);
+    SetUpCheck(engine, servers.HttpPort(), "buffer", "many.inf", kBlock);
     engine.SetViewFactory([&](UpdateJob&) { return std::make_unique<RecordingView>(passes); });
-    engine.SetURLProtocol(TvlProtocol::pHTTP);
-    engine.SetPort(servers.HttpPort());
-    engine.SetURLPath("127.0.0.1/buffer");
-    engine.SetURLFile("many.inf");
-    engine.SetTransferBufferSize(kBlock);
     const auto start = std::chrono::steady_clock::now();
     engine.CheckForUpdate(false);
     const auto elapsed =
@@ -132,16 +131,9 @@ TEST(TransferBufferTest, ACountHeldBackIsShownWhileTheTransferWaits)
     constexpr std::int64_t kSent = 200 * 1024;  // whole read passes: a part of one waits for the rest
     std::vector<std::int64_t> passes;
     TtqVellum engine;
-    engine.SetSchedule(TvlSchedule::schNone);
-    engine.SetRunMode(TvlRunMode::rmSilent);
-    engine.SetShowMessages(0);
+    SetUpCheck(engine, servers.OddPort(), "stall", std::to_string(kSent), 1024);
     engine.SetWarnOnCancel(false);
     engine.SetViewFactory([&](UpdateJob& job) { return std::make_unique<StoppingView>(passes, job, kSent); });
-    engine.SetURLProtocol(TvlProtocol::pHTTP);
-    engine.SetPort(servers.OddPort());
-    engine.SetURLPath("127.0.0.1/stall");
-    engine.SetURLFile(std::to_string(kSent));
-    engine.SetTransferBufferSize(1024);
     TransferLimits limits;
     limits.checkTimeout = 30;
     engine.SetLimits(limits);
