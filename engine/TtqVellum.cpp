@@ -4,8 +4,11 @@
 #include <QLocale>
 
 #include "engine/Clock.h"
+#include "engine/EngineRegistry.h"
+#include "engine/FailedInstall.h"
 #include "engine/Schedule.h"
 #include "engine/UpdateJob.h"
+#include "engine/UpdateJobOwner.h"
 #include "model/Protocol.h"
 
 namespace vellum {
@@ -16,6 +19,61 @@ constexpr const char* kDefaultURLPath = "updates.example.com/vellum/";
 
 }  // namespace
 
+// The component as its job sees it.
+class TtqVellum::JobLink final : public UpdateJobOwner {
+public:
+    explicit JobLink(TtqVellum& component) : component_(component) {}
+
+    UpdateSettings Settings() const override { return component_.Settings(); }
+    QTime CheckTimeValue() const override { return component_.CheckTimeValue(); }
+    std::unique_ptr<UpdateView> MakeView(UpdateJob& job) const override
+    {
+        return component_.viewFactory_ ? component_.viewFactory_(job) : nullptr;
+    }
+
+    void CheckStarting(UpdateView* sender) override { Fire(component_.OnCheck, sender); }
+    void CheckCompleted(UpdateView* sender) override { Fire(component_.OnCheckCompleted, sender); }
+    void InstallCompleted(UpdateView* sender) override { Fire(component_.OnCompleted, sender); }
+    bool LaunchApproved(UpdateView* sender, UpdateSettings::Relaunch& relaunch) override
+    {
+        bool launch = true;
+        if (component_.OnLaunchUpdater)
+            component_.OnLaunchUpdater(sender, launch);
+        relaunch = component_.Settings().relaunch;
+        return launch;
+    }
+
+    void AdoptStoredVersion() override { ReadRegistryState(component_); }
+    void InstallVersion(UpdateView* sender, const std::string& date, const std::string& number) override
+    {
+        WriteRegistryState(component_, sender, date, number);
+        // What the update does not give stays as it was.
+        if (!number.empty())
+            component_.SetVersionNumber(number);
+        if (!date.empty())
+            component_.SetVersionDate(date);
+    }
+    void RememberFailedInstall(const std::string& number, const std::string& date, const QDateTime& now) override
+    {
+        vellum::RememberFailedInstall(component_, number, date, now);
+    }
+    void ForgetFailedInstall() override { vellum::ForgetFailedInstall(component_); }
+    std::optional<QDateTime> InstallRetryWait(const std::string& number, const std::string& date,
+                                              const QDateTime& now) const override
+    {
+        return vellum::InstallRetryWait(component_, number, date, now);
+    }
+
+private:
+    static void Fire(const TNotifyEvent& event, UpdateView* sender)
+    {
+        if (event)
+            event(sender);
+    }
+
+    TtqVellum& component_;
+};
+
 TtqVellum::TtqVellum(QObject* owner) : QObject(owner)
 {
     SetCheckTime("2:00:00 AM");
@@ -23,7 +81,8 @@ TtqVellum::TtqVellum(QObject* owner) : QObject(owner)
     SetURLProtocol(TvlProtocol::pHTTP);
     SetVersionDate("");
     SetURLPath(kDefaultURLPath);
-    job_ = std::make_unique<UpdateJob>(*this);
+    jobLink_ = std::make_unique<JobLink>(*this);
+    job_ = std::make_unique<UpdateJob>(*jobLink_);
 }
 
 TtqVellum::~TtqVellum() = default;
@@ -33,6 +92,52 @@ void TtqVellum::CheckForUpdate(bool announceNoUpdate)
     const auto bit = static_cast<TvlShowMessages>(Bit(TvlShowMessage::mNoUpdateAvailable));
     showMessages_ = static_cast<TvlShowMessages>(announceNoUpdate ? (showMessages_ | bit) : (showMessages_ & ~bit));
     job_->RunCheck();
+}
+
+UpdateSettings TtqVellum::Settings() const
+{
+    UpdateSettings s;
+    s.active = active_;
+    s.schedule = schedule_;
+    s.checkDay = checkDay_;
+    s.autoCheckDelay = autoCheckDelay_;
+    s.urlProtocol = urlProtocol_;
+    s.urlPath = urlPath_;
+    s.urlFile = urlFile_;
+    s.accessType = accessType_;
+    s.port = port_;
+    s.userName = userName_;
+    s.password = password_;
+    s.proxyServer = proxyServer_;
+    s.proxyPort = proxyPort_;
+    s.proxyBypass = proxyBypass_;
+    s.proxyUsername = proxyUsername_;
+    s.proxyPassword = proxyPassword_;
+    s.cacheOptions = cacheOptions_;
+    s.internetOptions = internetOptions_;
+    s.transferBufferSize = transferBufferSize_;
+    s.limits = transferLimits_;
+    s.runMode = runMode_;
+    s.showMessages = showMessages_;
+    s.messages = msgStrs_;
+    s.hostTitle = HostTitle();
+    s.stayOnTop = stayOnTop_;
+    s.hideFileLocation = hideFileLocation_;
+    s.warnOnCancel = warnOnCancel_;
+    s.warnOnRestart = warnOnRestart_;
+    s.logFile = logFile_;
+    s.threadPriority = threadPriority_;
+    s.versionControl = versionControl_;
+    s.versionNumber = versionNumber_;
+    s.versionDate = versionDate_;
+    s.checkSecurityCode = checkSecurityCode_;
+    s.securityCode = securityCode_;
+    s.publicKeyFile = publicKeyFile_;
+    s.publicKey = publicKey_;
+    s.appFolderOnly = appFolderOnly_;
+    s.createBackup = createBackup_;
+    s.relaunch = {closeExe_, launchApp_, launchParams_};
+    return s;
 }
 
 std::string TtqVellum::HostTitle() const

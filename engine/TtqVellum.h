@@ -12,6 +12,7 @@
 
 #include "engine/Messages.h"
 #include "inet/TransferLimits.h"
+#include "engine/UpdateSettings.h"
 #include "engine/UpdateView.h"
 #include "model/Enums.h"
 
@@ -41,6 +42,9 @@ public:
     void CheckForUpdate(bool announceNoUpdate);
 
     UpdateJob& Job() const { return *job_; }
+    // The properties as a check that began now would work with: the job takes them when a check
+    // or its start-up tick begins, and reads nothing else of the component.
+    UpdateSettings Settings() const;
 
     // The host's title: it names the registry key and appears in the update question. The
     // source set by the host answers (a program with widgets: its main window's title); without
@@ -284,6 +288,8 @@ private:
     std::string registryName_;
     std::function<std::string()> hostTitleSource_;
     UpdateViewFactory viewFactory_;
+    class JobLink;
+    std::unique_ptr<JobLink> jobLink_;  // the job's way back (events, view, stored state)
     std::unique_ptr<UpdateJob> job_;
 };
 

@@ -18,7 +18,7 @@
 #include "engine/Format.h"
 #include "engine/InstallPlan.h"
 #include "engine/Schedule.h"
-#include "engine/TtqVellum.h"
+#include "engine/UpdateJobOwner.h"
 #include "utils/Utils.h"
 #include "platform/Environment.h"
 #include "platform/Folders.h"
@@ -92,7 +92,7 @@ std::string OneLine(std::string text)
 
 }  // namespace
 
-UpdateJob::UpdateJob(TtqVellum& component)
+UpdateJob::UpdateJob(UpdateJobOwner& component)
     : component_(component),
       timer_(std::make_unique<QTimer>()),
       server_(std::make_unique<TvlServer>()),
@@ -110,15 +110,18 @@ UpdateJob::~UpdateJob() = default;
 
 void UpdateJob::OnCheckTimer()
 {
-    if (tickBusy_ || !component_.Active())
+    if (tickBusy_)
+        return;
+    FollowComponent();
+    if (!settings_.active)
         return;
     tickBusy_ = true;
-    const TvlSchedule schedule = component_.Schedule();
+    const TvlSchedule schedule = settings_.schedule;
     if (CheckTimer->interval() == kFirstTickInterval) {
         CheckTimer->stop();
         try {
             if (!ReadInstallInfo())
-                ReadRegistryState(component_);
+                component_.AdoptStoredVersion();
         } catch (const std::exception& error) {
             ReportError(error);  // the rest of this tick's housekeeping stops
             tickBusy_ = false;
@@ -139,7 +142,7 @@ void UpdateJob::OnCheckTimer()
     if (schedule != TvlSchedule::schStart) {
         const QDateTime now = Now();
         if (!IsCheckMinute(component_.CheckTimeValue(), now) ||
-            (schedule == TvlSchedule::schWeek && !IsCheckDay(static_cast<int>(component_.CheckDay()), now))) {
+            (schedule == TvlSchedule::schWeek && !IsCheckDay(static_cast<int>(settings_.checkDay), now))) {
             tickBusy_ = false;
             return;
         }
@@ -154,16 +157,22 @@ void UpdateJob::OnCheckTimer()
 
 void UpdateJob::SetTimerInterval()
 {
-    CheckTimer->setInterval(component_.Schedule() != TvlSchedule::schStart ? kScheduleTickInterval
-                                                                            : component_.AutoCheckDelay());
+    CheckTimer->setInterval(settings_.schedule != TvlSchedule::schStart ? kScheduleTickInterval
+                                                                         : settings_.autoCheckDelay);
 }
 
 // ---- Read-back of a handed-over installation ---------------------------------------------------
 
+void UpdateJob::FollowComponent()
+{
+    if (!checkInProgress_ && !tickBusy_)
+        settings_ = component_.Settings();
+}
+
 bool UpdateJob::ReadInstallInfo()
 {
-    if (component_.OnCheckCompleted)
-        component_.OnCheckCompleted(Sender());
+    FollowComponent();
+    component_.CheckCompleted(Sender());
     const std::string path = InstallInfoPath();
     readBack_ = {};
     // An updater stopped half-way through leaves its replacement to be finished or undone first.
@@ -181,8 +190,7 @@ bool UpdateJob::ReadInstallInfo()
     readBack_.completed = completed;
     readBack_.number = number;
     readBack_.date = date;
-    if (component_.OnCompleted)
-        component_.OnCompleted(Sender());
+    component_.InstallCompleted(Sender());
     // An update may be published with its version number or its date only.
     if (number.empty() && date.empty())
         return false;
@@ -192,14 +200,10 @@ bool UpdateJob::ReadInstallInfo()
 
 void UpdateJob::ApplyInstalledVersion(bool completed, const std::string& date, const std::string& number)
 {
-    if (!completed && component_.Shows(TvlShowMessage::mPromptCancel))
+    FollowComponent();
+    if (!completed && settings_.Shows(TvlShowMessage::mPromptCancel))
         return;
-    WriteRegistryState(component_, Sender(), date, number);
-    // What the update does not give stays as it was.
-    if (!number.empty())
-        component_.SetVersionNumber(number);
-    if (!date.empty())
-        component_.SetVersionDate(date);
+    component_.InstallVersion(Sender(), date, number);
 }
 
 bool UpdateJob::RemoveHandedOverFiles()
@@ -225,14 +229,14 @@ void UpdateJob::TellHandedOverInstall()
     if (!readBack_.found)
         return;
     if (readBack_.completed) {
-        ForgetFailedInstall(component_);
+        component_.ForgetFailedInstall();
         return;
     }
     const std::string version = readBack_.number.empty() ? readBack_.date : readBack_.number;
-    log_ = EngineLog(appDir_ + "vl.log", component_.LogFile());
+    log_ = EngineLog(appDir_ + "vl.log", settings_.logFile);
     Log("The installation of version " + version + " did not complete: " +
         (readBack_.report.empty() ? std::string("the updater did not finish it.") : readBack_.report));
-    RememberFailedInstall(component_, readBack_.number, readBack_.date, Now());
+    component_.RememberFailedInstall(readBack_.number, readBack_.date, Now());
 }
 
 // ---- What the view shows -----------------------------------------------------------------------
@@ -240,7 +244,7 @@ void UpdateJob::TellHandedOverInstall()
 std::string UpdateJob::ProgressHeading() const
 {
     const int index = installing_ ? msgInstallingFile : msgDownloadingFile;
-    return FormatText(component_.Msg(index), {Arg(currentFileNumber_), Arg(FileCount())});
+    return FormatText(settings_.Msg(index), {Arg(currentFileNumber_), Arg(FileCount())});
 }
 
 std::string UpdateJob::ProgressStatus(std::int64_t done, std::int64_t total, std::uint64_t start) const
@@ -254,19 +258,19 @@ std::string UpdateJob::ProgressStatus(std::int64_t done, std::int64_t total, std
     const auto remainingMin = static_cast<std::int64_t>(remaining / 60000);
     const auto remainingSec =
         static_cast<std::int64_t>((remaining / 60000 - static_cast<double>(remainingMin)) * 60);
-    return FormatText(component_.Msg(msgFileStatus),
+    return FormatText(settings_.Msg(msgFileStatus),
                       {Arg(static_cast<long long>(elapsedMin)), Arg(static_cast<long long>(elapsedSec)),
                        Arg(static_cast<long long>(remainingMin)), Arg(static_cast<long long>(remainingSec)),
                        Arg(static_cast<double>(done) / 1024), Arg(static_cast<double>(total) / 1024)});
 }
 
-std::string UpdateJob::RetrievingText() const { return component_.Msg(msgRetrieving); }
+std::string UpdateJob::RetrievingText() const { return settings_.Msg(msgRetrieving); }
 
-std::string UpdateJob::FileNameText() const { return FormatText(component_.Msg(msgFileName), {Arg(currentFileName_)}); }
+std::string UpdateJob::FileNameText() const { return FormatText(settings_.Msg(msgFileName), {Arg(currentFileName_)}); }
 
 std::string UpdateJob::SourceText(const std::string& source) const
 {
-    return component_.HideFileLocation() ? std::string() : FormatText(component_.Msg(msgSource), {Arg(source)});
+    return settings_.hideFileLocation ? std::string() : FormatText(settings_.Msg(msgSource), {Arg(source)});
 }
 
 int UpdateJob::FileCount() const { return static_cast<int>(server_->ServerFiles.Count()); }
@@ -275,16 +279,17 @@ int UpdateJob::FileCount() const { return static_cast<int>(server_->ServerFiles.
 
 UpdateView* UpdateJob::View()
 {
-    if (!view_ && component_.RunMode() != TvlRunMode::rmHide && component_.ViewFactory())
-        view_ = component_.ViewFactory()(*this);
+    FollowComponent();
+    if (!view_ && settings_.runMode != TvlRunMode::rmHide)
+        view_ = component_.MakeView(*this);
     return view_.get();
 }
 
-UpdateView* UpdateJob::Sender() { return component_.RunMode() != TvlRunMode::rmHide ? View() : view_.get(); }
+UpdateView* UpdateJob::Sender() { return settings_.runMode != TvlRunMode::rmHide ? View() : view_.get(); }
 
 void UpdateJob::ShowJob()
 {
-    if (component_.RunMode() == TvlRunMode::rmHide)
+    if (settings_.runMode == TvlRunMode::rmHide)
         return;
     if (UpdateView* view = View())
         view->ShowView();
@@ -350,7 +355,7 @@ void UpdateJob::ProcessEvents() { QCoreApplication::processEvents(QEventLoop::Al
 
 void UpdateJob::ReportError(const std::exception& error)
 {
-    platform::CurrentPrompter().Message(platform::MsgKind::Error, component_.Msg(msgCaption), error.what(),
+    platform::CurrentPrompter().Message(platform::MsgKind::Error, settings_.Msg(msgCaption), error.what(),
                                         platform::MsgButtons::Ok);
 }
 

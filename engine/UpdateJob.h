@@ -4,6 +4,10 @@
 // fetched file by file into the temporary folder, verified, written into the installation
 // information file and handed over to the updater (or the user is sent to a web page).
 //
+// A check works with the settings it began with (UpdateSettings, taken from the component); the
+// job reaches its component only through UpdateJobOwner: its events, its view and its stored
+// version.
+//
 // Everything runs on the thread of the component: transfers and copies report after every block,
 // the job shows it on its view (when there is one) and processes pending events, so a Cancel
 // button works; flags refuse re-entry. Questions go through the prompter (platform/Prompter.h).
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include "inet/Transfer.h"
+#include "engine/UpdateSettings.h"
 #include "engine/UpdateView.h"
 #include "utils/UtilsCopy.h"
 #include "model/TvlServer.h"
@@ -25,7 +30,7 @@ class QTimer;
 
 namespace vellum {
 
-class TtqVellum;
+class UpdateJobOwner;
 
 class UpdateJob {
 public:
@@ -56,12 +61,11 @@ public:
         std::string report;      // what the updater reported, when it did not complete
     };
 
-    explicit UpdateJob(TtqVellum& component);
+    explicit UpdateJob(UpdateJobOwner& component);
     ~UpdateJob();
     UpdateJob(const UpdateJob&) = delete;
     UpdateJob& operator=(const UpdateJob&) = delete;
 
-    TtqVellum& Component() const { return component_; }
 
     // ---- The check (timer, schedule, one check, the version decision) -------------------------
     void OnCheckTimer();
@@ -112,7 +116,7 @@ public:
 
     // ---- Paths --------------------------------------------------------------------------------
     // Temporary folder + URLFile with its extension replaced by ".vli"; empty without one.
-    std::string InstallInfoPath() const;
+    std::string InstallInfoPath();
     // Temporary folder + "updater.exe"; empty without a temporary folder.
     static std::string UpdaterPath();
 
@@ -129,6 +133,9 @@ private:
     class TransferWatch;
     class CopyWatch;
 
+    // A check, once begun, keeps the settings it began with, and so does the start-up tick;
+    // between them the job follows the component, for a host that asks it something.
+    void FollowComponent();
     void PrepareCheck();
     bool FetchServerInformation(const std::string& target);
     // Reads the fetched server information file at `target` into Server(). With a public key
@@ -217,7 +224,8 @@ private:
     bool HandOver(const std::vector<std::string>& lines, const char* launchLine, const char* mode);
     int FileCount() const;
 
-    TtqVellum& component_;
+    UpdateJobOwner& component_;
+    UpdateSettings settings_;
     std::unique_ptr<QTimer> timer_;
     std::unique_ptr<UpdateView> view_;
     std::unique_ptr<TvlServer> server_;

@@ -399,6 +399,30 @@ TEST_F(CheckTest, ComparesByDateWhenAsked)
     EXPECT_EQ(LogAfterCheckStart().at(1), "New version found.");
 }
 
+// The host's events run while an update is fetched (its timers, its dialogs). A host that points
+// its component at another product's server information file meanwhile gets it at the next check:
+// the running update is handed over and recorded under the name it was found by, not the other
+// product's.
+TEST_F(CheckTest, ASettingChangedDuringAnUpdateWaitsForTheNextCheck)
+{
+    WriteServer("1.02.00", {{"a.bin", std::string(100000, 'a')}});
+    prompter.messageAnswers = {MsgResult::Yes, MsgResult::Ok};
+    bool switched = false;
+    QTimer::singleShot(0, [&] {
+        engine->SetURLFile("other_01.inf");
+        switched = Job().CheckInProgress();
+    });
+
+    engine->CheckForUpdate(false);
+
+    ASSERT_TRUE(switched) << "the host's timer ran during the check";
+    EXPECT_EQ(LogAfterCheckStart().at(0), "Update file downloaded successfully: update_01.inf");
+    EXPECT_FALSE(fs::exists(tmp + "other_01.vli"));
+    const Lines info = FileLines(tmp + "update_01.vli");
+    ASSERT_GE(info.size(), 2u);
+    EXPECT_EQ(Lines(info.end() - 2, info.end()), (Lines{tmp + "update_01.vli.ver", app + "update_01.ver"}));
+}
+
 // ---- Read-back of the installation information file ------------------------------------------
 
 class ReadInstallInfoTest : public CheckTest {
@@ -577,6 +601,18 @@ TEST_F(LaunchUpdaterTest, WritesTheUpdaterAndStartsItWithOneArgumentPerPiece)
     EXPECT_EQ(Arguments(), expected);
     const auto perms = fs::status(UpdateJob::UpdaterPath()).permissions();
     EXPECT_EQ(perms & fs::perms::all, fs::perms::owner_all);
+}
+
+// The client agent sets how its product comes back once it knows whether it closed it.
+TEST_F(LaunchUpdaterTest, TheHostMaySetItsRelaunchInOnLaunchUpdater)
+{
+    engine->OnLaunchUpdater = [this](UpdateView*, bool&) {
+        engine->SetLaunchParams("--updated");
+        engine->SetLaunchApp(false);
+    };
+    engine->CheckForUpdate(false);
+    const Lines expected = {platform::ExecutablePath(), InfoPath(), "0", "0", "1", "+--updated", "+/quiet"};
+    EXPECT_EQ(Arguments(), expected);
 }
 
 TEST_F(LaunchUpdaterTest, VetoWritesAndStartsNothing)

@@ -9,7 +9,6 @@
 
 #include "engine/Format.h"
 #include "inet/InetTransfer.h"
-#include "engine/TtqVellum.h"
 #include "engine/UpdateJob.h"
 #include "model/Scramble.h"
 #include "platform/AtomicFile.h"
@@ -65,7 +64,7 @@ private:
 class UpdateJob::CopyWatch : public CopyObserver {
 public:
     explicit CopyWatch(UpdateJob& job)
-        : CopyObserver(job.component_.Msg(msgCaption), job.component_.Msg(msgCancelQuestion)), job_(job)
+        : CopyObserver(job.settings_.Msg(msgCaption), job.settings_.Msg(msgCancelQuestion)), job_(job)
     {
     }
     void Progress(std::uint64_t done, std::uint64_t total, std::uint64_t start) override
@@ -81,34 +80,34 @@ TransferRequest UpdateJob::ServerInfoRequest(const std::string& url) const
 {
     TransferRequest request;
     request.url = url;
-    request.accessType = component_.AccessType();
-    request.runMode = component_.RunMode();
-    request.warnOnCancel = component_.WarnOnCancel();
-    request.port = component_.Port();
-    request.proxyServer = component_.ProxyServer();
-    request.proxyPort = std::to_string(component_.ProxyPort());
-    request.proxyBypass = component_.ProxyBypass();
-    request.proxyUserName = component_.ProxyUsername();
-    request.proxyPassword = ScrambleText(component_.ProxyPassword());
-    request.userName = component_.UserName();
-    request.password = ScrambleText(component_.Password());
-    request.cacheOptions = WithPragmaNoCache(component_.CacheOptions(), true);  // always the server's newest
-    request.internetOptions = component_.InternetOptions();
-    request.showMessages = component_.ShowMessages();
-    request.texts.caption = component_.Msg(msgCaption);
-    request.texts.hostUnreachable = component_.Msg(msgHostUnreachable);
-    request.texts.fileNotFound = component_.Msg(msgFileNotFound);
-    request.texts.connectionLost = component_.Msg(msgConnectionLost);
-    request.texts.cancelQuestion = component_.Msg(msgCancelQuestion);
+    request.accessType = settings_.accessType;
+    request.runMode = settings_.runMode;
+    request.warnOnCancel = settings_.warnOnCancel;
+    request.port = settings_.port;
+    request.proxyServer = settings_.proxyServer;
+    request.proxyPort = std::to_string(settings_.proxyPort);
+    request.proxyBypass = settings_.proxyBypass;
+    request.proxyUserName = settings_.proxyUsername;
+    request.proxyPassword = ScrambleText(settings_.proxyPassword);
+    request.userName = settings_.userName;
+    request.password = ScrambleText(settings_.password);
+    request.cacheOptions = WithPragmaNoCache(settings_.cacheOptions, true);  // always the server's newest
+    request.internetOptions = settings_.internetOptions;
+    request.showMessages = settings_.showMessages;
+    request.texts.caption = settings_.Msg(msgCaption);
+    request.texts.hostUnreachable = settings_.Msg(msgHostUnreachable);
+    request.texts.fileNotFound = settings_.Msg(msgFileNotFound);
+    request.texts.connectionLost = settings_.Msg(msgConnectionLost);
+    request.texts.cancelQuestion = settings_.Msg(msgCancelQuestion);
     request.expectedSize = 0;
     request.sizeLimit = kServerInfoSizeLimit;
-    if (component_.TransferBufferSize() > 0)
-        request.blockSize = static_cast<std::size_t>(component_.TransferBufferSize());
-    request.timeout = component_.Limits().checkTimeout;
+    if (settings_.transferBufferSize > 0)
+        request.blockSize = static_cast<std::size_t>(settings_.transferBufferSize);
+    request.timeout = settings_.limits.checkTimeout;
     // The check's copy is read once and deleted when the check ends: a crash loses nothing.
     request.durable = false;
-    request.lowSpeedLimit = component_.Limits().lowSpeedLimit;
-    request.lowSpeedTime = component_.Limits().lowSpeedTime;
+    request.lowSpeedLimit = settings_.limits.lowSpeedLimit;
+    request.lowSpeedTime = settings_.limits.lowSpeedTime;
     return request;
 }
 
@@ -117,11 +116,11 @@ TransferRequest UpdateJob::ServerInfoRequest(const std::string& url) const
 TransferRequest UpdateJob::UpdateFileRequest(const TServerFile& file, const std::string& url) const
 {
     TransferRequest request = ServerInfoRequest(url);
-    request.cacheOptions = component_.CacheOptions();
+    request.cacheOptions = settings_.cacheOptions;
     request.userName = server_->UserID;
     request.password = ScrambleText(server_->Password);
     request.port = server_->Port;
-    request.timeout = component_.Limits().fileTimeout;
+    request.timeout = settings_.limits.fileTimeout;
     request.durable = true;  // the updater takes it over by a hard link
     // Only a size above 0 is a size: the file setup dialog stores -1 for a file it could not read.
     request.expectedSize = file.FileSize > 0 ? file.FileSize : 0;
@@ -154,7 +153,7 @@ bool UpdateJob::Copy(const TServerFile& file, const std::string& source, const s
     CopyWatch watch(*this);
     BeginProgress();
     const std::uint64_t copied =
-        CopyFileWithProgress(source, target, watch, copyCancel_, component_.WarnOnCancel(), limit);
+        CopyFileWithProgress(source, target, watch, copyCancel_, settings_.warnOnCancel, limit);
     EndProgress();
     if (copyCancel_.Requested())
         return false;

@@ -10,7 +10,6 @@
 #include "engine/Format.h"
 #include "inet/InetTransfer.h"
 #include "inet/InetUrl.h"
-#include "engine/TtqVellum.h"
 #include "engine/UpdateJob.h"
 #include "utils/Utils.h"
 #include "model/Errors.h"
@@ -59,8 +58,8 @@ void UpdateJob::RefuseUpdate(const std::string& reason, bool downloaded)
     HideJob();
     if (downloaded)
         DeleteDownloads();
-    if (component_.RunMode() == TvlRunMode::rmNormal)
-        platform::CurrentPrompter().Message(platform::MsgKind::Warning, component_.Msg(msgCaption), line,
+    if (settings_.runMode == TvlRunMode::rmNormal)
+        platform::CurrentPrompter().Message(platform::MsgKind::Warning, settings_.Msg(msgCaption), line,
                                             platform::MsgButtons::Ok);
 }
 
@@ -68,16 +67,16 @@ void UpdateJob::RefuseUpdate(const std::string& reason, bool downloaded)
 // server information file's own request otherwise (into `target`, removed by the caller).
 bool UpdateJob::FetchSignature(const std::string& target, std::string& bytes)
 {
-    const std::string name = component_.URLFile() + ".sig";
+    const std::string name = settings_.urlFile + ".sig";
     std::string error;
-    if (component_.URLProtocol() == TvlProtocol::pFILE) {
-        if (ReadLimited(TrimText(component_.URLPath() + name), sign::kMaxSignatureFileSize, bytes, error))
+    if (settings_.urlProtocol == TvlProtocol::pFILE) {
+        if (ReadLimited(TrimText(settings_.urlPath + name), sign::kMaxSignatureFileSize, bytes, error))
             return true;
         RefuseUpdate(error + ".", false);
         return false;
     }
     TransferRequest request =
-        ServerInfoRequest(BuildUrl(ProtocolScheme(component_.URLProtocol()), component_.URLPath(), name));
+        ServerInfoRequest(BuildUrl(ProtocolScheme(settings_.urlProtocol), settings_.urlPath, name));
     request.sizeLimit = sign::kMaxSignatureFileSize;
     // A missing signature is told once, by the refusal, not also as a missing file.
     request.showMessages =
@@ -106,8 +105,8 @@ bool UpdateJob::FetchSignature(const std::string& target, std::string& bytes)
 bool UpdateJob::LoadServerInformation(const std::string& target)
 {
     manifest_.reset();
-    const std::string& keyLine = component_.PublicKey();
-    const std::string& keyFile = component_.PublicKeyFile();
+    const std::string& keyLine = settings_.publicKey;
+    const std::string& keyFile = settings_.publicKeyFile;
     if (keyLine.empty() && keyFile.empty()) {
         server_->LoadFromFile(target);
         return true;
@@ -133,7 +132,7 @@ bool UpdateJob::LoadServerInformation(const std::string& target)
         sign::MatchServer(manifest, *server);
         // A signed update of another product (another security stamp) is not this program's, even
         // when its publisher's key is the same.
-        const std::string& own = component_.SecurityCode();
+        const std::string& own = settings_.securityCode;
         if (!own.empty() && manifest.securityCode != own)
             throw VlError("The signed security stamp \"" + manifest.securityCode + "\" is not this program's \"" +
                           own + "\"");

@@ -14,8 +14,8 @@
 #include "engine/Format.h"
 #include "inet/InetUrl.h"
 #include "engine/InstallPlan.h"
-#include "engine/TtqVellum.h"
 #include "engine/UpdateJob.h"
+#include "engine/UpdateJobOwner.h"
 #include "utils/Utils.h"
 #include "engine/VersionRecord.h"
 #include "model/Protocol.h"
@@ -68,10 +68,11 @@ bool FitsPathLimits(const std::string& path)
 // ---- Paths -------------------------------------------------------------------------------------
 
 // Empty when there is no private temporary folder: never a path relative to the current folder.
-std::string UpdateJob::InstallInfoPath() const
+std::string UpdateJob::InstallInfoPath()
 {
+    FollowComponent();
     const std::string temp = GetTempDir();
-    return temp.empty() ? std::string() : temp + updater::InstallInfoFileName(component_.URLFile());
+    return temp.empty() ? std::string() : temp + updater::InstallInfoFileName(settings_.urlFile);
 }
 
 std::string UpdateJob::UpdaterPath()
@@ -128,7 +129,7 @@ std::string UpdateJob::SetupProgramPath() const
 std::string UpdateJob::VersionRecordSource() const
 {
     const std::string temp = GetTempDir();
-    return temp.empty() ? std::string() : temp + updater::InstallInfoFileName(component_.URLFile()) + ".ver";
+    return temp.empty() ? std::string() : temp + updater::InstallInfoFileName(settings_.urlFile) + ".ver";
 }
 
 // The texts of the server information that become paths or lines of the installation
@@ -181,7 +182,7 @@ bool UpdateJob::ServerFilesAreSafe()
             RefuseUpdate("No target folder for file: " + file.FileName, false);
             return false;
         }
-        if (component_.AppFolderOnly() && !IsInAppFolder(DestinationOf(file))) {
+        if (settings_.appFolderOnly && !IsInAppFolder(DestinationOf(file))) {
             Log("Update refused. The server information names a target folder outside the application folder "
                 "for file: " + file.FileName);
             return false;
@@ -224,14 +225,14 @@ bool UpdateJob::DownloadTargetsAreFree()
 bool UpdateJob::ConfirmUpdate()
 {
     Log("New version found.");
-    if (component_.RunMode() != TvlRunMode::rmNormal || !component_.Shows(TvlShowMessage::mAskUpgrade))
+    if (settings_.runMode != TvlRunMode::rmNormal || !settings_.Shows(TvlShowMessage::mAskUpgrade))
         return true;
-    const std::string text = FormatText(component_.Msg(msgNewerVersion), {Arg(component_.HostTitle())}) + "\r" +
-                             server_->UpgradeMsg + "\r" + component_.Msg(msgAskUpdate);
-    if (platform::CurrentPrompter().Message(MsgKind::Confirmation, component_.Msg(msgCaption), text,
+    const std::string text = FormatText(settings_.Msg(msgNewerVersion), {Arg(settings_.hostTitle)}) + "\r" +
+                             server_->UpgradeMsg + "\r" + settings_.Msg(msgAskUpdate);
+    if (platform::CurrentPrompter().Message(MsgKind::Confirmation, settings_.Msg(msgCaption), text,
                                             MsgButtons::YesNo) == MsgResult::Yes)
         return true;
-    Log(FormatText("Update %s cancelled by user.", {Arg(component_.URLFile())}));
+    Log(FormatText("Update %s cancelled by user.", {Arg(settings_.urlFile)}));
     lastCheck_.outcome = CheckOutcome::Declined;
     return false;
 }
@@ -239,10 +240,10 @@ bool UpdateJob::ConfirmUpdate()
 bool UpdateJob::AskRestart()
 {
     // Silent and hidden runs ask nothing, this question included.
-    if (!component_.CloseEXE() || !component_.WarnOnRestart() || component_.RunMode() != TvlRunMode::rmNormal)
+    if (!settings_.relaunch.closeExe || !settings_.warnOnRestart || settings_.runMode != TvlRunMode::rmNormal)
         return true;
-    if (platform::CurrentPrompter().Message(MsgKind::Confirmation, component_.Msg(msgCaption),
-                                            component_.Msg(msgRestart), MsgButtons::OkCancel) == MsgResult::Ok)
+    if (platform::CurrentPrompter().Message(MsgKind::Confirmation, settings_.Msg(msgCaption),
+                                            settings_.Msg(msgRestart), MsgButtons::OkCancel) == MsgResult::Ok)
         return true;
     Log("Restart of application cancelled by user. Update cancelled.");
     lastCheck_.outcome = CheckOutcome::Declined;
@@ -263,7 +264,7 @@ bool UpdateJob::InstallUpdate()
     const bool local = *protocol == TvlProtocol::pFILE;
     // Files of this computer are for a server information file read from a folder only: one that
     // came over the network would have the update copy whatever the user may read.
-    if (local && component_.URLProtocol() != TvlProtocol::pFILE) {
+    if (local && settings_.urlProtocol != TvlProtocol::pFILE) {
         RefuseUpdate("Server information fetched over the network may not name files of this computer (Protocol " +
                          server_->Protocol + ").",
                      false);
@@ -366,10 +367,10 @@ bool UpdateJob::CopyFile(const TServerFile& file, const std::string& source, con
             return false;
         }
     } else {
-        const std::string text = FormatText(component_.Msg(msgSourceMissing), {Arg(source)});
+        const std::string text = FormatText(settings_.Msg(msgSourceMissing), {Arg(source)});
         Log(text);
-        if (component_.RunMode() == TvlRunMode::rmNormal && component_.Shows(TvlShowMessage::mNoFile)) {
-            platform::CurrentPrompter().Message(MsgKind::Error, component_.Msg(msgCaption), text, MsgButtons::Ok);
+        if (settings_.runMode == TvlRunMode::rmNormal && settings_.Shows(TvlShowMessage::mNoFile)) {
+            platform::CurrentPrompter().Message(MsgKind::Error, settings_.Msg(msgCaption), text, MsgButtons::Ok);
             DeleteDownloads();
             return false;
         }
@@ -398,6 +399,7 @@ bool UpdateJob::VerifyDownloads()
 
 void UpdateJob::DeleteDownloads()
 {
+    FollowComponent();
     HideJob();
     const std::string temp = GetTempDir();
     for (int i = 0; i < server_->ServerFiles.Count(); ++i) {
@@ -440,7 +442,7 @@ bool UpdateJob::HandOver(const std::vector<std::string>& lines, const char* laun
         DeleteDownloads();
         return false;
     }
-    if (component_.CloseEXE())
+    if (settings_.relaunch.closeExe)
         QCoreApplication::quit();
     return true;
 }
@@ -472,7 +474,7 @@ bool UpdateJob::InstallSelfUpgrade()
         for (int i = 0; i < server_->ServerFiles.Count(); ++i) {
             const TServerFile& file = server_->ServerFiles.Item(i);
             const std::string destination = DestinationOf(file);
-            if (component_.CreateBackup() && Exists(destination)) {
+            if (settings_.createBackup && Exists(destination)) {
                 const std::string backup = BackupOf(file);
                 CreateDirectoryPath(fs::path(backup).parent_path().string());
                 Log("Backing up file: " + destination);
@@ -495,10 +497,10 @@ bool UpdateJob::InstallExternalSetup()
 {
     const std::string setup = SetupProgramPath();
     if (!Exists(setup)) {
-        const std::string text = FormatText(component_.Msg(msgSetupMissing), {Arg(setup)});
+        const std::string text = FormatText(settings_.Msg(msgSetupMissing), {Arg(setup)});
         Log(text);
-        if (component_.RunMode() == TvlRunMode::rmNormal && component_.Shows(TvlShowMessage::mNoFile))
-            platform::CurrentPrompter().Message(MsgKind::Error, component_.Msg(msgCaption), text, MsgButtons::Ok);
+        if (settings_.runMode == TvlRunMode::rmNormal && settings_.Shows(TvlShowMessage::mNoFile))
+            platform::CurrentPrompter().Message(MsgKind::Error, settings_.Msg(msgCaption), text, MsgButtons::Ok);
         DeleteDownloads();
         return false;
     }
@@ -528,10 +530,9 @@ bool UpdateJob::RedirectToUrl(const std::string& url)
 
 bool UpdateJob::LaunchUpdater(const std::string& exePath, const std::string& infoPath, const std::string& mode)
 {
-    bool launch = true;
-    if (component_.OnLaunchUpdater)
-        component_.OnLaunchUpdater(Sender(), launch);
-    if (!launch) {
+    // The host may still set how it comes back (LaunchApp, LaunchParams, CloseEXE) in
+    // OnLaunchUpdater: the hand-over takes what it left.
+    if (!component_.LaunchApproved(Sender(), settings_.relaunch)) {
         Log("Updater not started: the host stopped the hand-over.");
         return true;
     }
@@ -548,8 +549,8 @@ bool UpdateJob::LaunchUpdater(const std::string& exePath, const std::string& inf
         Log("Updater not started: " + error);
         return false;
     }
-    const auto args = UpdaterArguments(updater, exePath, infoPath, mode, component_.LaunchApp(),
-                                       component_.CloseEXE(), component_.LaunchParams(), server_->ExtractParams);
+    const auto args = UpdaterArguments(updater, exePath, infoPath, mode, settings_.relaunch.launchApp,
+                                       settings_.relaunch.closeExe, settings_.relaunch.launchParams, server_->ExtractParams);
     // The updater, and the host it starts again, run at the priority the host had before the
     // check lowered its own.
     if (!platform::StartDetached(args, &error, hostPriority_)) {
@@ -557,7 +558,7 @@ bool UpdateJob::LaunchUpdater(const std::string& exePath, const std::string& inf
         return false;
     }
     Log(launchLine_.empty() ? "Launching updater." : launchLine_);
-    if (component_.CloseEXE())
+    if (settings_.relaunch.closeExe)
         Log("Closing application.");
     lastCheck_.outcome = CheckOutcome::HandedOver;
     return true;

@@ -11,8 +11,8 @@
 #include "inet/InetTransfer.h"
 #include "inet/InetUrl.h"
 #include "engine/InstallPlan.h"
-#include "engine/TtqVellum.h"
 #include "engine/UpdateJob.h"
+#include "engine/UpdateJobOwner.h"
 #include "utils/Utils.h"
 #include "engine/VersionRecord.h"
 #include "model/Protocol.h"
@@ -66,28 +66,32 @@ private:
 
 void UpdateJob::RunCheck()
 {
-    if (checkInProgress_ || !component_.Active())
+    if (checkInProgress_)
         return;
-    if (component_.OnCheck)
-        component_.OnCheck(Sender());
+    settings_ = component_.Settings();
+    if (!settings_.active)
+        return;
+    component_.CheckStarting(Sender());
+    // The host may set the check up in OnCheck: the check works with what it left.
+    settings_ = component_.Settings();
     FlagGuard inProgress(checkInProgress_);
     lastCheck_ = {};
     lastCheck_.outcome = CheckOutcome::Failed;
     try {
         PrepareCheck();
         Log(FormatText("Update check started at: %s", {Arg(CheckTimeText())}));
-        Log("Thread priority set to " + std::to_string(static_cast<int>(component_.ThreadPriority())));
+        Log("Thread priority set to " + std::to_string(static_cast<int>(settings_.threadPriority)));
         Log(FormatText("Check for update at: %s", {Arg(CheckTimeText())}));
 
         if (!HasTempDir())
             return;
-        const std::string target = TrimText(GetTempDir() + component_.URLFile());
+        const std::string target = TrimText(GetTempDir() + settings_.urlFile);
         const RemoveOnExit serverCopy(target);  // the copy goes, however the check ends
         if (!FetchServerInformation(target))
             return;
         if (!LoadServerInformation(target))
             return;
-        Log(FormatText("Update file downloaded successfully: %s", {Arg(component_.URLFile())}));
+        Log(FormatText("Update file downloaded successfully: %s", {Arg(settings_.urlFile)}));
         if (!SecurityCodeMatches())
             return;
         DecideUpdate();
@@ -101,9 +105,9 @@ void UpdateJob::RunCheck()
 // The server information file into `target`: copied for the file protocol, downloaded otherwise.
 bool UpdateJob::FetchServerInformation(const std::string& target)
 {
-    const std::string& urlFile = component_.URLFile();
-    if (component_.URLProtocol() == TvlProtocol::pFILE) {
-        const std::string source = TrimText(component_.URLPath() + urlFile);
+    const std::string& urlFile = settings_.urlFile;
+    if (settings_.urlProtocol == TvlProtocol::pFILE) {
+        const std::string source = TrimText(settings_.urlPath + urlFile);
         if (!std::filesystem::is_regular_file(source)) {
             Log(FormatText("Error: cannot read file for downloading.\r\n%s", {Arg(source)}));
             return false;
@@ -115,7 +119,7 @@ bool UpdateJob::FetchServerInformation(const std::string& target)
             return false;
         }
     }
-    const std::string url = BuildUrl(ProtocolScheme(component_.URLProtocol()), component_.URLPath(), urlFile);
+    const std::string url = BuildUrl(ProtocolScheme(settings_.urlProtocol), settings_.urlPath, urlFile);
     const TransferResult fetched = Download(ServerInfoRequest(url), target);
     if (fetched.offline) {
         Log("Error: no Internet connection.");
@@ -134,25 +138,25 @@ bool UpdateJob::FetchServerInformation(const std::string& target)
 
 void UpdateJob::PrepareCheck()
 {
-    log_ = EngineLog(appDir_ + "vl.log", component_.LogFile());
+    log_ = EngineLog(appDir_ + "vl.log", settings_.logFile);
     // A new check: logins typed during an earlier update are forgotten.
     typedLogins_.Clear();
     transferCancel_.Clear();
     transferRunning_ = false;
     // Hidden mode shows nothing and makes no view.
-    UpdateView* view = component_.RunMode() != TvlRunMode::rmHide ? View() : nullptr;
+    UpdateView* view = settings_.runMode != TvlRunMode::rmHide ? View() : nullptr;
     if (view)
-        view->ApplyCheckSettings(component_.StayOnTop(), component_.RunMode() != TvlRunMode::rmSilent);
+        view->ApplyCheckSettings(settings_.stayOnTop, settings_.runMode != TvlRunMode::rmSilent);
     if (view_)
-        view_->SetCancelCaption(component_.Msg(msgCancelButton));
+        view_->SetCancelCaption(settings_.Msg(msgCancelButton));
     if (!hostPriority_)
         hostPriority_ = platform::ThreadPriority();
-    platform::SetThreadPriority(NiceValueOf(component_.ThreadPriority()));
+    platform::SetThreadPriority(NiceValueOf(settings_.threadPriority));
 }
 
 bool UpdateJob::SecurityCodeMatches()
 {
-    if (!component_.CheckSecurityCode() || server_->SecurityCode == component_.SecurityCode())
+    if (!settings_.checkSecurityCode || server_->SecurityCode == settings_.securityCode)
         return true;
     RefuseUpdate("The security code of the server information does not match this program's: " +
                      ShowControlCharacters(server_->SecurityCode),
@@ -162,9 +166,9 @@ bool UpdateJob::SecurityCodeMatches()
 
 void UpdateJob::DecideUpdate()
 {
-    const bool byVersion = component_.VersionControl() == TvlVersionControl::byVersion;
-    const int result = byVersion ? CompareVersions(server_->VersionNumber, component_.VersionNumber())
-                                 : CompareVersions(server_->VersionDate, component_.VersionDate());
+    const bool byVersion = settings_.versionControl == TvlVersionControl::byVersion;
+    const int result = byVersion ? CompareVersions(server_->VersionNumber, settings_.versionNumber)
+                                 : CompareVersions(server_->VersionDate, settings_.versionDate);
     bool installed = false;
     if (result == 1 && !VersionRecordAllows(installed) && !installed)
         return;
@@ -177,16 +181,16 @@ void UpdateJob::DecideUpdate()
         return;
     }
     lastCheck_.outcome = CheckOutcome::NoUpdate;
-    if (component_.Shows(TvlShowMessage::mNoUpdateAvailable))
-        platform::CurrentPrompter().Message(platform::MsgKind::Information, component_.Msg(msgCaption),
-                                            component_.Msg(msgNoNewerVersion), platform::MsgButtons::Ok);
+    if (settings_.Shows(TvlShowMessage::mNoUpdateAvailable))
+        platform::CurrentPrompter().Message(platform::MsgKind::Information, settings_.Msg(msgCaption),
+                                            settings_.Msg(msgNoNewerVersion), platform::MsgButtons::Ok);
 }
 
 }  // namespace vellum
 
 namespace vellum {
 
-std::string UpdateJob::VersionRecordPath() const { return appDir_ + VersionRecordFileName(component_.URLFile()); }
+std::string UpdateJob::VersionRecordPath() const { return appDir_ + VersionRecordFileName(settings_.urlFile); }
 
 bool UpdateJob::VersionRecordAllows(bool& installed)
 {
@@ -202,7 +206,7 @@ bool UpdateJob::VersionRecordAllows(bool& installed)
     case RecordState::Read:
         break;
     }
-    const bool byVersion = component_.VersionControl() == TvlVersionControl::byVersion;
+    const bool byVersion = settings_.versionControl == TvlVersionControl::byVersion;
     const std::string& offered = byVersion ? server_->VersionNumber : server_->VersionDate;
     const std::string& highest = byVersion ? record.highestVersion : record.highestDate;
     if (highest.empty() || CompareVersions(offered, highest) == 1)
@@ -222,7 +226,7 @@ bool UpdateJob::VersionRecordAllows(bool& installed)
 
 bool UpdateJob::RetryWaitIsOver()
 {
-    const auto until = InstallRetryWait(component_, server_->VersionNumber, server_->VersionDate, Now());
+    const auto until = component_.InstallRetryWait(server_->VersionNumber, server_->VersionDate, Now());
     if (!until)
         return true;
     const std::string version = server_->VersionNumber.empty() ? server_->VersionDate : server_->VersionNumber;
