@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <functional>
 #include <mutex>
+#include <spawn.h>
+#include <system_error>
 #include <thread>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -14,6 +16,8 @@
 #include <unistd.h>
 
 #include "platform/WriteAll.h"
+
+extern char** environ;
 
 namespace vellum::platform {
 namespace {
@@ -181,6 +185,55 @@ int WaitFor(pid_t pid)
     return -1;
 }
 
+// Starts `args` with one posix_spawn from the calling thread, whose priority the program takes, in
+// a new session with /dev/null as its standard streams and nothing else of ours. The error number,
+// 0 once the program runs (the library reports a failed exec as the call's result).
+int SpawnFromThisThread(const std::vector<std::string>& args, pid_t* pid)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    if (const int err = ::posix_spawn_file_actions_init(&actions))
+        return err;
+    if (const int err = ::posix_spawnattr_init(&attributes)) {
+        ::posix_spawn_file_actions_destroy(&actions);
+        return err;
+    }
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    int err = ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDWR, 0);
+    for (int fd : {STDOUT_FILENO, STDERR_FILENO})
+        err = err ? err : ::posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, fd);
+    err = err ? err : ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    err = err ? err : ::posix_spawnattr_setsigmask(&attributes, &none);
+    err = err ? err : ::posix_spawnattr_setsigdefault(&attributes, &all);
+    err = err ? err
+              : ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    err = err ? err : ::posix_spawn(pid, argv[0], &actions, &attributes, argv.data(), environ);
+    ::posix_spawnattr_destroy(&attributes);
+    ::posix_spawn_file_actions_destroy(&actions);
+    return err;
+}
+
+// Reaps `pid` on a thread of its own when it ends, so that it stays no zombie while this process
+// runs on. The thread blocks every signal: they go to the process's other threads.
+void ReapWhenEnded(pid_t pid)
+{
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);  // the new thread starts with this mask
+    try {
+        std::thread([pid] { WaitFor(pid); }).detach();
+    } catch (const std::system_error&) {
+        // Without a thread it stays a zombie once it ends, until this process ends too.
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
 }  // namespace
 
 bool StartDetached(const std::vector<std::string>& argv, std::string* error, std::optional<int> priority)
@@ -197,6 +250,41 @@ bool StartDetached(const std::vector<std::string>& argv, std::string* error, std
         WaitFor(child.pid);  // the intermediate child, which exits at once
     if (child.pid < 0 || child.err != 0)
         return Fail(error, "Cannot start \"" + argv[0] + "\"", child.err);
+    return true;
+}
+
+bool SpawnInNewSession(const std::vector<std::string>& argv, std::string* error, std::optional<int> priority)
+{
+    if (argv.empty() || argv[0].empty())
+        return Fail(error, "Cannot start a program without a path", ENOENT);
+    pid_t pid = -1;
+    int err = 0;
+    const auto spawn = [&] { err = SpawnFromThisThread(argv, &pid); };
+    if (!priority || *priority == ThreadPriority()) {
+        spawn();
+    } else {
+        // posix_spawn sets no priority: the program takes the one of the thread that starts it.
+        // So it is started from a thread of its own at `priority` (as far as we may set it), made
+        // by the launcher thread when that priority is higher than ours.
+        const auto atPriority = [&] {
+            try {
+                std::thread([&] {
+                    ::setpriority(PRIO_PROCESS, ThreadId(), *priority);
+                    spawn();
+                }).join();
+            } catch (const std::system_error& e) {
+                err = e.code().value();  // no thread to start it from
+            }
+        };
+        Launcher* launcher = CurrentLauncher();
+        if (launcher && *priority < ThreadPriority())
+            launcher->Run(atPriority);
+        else
+            atPriority();
+    }
+    if (err != 0)
+        return Fail(error, "Cannot start \"" + argv[0] + "\"", err);
+    ReapWhenEnded(pid);
     return true;
 }
 

@@ -17,6 +17,16 @@ namespace vellum::platform {
 bool StartDetached(const std::vector<std::string>& argv, std::string* error = nullptr,
                    std::optional<int> priority = std::nullopt);
 
+// Starts argv[0] as StartDetached does (new session, /dev/null as its standard streams, no other
+// descriptor of ours, signals at their defaults and none blocked, the same priority rules), with one
+// posix_spawn and no process in between: the program runs as soon as the system has made one
+// process. It is this process's child, and a thread of ours reaps it when it ends, so that no one
+// waits for it. For programs of our own processes (the agent's product); code that runs inside
+// another program (the engine in its host) uses StartDetached, which gives the host no child of ours
+// that its own reaping might take.
+bool SpawnInNewSession(const std::vector<std::string>& argv, std::string* error = nullptr,
+                       std::optional<int> priority = std::nullopt);
+
 // Starts the program the same way and waits until it ends. Its exit code (128 + the signal number
 // when a signal ended it), or nothing when it could not be started.
 std::optional<int> RunAndWait(const std::vector<std::string>& argv, std::string* error = nullptr);

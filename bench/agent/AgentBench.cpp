@@ -6,7 +6,8 @@
 //   newer version, against `curl` fetching the same server information file; runs in pairs, in
 //   alternating order; and the peak resident memory of both. The time vl.exe --version takes shows
 //   what loading vl.exe costs alone, the time of --status what loading its engine library adds.
-// Usage: agent_bench [pairs [agent]]   (default 21 pairs, the agent of this build)
+// Usage: agent_bench [pairs [agent [earlier-agent]]]   (default 21 pairs, the agent of this build;
+// an earlier agent runs in the same rounds of the start rows, for a comparison under the same load)
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -136,8 +137,14 @@ struct StartRow {
     bool silentServer;
 };
 
-// One product folder per row: the product, vl.exe and a vl.inf that launches the product.
-void StartRows(const fs::path& scratch, const std::string& agentFile, int httpPort, int pairs)
+// The smallest and largest of `values`.
+double Smallest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+double Largest(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
+
+// One product folder per row and agent: the product, vl.exe and a vl.inf that launches the product.
+// Each round starts the product directly and through each agent once, in rotating order; with a
+// second agent (an earlier build), the per-round ratio of the first to the second is printed too.
+void StartRows(const fs::path& scratch, const std::vector<std::string>& agentFiles, int httpPort, int pairs)
 {
     const StartRow rows[] = {
         {"no check due (daily, checked)", TvlSchedule::schDay, false},
@@ -150,53 +157,66 @@ void StartRows(const fs::path& scratch, const std::string& agentFile, int httpPo
     constexpr std::chrono::milliseconds kLimit{3000};
     int n = 0;
     for (const StartRow& row : rows) {
-        const fs::path folder = scratch / ("start" + std::to_string(++n));
-        fs::create_directories(folder);
-        const std::string product = (folder / "bench-product").string();
-        fs::copy_file(VELLUM_BENCH_PRODUCT, product);
-        const std::string agent = (folder / "vl.exe").string();
-        fs::copy_file(agentFile, agent);
-        TvlClient client;
-        client.AppName = "Bench start " + std::to_string(n);
-        client.AppFile = "bench-product";
-        client.RunMode = TvlRunMode::rmHide;
-        client.Schedule = row.schedule;
-        client.CheckTime = 0;
-        client.AutoCheckDelay = 0;
-        TInfoFile& entry = client.InfoFiles.Add();
-        entry.URLPrefix = "http:";
-        entry.URL = "127.0.0.1/bench";
-        entry.Port = row.silentServer ? silent : httpPort;
-        entry.FileName = "update_01.inf";
-        entry.VersionControl = TvlVersionControl::byVersion;
-        entry.VersionNumber = "1.00.00";
-        platform::SaveModelFile(folder / "vl.inf", client);
-        StartToRunning({agent}, started, kLimit);  // remembers the check (and warms the cache)
-        StartToRunning({product}, started, kLimit);
-        std::vector<double> direct, through, ratios;
-        for (int i = 0; i < pairs; ++i) {
-            double d, a;
-            if (i % 2 == 0) {
-                d = StartToRunning({product}, started, kLimit);
-                a = StartToRunning({agent}, started, kLimit);
-            } else {
-                a = StartToRunning({agent}, started, kLimit);
-                d = StartToRunning({product}, started, kLimit);
-            }
-            direct.push_back(d);
-            through.push_back(a);
-            ratios.push_back(a / d);
+        ++n;
+        std::string product;
+        std::vector<std::string> agents;
+        for (std::size_t k = 0; k < agentFiles.size(); ++k) {
+            const fs::path folder = scratch / ("start" + std::to_string(n) + "-" + std::to_string(k));
+            fs::create_directories(folder);
+            product = (folder / "bench-product").string();
+            fs::copy_file(VELLUM_BENCH_PRODUCT, product);
+            agents.push_back((folder / "vl.exe").string());
+            fs::copy_file(agentFiles[k], agents.back());
+            TvlClient client;
+            client.AppName = "Bench start " + std::to_string(n) + "-" + std::to_string(k);
+            client.AppFile = "bench-product";
+            client.RunMode = TvlRunMode::rmHide;
+            client.Schedule = row.schedule;
+            client.CheckTime = 0;
+            client.AutoCheckDelay = 0;
+            TInfoFile& entry = client.InfoFiles.Add();
+            entry.URLPrefix = "http:";
+            entry.URL = "127.0.0.1/bench";
+            entry.Port = row.silentServer ? silent : httpPort;
+            entry.FileName = "update_01.inf";
+            entry.VersionControl = TvlVersionControl::byVersion;
+            entry.VersionNumber = "1.00.00";
+            platform::SaveModelFile(folder / "vl.inf", client);
+            StartToRunning({agents.back()}, started, kLimit);  // remembers the check (and warms the cache)
         }
-        const double goal = 1.1 * Median(direct) + 10;
-        std::printf("start to product running, %s (%d pairs): vl.exe median %.2f ms (%.2f-%.2f), product "
-                    "directly %.2f ms; median per-pair ratio %.2f (smallest %.2f, largest %.2f); goal 1.1x + 10 ms "
-                    "= %.2f ms: %s%s\n",
-                    row.name, pairs, Median(through), *std::min_element(through.begin(), through.end()),
-                    *std::max_element(through.begin(), through.end()), Median(direct), Median(ratios),
-                    *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
-                    goal,
-                    Median(through) <= goal ? "met" : "not met",
-                    Median(through) >= static_cast<double>(kLimit.count()) ? " (not running within the limit)" : "");
+        StartToRunning({product}, started, kLimit);
+        // Index 0 is the product directly, 1... the agents.
+        const std::size_t programs = agents.size() + 1;
+        std::vector<std::vector<double>> ms(programs), ratios(programs);
+        std::vector<double> againstEarlier;
+        for (int i = 0; i < pairs; ++i) {
+            std::vector<double> round(programs);
+            for (std::size_t j = 0; j < programs; ++j) {
+                const std::size_t p = (i + j) % programs;
+                round[p] = StartToRunning({p == 0 ? product : agents[p - 1]}, started, kLimit);
+            }
+            for (std::size_t p = 0; p < programs; ++p) {
+                ms[p].push_back(round[p]);
+                ratios[p].push_back(round[p] / round[0]);
+            }
+            if (programs > 2)
+                againstEarlier.push_back(round[1] / round[2]);
+        }
+        const double goal = 1.1 * Median(ms[0]) + 10;
+        for (std::size_t p = 1; p < programs; ++p) {
+            const auto& through = ms[p];
+            std::printf("start to product running, %s (%d pairs%s): vl.exe median %.2f ms (%.2f-%.2f), product "
+                        "directly %.2f ms; median per-pair ratio %.2f (smallest %.2f, largest %.2f); goal 1.1x + 10 ms "
+                        "= %.2f ms: %s%s\n",
+                        row.name, pairs, p == 1 ? "" : ", the earlier agent", Median(through), Smallest(through),
+                        Largest(through), Median(ms[0]), Median(ratios[p]), Smallest(ratios[p]), Largest(ratios[p]),
+                        goal, Median(through) <= goal ? "met" : "not met",
+                        Median(through) >= static_cast<double>(kLimit.count()) ? " (not running within the limit)" : "");
+        }
+        if (!againstEarlier.empty())
+            std::printf("  this agent against the earlier one, per round: median ratio %.2f (smallest %.2f, largest "
+                        "%.2f)\n",
+                        Median(againstEarlier), Smallest(againstEarlier), Largest(againstEarlier));
     }
 }
 
@@ -206,6 +226,9 @@ int main(int argc, char** argv)
 {
     const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
     const std::string agentFile = argc > 2 ? argv[2] : VELLUM_AGENT;
+    std::vector<std::string> startAgents{agentFile};
+    if (argc > 3)
+        startAgents.push_back(argv[3]);
     const fs::path scratch = fs::temp_directory_path() / ("vellum-agent-bench-" + std::to_string(::getpid()));
     fs::create_directories(scratch / "product");
     ::setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
@@ -245,7 +268,7 @@ int main(int argc, char** argv)
         const std::string curlTarget = (scratch / "curl.inf").string();
         const std::vector<std::string> curl = {"/usr/bin/curl", "-s", "-o", curlTarget, url};
 
-        StartRows(scratch, agentFile, servers.HttpPort(), pairs);
+        StartRows(scratch, startAgents, servers.HttpPort(), pairs);
 
         Run({agent});  // warm the page cache for both
         Run(curl);

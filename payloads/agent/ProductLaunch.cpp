@@ -74,7 +74,7 @@ bool LaunchProduct(const std::string& folder, const std::string& appFile, const 
     }
     std::vector<std::string> argv{folder + appFile};
     argv.insert(argv.end(), words->begin(), words->end());
-    return platform::StartDetached(argv, error, priority);
+    return platform::SpawnInNewSession(argv, error, priority);
 }
 
 }  // namespace vellum::agent

@@ -14,7 +14,9 @@ std::optional<std::vector<std::string>> SplitShellWords(const std::string& text)
 // Whether `appFile` is a plain file name, so that the product lies in the agent's own folder.
 bool IsPlainFileName(const std::string& appFile);
 
-// Starts `folder` + `appFile` with `launchParams`, not waiting, at the nice value `priority`.
+// Starts `folder` + `appFile` with `launchParams`, not waiting, at the nice value `priority`: one
+// posix_spawn, so that the product runs as soon as one process is made; it is our child, reaped by a
+// thread of ours when it ends (platform::SpawnInNewSession).
 // False with `error` set when the name or the parameters cannot be used or it does not start.
 bool LaunchProduct(const std::string& folder, const std::string& appFile, const std::string& launchParams,
                    int priority, std::string* error);

@@ -76,6 +76,23 @@ std::string ExecProduct(const std::string& folder, const LaunchSettings& launch)
     return "cannot start \"" + program + "\": " + std::strerror(errno);
 }
 
+std::optional<int> BackgroundPriority(const TvlClient& client, int startPriority)
+{
+    int nice = 0;
+    switch (client.ThreadPriority) {
+    case TThreadPriority::tpLow:
+        nice = 19;
+        break;
+    case TThreadPriority::tpNormal:
+        nice = 0;
+        break;
+    case TThreadPriority::tpHigh:
+        nice = -10;
+        break;
+    }
+    return nice > startPriority ? std::optional<int>(nice) : std::nullopt;
+}
+
 bool HasTerminal()
 {
     for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {

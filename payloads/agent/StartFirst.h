@@ -1,6 +1,7 @@
 #pragma once
 // The product starts first: what vl.exe decides from vl.inf and the remembered state alone, before
 // it loads anything else, touches the network or begins its log. Standard C++ only.
+#include <optional>
 #include <string>
 
 #include "AgentState.h"
@@ -25,6 +26,11 @@ bool ReplacementInterrupted(const TvlClient& client, const std::string& tempFold
 // Replaces this process by the product (`folder` + the file of `launch`, with its parameters). Returns
 // only when it could not: the error.
 std::string ExecProduct(const std::string& folder, const LaunchSettings& launch);
+
+// The nice value for what the run does once it has started the product: the one the configuration's
+// ThreadPriority gives the checks, as the engine sets it, when that is lower than `startPriority`;
+// nothing when it is not (a process may lower a priority but not raise it again).
+std::optional<int> BackgroundPriority(const TvlClient& client, int startPriority);
 
 // Whether a standard stream of the process is a terminal (vl.exe typed in a shell). A program
 // started with its streams elsewhere (a desktop's launcher, cron, a script) waits for the whole run

@@ -3,11 +3,15 @@
 // the product's user goes through at every start: standard C++ only, so that the product starts
 // at once. A run that goes on loads the rest of the agent (AgentEntry.h).
 #include <dlfcn.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "AgentEntry.h"
@@ -38,6 +42,9 @@ struct Start {
     int startPriority = 0;
     bool productStarted = false;
     std::string launchError;
+    // The priority to load the engine at when it is lower than the start's (the product has just
+    // been started and the run goes on in the background).
+    std::optional<int> loadPriority;
 };
 
 // TMPDIR as vl.exe was given it: the product gets the caller's environment, not the agent's own
@@ -94,6 +101,7 @@ std::optional<int> StartFirst(const TvlClient& client, Start& start, AgentLock& 
         std::cerr << "vl: the product could not be started: " << start.launchError << "\n";
     }
     start.productStarted = true;
+    start.loadPriority = BackgroundPriority(client, start.startPriority);
     UseOwnTemporaryFolder(start.folder);
     // The rest of the run holds no terminal: the shell it was typed in gets it back.
     if (HasTerminal())
@@ -101,13 +109,36 @@ std::optional<int> StartFirst(const TvlClient& client, Start& start, AgentLock& 
     return std::nullopt;
 }
 
+// Loads the agent's engine library; at `priority`, when given, on a thread of its own that is lowered
+// to it and ends with the load. Loading takes tens of milliseconds of processor (Qt Core, libcurl
+// and what they pull in): right after the product's start, on a busy machine, that would be taken
+// from the product's own start. The run then goes on at the priority it had.
+void* LoadEngine(std::optional<int> priority, std::string* error)
+{
+    // Global: the windows the library may load take the engine's symbols from it.
+    const auto load = [error] {
+        return LoadCarriedLibrary(platform::FindPayload("VLENGINE", "SO"), "vl-engine", RTLD_GLOBAL,
+                                  "the agent's engine", error);
+    };
+    if (!priority)
+        return load();
+    void* library = nullptr;
+    try {
+        std::thread([&] {
+            ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), *priority);
+            library = load();
+        }).join();
+    } catch (const std::system_error&) {
+        library = load();  // no thread: loaded at the run's priority
+    }
+    return library;
+}
+
 // Loads the agent's library and lets it run `command` on from `start`, holding `lock`.
 int GoOn(int argc, char** argv, Command command, const Start& start, AgentLock& lock)
 {
-    // Global: the windows the library may load take the engine's symbols from it.
     std::string error;
-    void* library = LoadCarriedLibrary(platform::FindPayload("VLENGINE", "SO"), "vl-engine", RTLD_GLOBAL,
-                                       "the agent's engine", &error);
+    void* library = LoadEngine(start.loadPriority, &error);
     auto* run = library ? reinterpret_cast<VellumAgentRunFunction*>(::dlsym(library, kRunAgentSymbol)) : nullptr;
     if (!run) {
         // Nothing more can be done: the product, when it is to start, has been started.

@@ -129,5 +129,27 @@ TEST_F(AgentE2eTest, AnUnreadableConfigurationStillStartsTheProduct)
     }
 }
 
+// A product that cannot start (here no longer executable) is told on stderr, in the log and by the
+// exit status; the check it was started before still runs.
+TEST_F(AgentE2eTest, AProductThatCannotStartIsReportedAndTheCheckGoesOn)
+{
+    client.RunMode = TvlRunMode::rmHide;
+    TvlServer server;
+    MakeServer(server, "http:");
+    server.VersionNumber = "1.00";  // nothing new: the run only checks
+    Publish(server);
+    WriteClient();
+    fs::permissions(Dir() + "product", fs::perms::owner_read | fs::perms::owner_write);
+
+    const AgentRun run = RunAgent();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("the product could not be started: Cannot start \"" + Dir() + "product\": Permission denied"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(LogText().find("The application could not be started: Cannot start"), std::string::npos) << LogText();
+    EXPECT_TRUE(ProductRuns().empty());
+    EXPECT_EQ(Requests("update_01.inf", 1).size(), 1u);
+}
+
 }  // namespace
 }  // namespace vellum::test

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "AgentFixture.h"
@@ -144,6 +146,65 @@ TEST_F(AgentE2eTest, AServerThatNeverAnswersDoesNotHoldTheProduct)
     ::kill(agent, SIGTERM);
     WaitAgent(agent);
     EXPECT_EQ(ProductRuns().size(), 1u);
+}
+
+// Whether the agent process `pid` has its engine library mapped.
+bool EngineMapped(pid_t pid)
+{
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find("vl-engine") != std::string::npos)
+            return true;
+    return false;
+}
+
+// The nice value of each thread of process `pid`.
+std::vector<int> ThreadNices(pid_t pid)
+{
+    std::vector<int> nices;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream in(task.path() / "stat");
+        std::string stat;
+        std::getline(in, stat);
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        std::string field;
+        for (int i = 0; i < 17 && fields >> field; ++i) {
+        }
+        if (fields)
+            nices.push_back(std::stoi(field));  // field 19 of the stat line
+    }
+    return nices;
+}
+
+// The engine is loaded beside the product's start on a thread of its own, lowered to the checks'
+// priority: the run itself keeps the priority vl.exe was started with until its check lowers it.
+TEST_F(AgentE2eTest, LoadingTheEngineBesideTheProductLeavesTheRunsPriority)
+{
+    client.RunMode = TvlRunMode::rmHide;
+    client.ThreadPriority = TThreadPriority::tpLow;
+    client.AutoCheckDelay = 60000;  // no check, which lowers its thread, while the test looks
+    TvlServer server;
+    MakeServer(server, "http:");
+    Publish(server);
+    WriteClient();
+
+    const pid_t agent = StartAgent();
+    ASSERT_TRUE(WaitForProductRuns(1, 10s));
+    const int own = OwnNice();
+    std::vector<int> nices;
+    const auto deadline = Clock::now() + 30s;
+    const auto allOwn = [&] { return !nices.empty() && std::all_of(nices.begin(), nices.end(), [own](int n) { return n == own; }); };
+    while (Clock::now() < deadline) {
+        nices = EngineMapped(agent) ? ThreadNices(agent) : std::vector<int>();
+        if (allOwn())
+            break;
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(allOwn()) << "the engine is not loaded, or a thread of the run stays lowered: "
+                          << ::testing::PrintToString(nices) << ", vl.exe's priority " << own;
+    ::kill(agent, SIGTERM);
+    WaitAgent(agent);
 }
 
 // Nothing due: the process that was started becomes the product (the process id stays), and the

@@ -55,6 +55,29 @@ TEST(AgentStartFirst, ACheckIsDueWhenAnyEntryIsDue)
     }
 }
 
+TEST(AgentStartFirst, TheRunAfterTheStartIsLoweredToTheChecksPriorityNeverRaised)
+{
+    struct Case {
+        TThreadPriority priority;
+        int startPriority;
+        std::optional<int> background;
+    } cases[] = {
+        {TThreadPriority::tpLow, 0, 19},
+        {TThreadPriority::tpLow, 5, 19},
+        {TThreadPriority::tpLow, 19, std::nullopt},
+        {TThreadPriority::tpNormal, 0, std::nullopt},
+        {TThreadPriority::tpNormal, -5, 0},
+        {TThreadPriority::tpNormal, 10, std::nullopt},
+        {TThreadPriority::tpHigh, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        TvlClient client;
+        client.ThreadPriority = c.priority;
+        EXPECT_EQ(BackgroundPriority(client, c.startPriority), c.background)
+            << static_cast<int>(c.priority) << " from " << c.startPriority;
+    }
+}
+
 TEST(AgentStartFirst, OneAgentPerFolderAtATime)
 {
     test::TempFolder folder;
