@@ -178,7 +178,7 @@ void UpdateJob::DecideUpdate()
     }
     lastCheck_.outcome = CheckOutcome::NoUpdate;
     if (component_.Shows(TvlShowMessage::mNoUpdateAvailable))
-        platform::CurrentPrompter().Message(platform::MsgKind::Information, component_.Msg(msgCaption),
+        Prompter().Message(platform::MsgKind::Information, component_.Msg(msgCaption),
                                             component_.Msg(msgNoNewerVersion), platform::MsgButtons::Ok);
 }
 

@@ -228,7 +228,7 @@ bool UpdateJob::ConfirmUpdate()
         return true;
     const std::string text = FormatText(component_.Msg(msgNewerVersion), {Arg(component_.HostTitle())}) + "\r" +
                              server_->UpgradeMsg + "\r" + component_.Msg(msgAskUpdate);
-    if (platform::CurrentPrompter().Message(MsgKind::Confirmation, component_.Msg(msgCaption), text,
+    if (Prompter().Message(MsgKind::Confirmation, component_.Msg(msgCaption), text,
                                             MsgButtons::YesNo) == MsgResult::Yes)
         return true;
     Log(FormatText("Update %s cancelled by user.", {Arg(component_.URLFile())}));
@@ -241,7 +241,7 @@ bool UpdateJob::AskRestart()
     // Silent and hidden runs ask nothing, this question included.
     if (!component_.CloseEXE() || !component_.WarnOnRestart() || component_.RunMode() != TvlRunMode::rmNormal)
         return true;
-    if (platform::CurrentPrompter().Message(MsgKind::Confirmation, component_.Msg(msgCaption),
+    if (Prompter().Message(MsgKind::Confirmation, component_.Msg(msgCaption),
                                             component_.Msg(msgRestart), MsgButtons::OkCancel) == MsgResult::Ok)
         return true;
     Log("Restart of application cancelled by user. Update cancelled.");
@@ -369,7 +369,7 @@ bool UpdateJob::CopyFile(const TServerFile& file, const std::string& source, con
         const std::string text = FormatText(component_.Msg(msgSourceMissing), {Arg(source)});
         Log(text);
         if (component_.RunMode() == TvlRunMode::rmNormal && component_.Shows(TvlShowMessage::mNoFile)) {
-            platform::CurrentPrompter().Message(MsgKind::Error, component_.Msg(msgCaption), text, MsgButtons::Ok);
+            Prompter().Message(MsgKind::Error, component_.Msg(msgCaption), text, MsgButtons::Ok);
             DeleteDownloads();
             return false;
         }
@@ -498,7 +498,7 @@ bool UpdateJob::InstallExternalSetup()
         const std::string text = FormatText(component_.Msg(msgSetupMissing), {Arg(setup)});
         Log(text);
         if (component_.RunMode() == TvlRunMode::rmNormal && component_.Shows(TvlShowMessage::mNoFile))
-            platform::CurrentPrompter().Message(MsgKind::Error, component_.Msg(msgCaption), text, MsgButtons::Ok);
+            Prompter().Message(MsgKind::Error, component_.Msg(msgCaption), text, MsgButtons::Ok);
         DeleteDownloads();
         return false;
     }

@@ -42,7 +42,7 @@ std::string CopyTooLarge(std::uint64_t copied, std::uint64_t expected, std::uint
 
 class UpdateJob::TransferWatch : public RememberingObserver {
 public:
-    explicit TransferWatch(UpdateJob& job) : RememberingObserver(job.typedLogins_), job_(job) {}
+    explicit TransferWatch(UpdateJob& job) : RememberingObserver(job.typedLogins_, &job.Prompter()), job_(job) {}
     void Running(bool running) override { job_.transferRunning_ = running; }
     void Progress(std::uint64_t done, std::uint64_t total, std::uint64_t start) override
     {
@@ -65,7 +65,8 @@ private:
 class UpdateJob::CopyWatch : public CopyObserver {
 public:
     explicit CopyWatch(UpdateJob& job)
-        : CopyObserver(job.component_.Msg(msgCaption), job.component_.Msg(msgCancelQuestion)), job_(job)
+        : CopyObserver(job.Prompter(), job.component_.Msg(msgCaption), job.component_.Msg(msgCancelQuestion)),
+          job_(job)
     {
     }
     void Progress(std::uint64_t done, std::uint64_t total, std::uint64_t start) override

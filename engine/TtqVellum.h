@@ -14,6 +14,7 @@
 #include "inet/TransferLimits.h"
 #include "engine/UpdateView.h"
 #include "model/Enums.h"
+#include "platform/Prompter.h"
 
 namespace vellum {
 
@@ -52,6 +53,13 @@ public:
     // its first "-", which leaves out the document a window title names.
     const std::string& RegistryName() const { return registryName_; }
     void SetRegistryName(const std::string& name) { registryName_ = name; }
+
+    // Whom the job asks its questions and shows its boxes through, the transfers' login dialog
+    // and the cancel question included (not owned; it outlives the component or is handed
+    // again). Without one, no one is asked: each question gets its default answer on stderr
+    // (platform::ConsolePrompter).
+    platform::Prompter& Prompter() const { return *prompter_; }
+    void SetPrompter(platform::Prompter& prompter) { prompter_ = &prompter; }
 
     // How the job makes its view when it first shows something (never in hidden mode). Without
     // a factory the job shows nothing.
@@ -284,6 +292,8 @@ private:
     std::string registryName_;
     std::function<std::string()> hostTitleSource_;
     UpdateViewFactory viewFactory_;
+    platform::ConsolePrompter console_;
+    platform::Prompter* prompter_ = &console_;
     std::unique_ptr<UpdateJob> job_;
 };
 

@@ -106,6 +106,8 @@ UpdateJob::UpdateJob(TtqVellum& component)
 
 UpdateJob::~UpdateJob() = default;
 
+platform::Prompter& UpdateJob::Prompter() const { return component_.Prompter(); }
+
 // ---- Timer and schedule ------------------------------------------------------------------------
 
 void UpdateJob::OnCheckTimer()
@@ -350,7 +352,7 @@ void UpdateJob::ProcessEvents() { QCoreApplication::processEvents(QEventLoop::Al
 
 void UpdateJob::ReportError(const std::exception& error)
 {
-    platform::CurrentPrompter().Message(platform::MsgKind::Error, component_.Msg(msgCaption), error.what(),
+    Prompter().Message(platform::MsgKind::Error, component_.Msg(msgCaption), error.what(),
                                         platform::MsgButtons::Ok);
 }
 

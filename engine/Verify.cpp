@@ -60,7 +60,7 @@ void UpdateJob::RefuseUpdate(const std::string& reason, bool downloaded)
     if (downloaded)
         DeleteDownloads();
     if (component_.RunMode() == TvlRunMode::rmNormal)
-        platform::CurrentPrompter().Message(platform::MsgKind::Warning, component_.Msg(msgCaption), line,
+        Prompter().Message(platform::MsgKind::Warning, component_.Msg(msgCaption), line,
                                             platform::MsgButtons::Ok);
 }
 

@@ -121,7 +121,7 @@ extern "C" __attribute__((visibility("default"))) int vellum_agent_run(int argc,
     std::unique_ptr<platform::Prompter> prompter = MakeBuildPrompter();
     if (!prompter && setup.windows)
         prompter = setup.windows->MakePrompter();
-    platform::SetPrompter(prompter.get());
+    setup.prompter = prompter.get();
 
     int status = 0;
     if (!configError.empty()) {
@@ -132,6 +132,5 @@ extern "C" __attribute__((visibility("default"))) int vellum_agent_run(int argc,
     }
     lock.Release();
     RemoveEmptyTemporaryFolders(setup.folder);
-    platform::SetPrompter(nullptr);
     return status;
 }
