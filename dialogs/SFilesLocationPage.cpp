@@ -32,7 +32,7 @@ std::string Trimmed(const QString& text) { return TrimText(text.toStdString()); 
 
 }  // namespace
 
-LocationPage::LocationPage(QWidget* parent) : QWidget(parent)
+LocationPage::LocationPage(platform::Prompter& prompter, QWidget* parent) : QWidget(parent), prompter_(prompter)
 {
     setObjectName("psLocation");
     setFocusPolicy(Qt::StrongFocus);
@@ -249,14 +249,14 @@ void LocationPage::ApplyLoginRule()
 
 void LocationPage::BrowseServerFolder()
 {
-    const std::string folder = BrowseForFolder("Select the server directory where update files are stored");
+    const std::string folder = BrowseForFolder(prompter_, "Select the server directory where update files are stored");
     if (!folder.empty())
         pathEdit_->setText(Q(platform::AddTrailingSeparator(folder)));
 }
 
 void LocationPage::BrowseLocalFolder()
 {
-    const std::string folder = BrowseForFolder("Select the folder that holds this update's files");
+    const std::string folder = BrowseForFolder(prompter_, "Select the folder that holds this update's files");
     if (!folder.empty())
         localFolderEdit_->setText(Q(platform::AddTrailingSeparator(folder)));
 }

@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <string>
 
+#include "platform/Prompter.h"
+
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
@@ -20,7 +22,8 @@ namespace vellum::dialogs::sfiles {
 class LocationPage : public QWidget {
     Q_OBJECT
 public:
-    explicit LocationPage(QWidget* parent = nullptr);
+    // The folder dialogs go through `prompter`.
+    explicit LocationPage(platform::Prompter& prompter, QWidget* parent = nullptr);
 
     // The state of an opening: the method stays as the last opening left it.
     void Reset();
@@ -49,6 +52,8 @@ signals:
     void pathChanged();
 
 private:
+    platform::Prompter& prompter_;
+
     void CreateControls();
     void AddPathRows(QGridLayout* grid);
     void AddLoginRows(QGridLayout* grid);

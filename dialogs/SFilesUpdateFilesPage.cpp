@@ -40,15 +40,15 @@ constexpr int kTokenCount = static_cast<int>(TvlTargetDir::tdSystemDrive) + 1;
 constexpr const char* kFileFilter = "Executable Files (*.exe *.sh *.run *.AppImage);;All Files (*)";
 
 // What the page refuses, and why.
-void Refuse(const std::string& text)
+void Refuse(platform::Prompter& prompter, const std::string& text)
 {
-    platform::CurrentPrompter().Message(platform::MsgKind::Warning, "Vellum", text, platform::MsgButtons::Ok);
+    prompter.Message(platform::MsgKind::Warning, "Vellum", text, platform::MsgButtons::Ok);
 }
 
 }  // namespace
 
-UpdateFilesPage::UpdateFilesPage(const LocationPage& location, QWidget* parent)
-    : QWidget(parent), location_(location)
+UpdateFilesPage::UpdateFilesPage(const LocationPage& location, platform::Prompter& prompter, QWidget* parent)
+    : QWidget(parent), prompter_(prompter), location_(location)
 {
     setObjectName("psFiles");
     CreateControls();
@@ -291,15 +291,16 @@ void UpdateFilesPage::PickServerFile()
     const std::string folder = location_.ServerPath();
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
-        Refuse("Directory \"" + folder + "\" does not exist.\r\nReturn to previous page and correct directory path.");
+        Refuse(prompter_,
+               "Directory \"" + folder + "\" does not exist.\r\nReturn to previous page and correct directory path.");
         return;
     }
-    const auto chosen = platform::CurrentPrompter().OpenFile("Open", folder, kFileFilter);
+    const auto chosen = prompter_.OpenFile("Open", folder, kFileFilter);
     if (!chosen)
         return;
     // An exact, case-sensitive prefix: a file from any other folder is refused.
     if (chosen->compare(0, folder.size(), folder) != 0) {
-        Refuse("Directory changed. Expecting: \"" + folder + "\"");
+        Refuse(prompter_, "Directory changed. Expecting: \"" + folder + "\"");
         return;
     }
     fileEdit_->setText(Q(chosen->substr(folder.size())));
@@ -313,7 +314,7 @@ void UpdateFilesPage::SizeFromLocalFile()
     const std::string local = location_.Redirect() ? std::string() : location_.LocalFolder();
     std::error_code error;
     const std::string start = !local.empty() && std::filesystem::is_directory(local, error) ? local : platform::AppDir();
-    const auto chosen = platform::CurrentPrompter().OpenFile("Open", start, "All Files (*)");
+    const auto chosen = prompter_.OpenFile("Open", start, "All Files (*)");
     sizeEdit_->setText(chosen ? QString::number(FileSizeOf(*chosen)) : QString("0"));
 }
 
@@ -327,7 +328,7 @@ void UpdateFilesPage::AddClicked()
         if (!sizeText.isEmpty() && sizeText != "-" && sizeText != "+")
             size = sizeText.toLongLong(&number);
         if (!number || size > INT32_MAX || size < INT32_MIN) {
-            Refuse("The file size " + sizeText.toStdString() +
+            Refuse(prompter_, "The file size " + sizeText.toStdString() +
                    " does not fit into a server information file, which holds sizes of at most 2147483647 "
                    "bytes. Split the file into smaller ones.");
             return;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dialogs/SFilesUpdateFilesModel.h"
+#include "platform/Prompter.h"
 
 class QComboBox;
 class QGridLayout;
@@ -23,7 +24,8 @@ class UpdateFilesPage : public QWidget {
     Q_OBJECT
 public:
     // `location` tells the server path, the method and the local folder the files are added from.
-    explicit UpdateFilesPage(const LocationPage& location, QWidget* parent = nullptr);
+    // The file dialogs and refusals go through `prompter`.
+    UpdateFilesPage(const LocationPage& location, platform::Prompter& prompter, QWidget* parent = nullptr);
 
     void Reset();
     void Load(const vellum::TServerFiles& files);
@@ -51,6 +53,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    platform::Prompter& prompter_;
+
     void CreateControls();
     void CreateList();
     void AddEntryRows(QGridLayout* grid);

@@ -51,7 +51,7 @@ QLabel* NewStamp(const char* name, QWidget* parent)
 
 }  // namespace
 
-TfmCFiles::TfmCFiles(QWidget* parent) : QDialog(parent)
+TfmCFiles::TfmCFiles(platform::Prompter& prompter, QWidget* parent) : QDialog(parent), prompter_(prompter)
 {
     setObjectName("fmCFiles");
     setWindowTitle("Client File Setup");
@@ -263,8 +263,8 @@ bool TfmCFiles::Save()
     const std::string name = Trimmed(fileNameEdit_->text());
     for (int i = 0; i < entries.Count(); ++i) {
         if (i != editIndex_ && entries.Item(i).FileName == name) {
-            platform::CurrentPrompter().Message(platform::MsgKind::Warning, "Vellum",
-                                                "File name already exists. Cannot save.", platform::MsgButtons::Ok);
+            prompter_.Message(platform::MsgKind::Warning, "Vellum", "File name already exists. Cannot save.",
+                              platform::MsgButtons::Ok);
             return false;
         }
     }
@@ -273,9 +273,8 @@ bool TfmCFiles::Save()
     const QString portText = portEdit_->text().trimmed();
     const int port = portText.toInt(&isNumber, 10);
     if (!isNumber) {
-        platform::CurrentPrompter().Message(platform::MsgKind::Warning, "Vellum",
-                                            "'" + portText.toStdString() + "' is not a valid port number.",
-                                            platform::MsgButtons::Ok);
+        prompter_.Message(platform::MsgKind::Warning, "Vellum",
+                          "'" + portText.toStdString() + "' is not a valid port number.", platform::MsgButtons::Ok);
         return false;
     }
 
@@ -353,14 +352,14 @@ void TfmCFiles::ApplyLoginRule()
 
 void TfmCFiles::BrowseServerFolder()
 {
-    const std::string folder = BrowseForFolder("Select the server directory where update files are stored");
+    const std::string folder = BrowseForFolder(prompter_, "Select the server directory where update files are stored");
     if (!folder.empty())
         pathEdit_->setText(Q(folder));
 }
 
-std::string BrowseForFolder(const std::string& title)
+std::string BrowseForFolder(platform::Prompter& prompter, const std::string& title)
 {
-    return platform::CurrentPrompter().ChooseFolder(title, {}).value_or(std::string());
+    return prompter.ChooseFolder(title, {}).value_or(std::string());
 }
 
 }  // namespace vellum::dialogs

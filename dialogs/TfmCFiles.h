@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <string>
 
+#include "platform/Prompter.h"
+
 class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
@@ -27,7 +29,8 @@ public:
         std::string dateStamp;
     };
 
-    explicit TfmCFiles(QWidget* parent = nullptr);
+    // Its refusals and its folder dialog go through `prompter`.
+    explicit TfmCFiles(platform::Prompter& prompter, QWidget* parent = nullptr);
 
     // Shows the dialog modally for the entry `editIndex` of `client`'s entries, or for a new
     // entry when it is -1. True when the entry was saved.
@@ -60,6 +63,7 @@ private:
     void ApplyLoginRule();
     void BrowseServerFolder();
 
+    platform::Prompter& prompter_;
     vellum::TvlClient* client_ = nullptr;
     int editIndex_ = -1;
     // The password as shown at opening, byte for byte: saved as it was while the field shows it.
@@ -82,7 +86,7 @@ private:
     QLabel* versionStamp_;
 };
 
-// Asks for a folder through the prompter; empty when cancelled.
-std::string BrowseForFolder(const std::string& title);
+// Asks for a folder through `prompter`; empty when cancelled.
+std::string BrowseForFolder(platform::Prompter& prompter, const std::string& title);
 
 }  // namespace vellum::dialogs

@@ -80,7 +80,7 @@ QWidget* NewHeaderBand(QWidget* parent, QLabel*& title, QLabel*& description)
 
 }  // namespace
 
-TfmSFiles::TfmSFiles(QWidget* parent) : QDialog(parent)
+TfmSFiles::TfmSFiles(platform::Prompter& prompter, QWidget* parent) : QDialog(parent), prompter_(prompter)
 {
     setObjectName("fmSFiles");
     setWindowTitle("Server File Setup");
@@ -90,8 +90,8 @@ TfmSFiles::TfmSFiles(QWidget* parent) : QDialog(parent)
 
     pageView_ = new QStackedWidget(this);
     pageView_->setObjectName("PageView");
-    location_ = new sfiles::LocationPage;
-    files_ = new sfiles::UpdateFilesPage(*location_);
+    location_ = new sfiles::LocationPage(prompter_);
+    files_ = new sfiles::UpdateFilesPage(*location_, prompter_);
     version_ = new sfiles::VersionPage;
     options_ = new sfiles::OptionsPage;
     for (QWidget* page : {static_cast<QWidget*>(location_), static_cast<QWidget*>(files_),
@@ -239,7 +239,7 @@ void TfmSFiles::LoadFile()
     try {
         server.LoadFromFile(path);
     } catch (const std::exception& e) {
-        platform::CurrentPrompter().Message(platform::MsgKind::Error, "Vellum", e.what(), platform::MsgButtons::Ok);
+        prompter_.Message(platform::MsgKind::Error, "Vellum", e.what(), platform::MsgButtons::Ok);
         return;
     }
     location_->Load(server);

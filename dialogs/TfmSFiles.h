@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/Prompter.h"
+
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -48,7 +50,8 @@ public:
         std::function<void(const std::string& localFolder)> keepLocalFolder;
     };
 
-    explicit TfmSFiles(QWidget* parent = nullptr);
+    // Its messages, its pages' and their file and folder dialogs go through `prompter`.
+    explicit TfmSFiles(platform::Prompter& prompter, QWidget* parent = nullptr);
 
     // Shows the dialog modally for `target` (loading the file when it exists into `server`);
     // Finish fills `server` and writes the file. True when the file was written.
@@ -102,6 +105,7 @@ private:
     void FillServer(vellum::TvlServer& server, std::int32_t port, std::uint32_t exitCode) const;
     void RefuseNumber(int page, QLineEdit* field, const char* caption);
 
+    platform::Prompter& prompter_;
     vellum::TvlServer* server_ = nullptr;
     Target target_;
     int page_ = kLocation;

@@ -25,15 +25,15 @@ namespace vellum::dialogs {
 
 namespace {
 
-void ShowError(const std::string& text)
+void ShowError(platform::Prompter& prompter, const std::string& text)
 {
-    platform::CurrentPrompter().Message(platform::MsgKind::Error, "Vellum", text, platform::MsgButtons::Ok);
+    prompter.Message(platform::MsgKind::Error, "Vellum", text, platform::MsgButtons::Ok);
 }
 
 // What Finish refuses until the publisher corrects it.
-void Refuse(const std::string& text)
+void Refuse(platform::Prompter& prompter, const std::string& text)
 {
-    platform::CurrentPrompter().Message(platform::MsgKind::Warning, "Vellum", text, platform::MsgButtons::Ok);
+    prompter.Message(platform::MsgKind::Warning, "Vellum", text, platform::MsgButtons::Ok);
 }
 
 // The whole decimal number the field holds, from `lowest` to `highest`; nothing when it holds none.
@@ -53,11 +53,12 @@ struct Signing {
     sign::Manifest manifest;
 };
 
-std::optional<Signing> PrepareSigning(const TvlServer& server, const std::string& folder, const std::string& keyFile)
+std::optional<Signing> PrepareSigning(const TvlServer& server, const std::string& folder, const std::string& keyFile,
+                                      platform::Prompter& prompter)
 {
     if (folder.empty()) {
-        Refuse("This update is signed, and signing reads its files from your computer. Enter the Local Folder "
-                  "that holds this update's files on the first page.");
+        Refuse(prompter, "This update is signed, and signing reads its files from your computer. Enter the Local "
+                         "Folder that holds this update's files on the first page.");
         return std::nullopt;
     }
     for (int i = 0; i < server.ServerFiles.Count(); ++i) {
@@ -67,12 +68,12 @@ std::optional<Signing> PrepareSigning(const TvlServer& server, const std::string
         try {
             local = sign::LocalFilePath(folder, name);
         } catch (const std::exception& e) {
-            Refuse(e.what());
+            Refuse(prompter, e.what());
             return std::nullopt;
         }
         if (!std::filesystem::is_regular_file(local, ec)) {
-            Refuse("Cannot sign this update: the file " + name + " is missing in the local folder " + folder +
-                      ". Copy the update's files there, or enter the folder that holds them.");
+            Refuse(prompter, "Cannot sign this update: the file " + name + " is missing in the local folder " + folder +
+                                 ". Copy the update's files there, or enter the folder that holds them.");
             return std::nullopt;
         }
     }
@@ -83,7 +84,7 @@ std::optional<Signing> PrepareSigning(const TvlServer& server, const std::string
             sign::BuildManifest(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), folder);
         return Signing{std::move(key), std::move(manifest)};
     } catch (const std::exception& e) {
-        ShowError(std::string("Cannot sign this update: ") + e.what());
+        ShowError(prompter, std::string("Cannot sign this update: ") + e.what());
         return std::nullopt;
     }
 }
@@ -111,7 +112,8 @@ void TfmSFiles::RefuseNumber(int page, QLineEdit* field, const char* caption)
     nextButton_->setEnabled(true);
     field->setFocus();
     field->selectAll();
-    Refuse(std::string(caption) + ": '" + field->text().trimmed().toStdString() + "' is not a valid integer value");
+    Refuse(prompter_,
+           std::string(caption) + ": '" + field->text().trimmed().toStdString() + "' is not a valid integer value");
 }
 
 // Every check comes before the first change: a refused Finish leaves the shared object and the
@@ -122,8 +124,8 @@ bool TfmSFiles::Finish()
         return false;
     const std::string path = TargetPath();
     if (path.empty()) {
-        ShowError("Cannot create file " + target_.outputFolder + target_.fileName +
-                  ": a server information file name cannot name a folder.");
+        ShowError(prompter_, "Cannot create file " + target_.outputFolder + target_.fileName +
+                                 ": a server information file name cannot name a folder.");
         return false;
     }
     const std::optional<long long> port = ToInteger(location_->PortEdit(), INT32_MIN, INT32_MAX);
@@ -144,7 +146,7 @@ bool TfmSFiles::Finish()
     // A redirection lists web addresses, not files of this computer: there is nothing to sign.
     std::optional<Signing> signing;
     if (!target_.keyFile.empty() && !location_->Redirect()) {
-        signing = PrepareSigning(written, location_->LocalFolder(), target_.keyFile);
+        signing = PrepareSigning(written, location_->LocalFolder(), target_.keyFile, prompter_);
         if (!signing)
             return false;
     }
@@ -155,7 +157,7 @@ bool TfmSFiles::Finish()
     try {
         platform::SaveModelFile(path, written);
     } catch (const std::exception& e) {
-        ShowError(e.what());
+        ShowError(prompter_, e.what());
         return false;
     }
     FillServer(*server_, written.Port, written.ExitCode);
@@ -168,7 +170,7 @@ bool TfmSFiles::Finish()
                                            &error)) {
             // The file is written; its old signature no longer matches it and users refuse it
             // until the update is signed again.
-            ShowError("The update is saved but its signature could not be written: " + error);
+            ShowError(prompter_, "The update is saved but its signature could not be written: " + error);
         }
     }
     return true;

@@ -26,6 +26,7 @@ public:
 
     UpdateSettings Settings() const override { return component_.Settings(); }
     QTime CheckTimeValue() const override { return component_.CheckTimeValue(); }
+    platform::Prompter& Prompter() const override { return component_.Prompter(); }
     std::unique_ptr<UpdateView> MakeView(UpdateJob& job) const override
     {
         return component_.viewFactory_ ? component_.viewFactory_(job) : nullptr;

@@ -15,6 +15,7 @@
 #include "engine/UpdateSettings.h"
 #include "engine/UpdateView.h"
 #include "model/Enums.h"
+#include "platform/Prompter.h"
 
 namespace vellum {
 
@@ -56,6 +57,13 @@ public:
     // its first "-", which leaves out the document a window title names.
     const std::string& RegistryName() const { return registryName_; }
     void SetRegistryName(const std::string& name) { registryName_ = name; }
+
+    // Whom the job asks its questions and shows its boxes through, the transfers' login dialog
+    // and the cancel question included (not owned; it outlives the component or is handed
+    // again). Without one, no one is asked: each question gets its default answer on stderr
+    // (platform::ConsolePrompter).
+    platform::Prompter& Prompter() const { return *prompter_; }
+    void SetPrompter(platform::Prompter& prompter) { prompter_ = &prompter; }
 
     // How the job makes its view when it first shows something (never in hidden mode). Without
     // a factory the job shows nothing.
@@ -288,8 +296,10 @@ private:
     std::string registryName_;
     std::function<std::string()> hostTitleSource_;
     UpdateViewFactory viewFactory_;
+    platform::ConsolePrompter console_;
+    platform::Prompter* prompter_ = &console_;
     class JobLink;
-    std::unique_ptr<JobLink> jobLink_;  // the job's way back (events, view, stored state)
+    std::unique_ptr<JobLink> jobLink_;  // the job's way back (events, view, stored state, prompter)
     std::unique_ptr<UpdateJob> job_;
 };
 

@@ -106,6 +106,8 @@ UpdateJob::UpdateJob(UpdateJobOwner& component)
 
 UpdateJob::~UpdateJob() = default;
 
+platform::Prompter& UpdateJob::Prompter() const { return component_.Prompter(); }
+
 // ---- Timer and schedule ------------------------------------------------------------------------
 
 void UpdateJob::OnCheckTimer()
@@ -355,8 +357,8 @@ void UpdateJob::ProcessEvents() { QCoreApplication::processEvents(QEventLoop::Al
 
 void UpdateJob::ReportError(const std::exception& error)
 {
-    platform::CurrentPrompter().Message(platform::MsgKind::Error, settings_.Msg(msgCaption), error.what(),
-                                        platform::MsgButtons::Ok);
+    Prompter().Message(platform::MsgKind::Error, settings_.Msg(msgCaption), error.what(),
+                       platform::MsgButtons::Ok);
 }
 
 }  // namespace vellum

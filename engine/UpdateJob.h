@@ -10,7 +10,7 @@
 //
 // Everything runs on the thread of the component: transfers and copies report after every block,
 // the job shows it on its view (when there is one) and processes pending events, so a Cancel
-// button works; flags refuse re-entry. Questions go through the prompter (platform/Prompter.h).
+// button works; flags refuse re-entry. Questions go through the prompter the component was handed.
 #include <chrono>
 #include <cstdint>
 #include <exception>
@@ -161,6 +161,8 @@ private:
     // The server information file copied for the file protocol, held to its size limit.
     bool CopyServerInformation(const std::string& source, const std::string& target);
     void Log(const std::string& line) const { log_.WriteLogLine(line); }
+    // Whom the job asks and tells: the component's prompter.
+    platform::Prompter& Prompter() const;
     // One file of the update into `target`; false when the update stops there (logged, and the
     // downloads deleted). The step is chosen by the protocol: a transfer, or a copy for file:.
     bool TransferFile(const TServerFile& file, const std::string& source, const std::string& target);

@@ -182,8 +182,8 @@ void UpdateJob::DecideUpdate()
     }
     lastCheck_.outcome = CheckOutcome::NoUpdate;
     if (settings_.Shows(TvlShowMessage::mNoUpdateAvailable))
-        platform::CurrentPrompter().Message(platform::MsgKind::Information, settings_.Msg(msgCaption),
-                                            settings_.Msg(msgNoNewerVersion), platform::MsgButtons::Ok);
+        Prompter().Message(platform::MsgKind::Information, settings_.Msg(msgCaption),
+                           settings_.Msg(msgNoNewerVersion), platform::MsgButtons::Ok);
 }
 
 }  // namespace vellum

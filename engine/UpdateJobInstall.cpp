@@ -229,8 +229,8 @@ bool UpdateJob::ConfirmUpdate()
         return true;
     const std::string text = FormatText(settings_.Msg(msgNewerVersion), {Arg(settings_.hostTitle)}) + "\r" +
                              server_->UpgradeMsg + "\r" + settings_.Msg(msgAskUpdate);
-    if (platform::CurrentPrompter().Message(MsgKind::Confirmation, settings_.Msg(msgCaption), text,
-                                            MsgButtons::YesNo) == MsgResult::Yes)
+    if (Prompter().Message(MsgKind::Confirmation, settings_.Msg(msgCaption), text,
+                           MsgButtons::YesNo) == MsgResult::Yes)
         return true;
     Log(FormatText("Update %s cancelled by user.", {Arg(settings_.urlFile)}));
     lastCheck_.outcome = CheckOutcome::Declined;
@@ -242,8 +242,8 @@ bool UpdateJob::AskRestart()
     // Silent and hidden runs ask nothing, this question included.
     if (!settings_.relaunch.closeExe || !settings_.warnOnRestart || settings_.runMode != TvlRunMode::rmNormal)
         return true;
-    if (platform::CurrentPrompter().Message(MsgKind::Confirmation, settings_.Msg(msgCaption),
-                                            settings_.Msg(msgRestart), MsgButtons::OkCancel) == MsgResult::Ok)
+    if (Prompter().Message(MsgKind::Confirmation, settings_.Msg(msgCaption),
+                           settings_.Msg(msgRestart), MsgButtons::OkCancel) == MsgResult::Ok)
         return true;
     Log("Restart of application cancelled by user. Update cancelled.");
     lastCheck_.outcome = CheckOutcome::Declined;
@@ -370,7 +370,7 @@ bool UpdateJob::CopyFile(const TServerFile& file, const std::string& source, con
         const std::string text = FormatText(settings_.Msg(msgSourceMissing), {Arg(source)});
         Log(text);
         if (settings_.runMode == TvlRunMode::rmNormal && settings_.Shows(TvlShowMessage::mNoFile)) {
-            platform::CurrentPrompter().Message(MsgKind::Error, settings_.Msg(msgCaption), text, MsgButtons::Ok);
+            Prompter().Message(MsgKind::Error, settings_.Msg(msgCaption), text, MsgButtons::Ok);
             DeleteDownloads();
             return false;
         }
@@ -500,7 +500,7 @@ bool UpdateJob::InstallExternalSetup()
         const std::string text = FormatText(settings_.Msg(msgSetupMissing), {Arg(setup)});
         Log(text);
         if (settings_.runMode == TvlRunMode::rmNormal && settings_.Shows(TvlShowMessage::mNoFile))
-            platform::CurrentPrompter().Message(MsgKind::Error, settings_.Msg(msgCaption), text, MsgButtons::Ok);
+            Prompter().Message(MsgKind::Error, settings_.Msg(msgCaption), text, MsgButtons::Ok);
         DeleteDownloads();
         return false;
     }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/UpdateSettings.h"
+#include "platform/Prompter.h"
 
 namespace vellum {
 
@@ -25,6 +26,8 @@ public:
     virtual UpdateSettings Settings() const = 0;
     // The time of day of a scheduled check, asked at each tick.
     virtual QTime CheckTimeValue() const = 0;
+    // Whom the job asks and tells: the prompter the component was handed.
+    virtual platform::Prompter& Prompter() const = 0;
     // The job's view, made by the host's factory; nullptr when the host set none.
     virtual std::unique_ptr<UpdateView> MakeView(UpdateJob& job) const = 0;
 

@@ -41,7 +41,7 @@ std::string CopyTooLarge(std::uint64_t copied, std::uint64_t expected, std::uint
 
 class UpdateJob::TransferWatch : public RememberingObserver {
 public:
-    explicit TransferWatch(UpdateJob& job) : RememberingObserver(job.typedLogins_), job_(job) {}
+    explicit TransferWatch(UpdateJob& job) : RememberingObserver(job.typedLogins_, &job.Prompter()), job_(job) {}
     void Running(bool running) override { job_.transferRunning_ = running; }
     void Progress(std::uint64_t done, std::uint64_t total, std::uint64_t start) override
     {
@@ -64,7 +64,8 @@ private:
 class UpdateJob::CopyWatch : public CopyObserver {
 public:
     explicit CopyWatch(UpdateJob& job)
-        : CopyObserver(job.settings_.Msg(msgCaption), job.settings_.Msg(msgCancelQuestion)), job_(job)
+        : CopyObserver(job.Prompter(), job.settings_.Msg(msgCaption), job.settings_.Msg(msgCancelQuestion)),
+          job_(job)
     {
     }
     void Progress(std::uint64_t done, std::uint64_t total, std::uint64_t start) override

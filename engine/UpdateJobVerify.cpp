@@ -59,8 +59,8 @@ void UpdateJob::RefuseUpdate(const std::string& reason, bool downloaded)
     if (downloaded)
         DeleteDownloads();
     if (settings_.runMode == TvlRunMode::rmNormal)
-        platform::CurrentPrompter().Message(platform::MsgKind::Warning, settings_.Msg(msgCaption), line,
-                                            platform::MsgButtons::Ok);
+        Prompter().Message(platform::MsgKind::Warning, settings_.Msg(msgCaption), line,
+                           platform::MsgButtons::Ok);
 }
 
 // The signature file's bytes: read from the folder for the file protocol, downloaded with the

@@ -1,10 +1,8 @@
-// The defaults of a transfer's observer: messages and the login dialog through the prompter,
-// the log off.
+// The defaults of a transfer's observer: messages and the login dialog through the prompter it
+// was given (none: no one is asked), the log off.
 #include "inet/Transfer.h"
 
 namespace vellum {
-
-using platform::CurrentPrompter;
 
 std::optional<platform::Login> TypedLogins::Find(const std::string& place) const
 {
@@ -16,18 +14,19 @@ std::optional<platform::Login> TypedLogins::Find(const std::string& place) const
 
 std::optional<platform::Login> TransferObserver::AskLogin(const std::string& caption, const std::string& name)
 {
-    return CurrentPrompter().AskLogin(caption, name);
+    return prompter_ ? prompter_->AskLogin(caption, name) : std::nullopt;
 }
 
 void TransferObserver::Tell(const std::string& caption, const std::string& text)
 {
-    CurrentPrompter().Message(platform::MsgKind::Error, caption, text, platform::MsgButtons::Ok);
+    if (prompter_)
+        prompter_->Message(platform::MsgKind::Error, caption, text, platform::MsgButtons::Ok);
 }
 
 bool TransferObserver::AskYesNo(const std::string& caption, const std::string& text)
 {
-    return CurrentPrompter().Message(platform::MsgKind::Confirmation, caption, text, platform::MsgButtons::YesNo) ==
-           platform::MsgResult::Yes;
+    return prompter_ && prompter_->Message(platform::MsgKind::Confirmation, caption, text,
+                                           platform::MsgButtons::YesNo) == platform::MsgResult::Yes;
 }
 
 const EngineLog& TransferObserver::Log() const

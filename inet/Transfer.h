@@ -95,6 +95,9 @@ private:
 // overrides only what it shows.
 class TransferObserver {
 public:
+    // `prompter`: whom the defaults of AskLogin, Tell and AskYesNo ask (not owned); without one,
+    // no one is asked: no login, no message, No.
+    explicit TransferObserver(platform::Prompter* prompter = nullptr) : prompter_(prompter) {}
     virtual ~TransferObserver() = default;
     // True from the connection check to the end of the transfer, then false (also when it ends
     // by an error): while it runs, a Cancel button means this transfer.
@@ -113,21 +116,28 @@ public:
     // "host:port"), offered before any dialog. The default remembers nothing.
     virtual std::optional<platform::Login> KnownLogin(const std::string& /*place*/) { return std::nullopt; }
     // The login dialog for `name` (the host, or the proxy server); nullopt: cancelled. The
-    // default asks through the prompter.
+    // default asks through the observer's prompter.
     virtual std::optional<platform::Login> AskLogin(const std::string& caption, const std::string& name);
     // A login typed into the dialog for `place` was accepted by the server or proxy.
     virtual void LoginAccepted(const std::string& /*place*/, const platform::Login& /*login*/) {}
-    // A message box (OK) and the cancel question (true: Yes). The defaults go through the prompter.
+    // A message box (OK) and the cancel question (true: Yes). The defaults go through the
+    // observer's prompter.
     virtual void Tell(const std::string& caption, const std::string& text);
     virtual bool AskYesNo(const std::string& caption, const std::string& text);
     // The engine log of this transfer; the default is off.
     virtual const EngineLog& Log() const;
+
+private:
+    platform::Prompter* prompter_;
 };
 
 // An observer that offers and keeps typed logins in a TypedLogins its owner holds for an update.
 class RememberingObserver : public TransferObserver {
 public:
-    explicit RememberingObserver(TypedLogins& logins) : logins_(logins) {}
+    explicit RememberingObserver(TypedLogins& logins, platform::Prompter* prompter = nullptr)
+        : TransferObserver(prompter), logins_(logins)
+    {
+    }
     std::optional<platform::Login> KnownLogin(const std::string& place) override { return logins_.Find(place); }
     void LoginAccepted(const std::string& place, const platform::Login& login) override
     {

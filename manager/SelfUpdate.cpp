@@ -28,15 +28,11 @@ TvlShowMessages Members(std::initializer_list<TvlShowMessage> members)
     return static_cast<TvlShowMessages>(bits);
 }
 
-// Passes every question on to the prompter that was in use, except the update question that
-// ends with `note`: that one is shown with OK only and answered No.
+// Passes every question on to `next`, except the update question that ends with `note`: that
+// one is shown with OK only and answered No.
 class NoteOnlyPrompter : public platform::Prompter {
 public:
-    explicit NoteOnlyPrompter(std::string note) : next_(platform::CurrentPrompter()), note_(std::move(note))
-    {
-        platform::SetPrompter(this);
-    }
-    ~NoteOnlyPrompter() override { platform::SetPrompter(&next_); }
+    NoteOnlyPrompter(platform::Prompter& next, std::string note) : next_(next), note_(std::move(note)) {}
     NoteOnlyPrompter(const NoteOnlyPrompter&) = delete;
     NoteOnlyPrompter& operator=(const NoteOnlyPrompter&) = delete;
 
@@ -189,10 +185,12 @@ void CheckWithoutInstalling(TtqVellum& component, bool announceNoUpdate, const s
     table.resize(std::max<std::size_t>(table.size(), msgAskUpdate + 1));
     const std::string question = table[msgAskUpdate];
     table[msgAskUpdate] = note;
-    {
-        NoteOnlyPrompter prompter(note);
-        component.CheckForUpdate(announceNoUpdate);  // reports its own errors, throws none
-    }
+    // So does the component's prompter.
+    platform::Prompter& next = component.Prompter();
+    NoteOnlyPrompter prompter(next, note);
+    component.SetPrompter(prompter);
+    component.CheckForUpdate(announceNoUpdate);  // reports its own errors, throws none
+    component.SetPrompter(next);
     table[msgAskUpdate] = question;
 }
 

@@ -50,7 +50,6 @@
 namespace vellum::manager {
 namespace {
 
-using platform::CurrentPrompter;
 using platform::MsgButtons;
 using platform::MsgKind;
 using platform::MsgResult;
@@ -143,11 +142,11 @@ void TForm1::Guarded(Handler handler)
     try {
         handler();
     } catch (const std::exception& e) {
-        CurrentPrompter().Message(MsgKind::Error, "Vellum", e.what(), MsgButtons::Ok);
+        prompter_.Message(MsgKind::Error, "Vellum", e.what(), MsgButtons::Ok);
     }
 }
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent)
+TForm1::TForm1(platform::Prompter& prompter, QWidget* parent) : QWidget(parent), prompter_(prompter)
 {
     // FormCreate.
     formReady_ = false;
@@ -160,6 +159,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
         move(screen->availableGeometry().center() - rect().center());
     // The manager's own update component, with the wizard as its view.
     tqVellum_ = new TtqVellum(this);
+    tqVellum_->SetPrompter(prompter_);
     UseWizard(*tqVellum_);
     ConfigureSelfUpdate(*tqVellum_);
     ownFilesWritable_ = [] { return IsOwnProgramFolder(platform::AppDir()); };
@@ -361,12 +361,12 @@ QWidget* TForm1::BuildPage(int page)
     case 0:
         return BuildStartPage();
     case 1:
-        product_ = new ProductPage;
+        product_ = new ProductPage(prompter_);
         product_->SetBrowseFolder(ManagerFolder().string());
         JoinProject(product_);
         return product_;
     case 2:
-        agent_ = new AgentPage(*client_, Product(), [this]() -> dialogs::TfmCFiles& { return CFiles(); });
+        agent_ = new AgentPage(prompter_, *client_, Product(), [this]() -> dialogs::TfmCFiles& { return CFiles(); });
         // The entries live in the client: a new project's are cleared when it is reset.
         agent_->LoadFrom(*client_);
         ConnectPage(agent_);
@@ -389,7 +389,7 @@ QWidget* TForm1::BuildPage(int page)
         return messages_;
     case 7:
         serverFiles_ = new ServerFilesPage(
-            *server_, Product(), [this]() -> dialogs::TfmSFiles& { return SFiles(); },
+            prompter_, *server_, Product(), [this]() -> dialogs::TfmSFiles& { return SFiles(); },
             [this] { return OutputFolder(ManagerFolder(), Product().ExecName()); });
         serverFiles_->SetTargetFiller([this](dialogs::TfmSFiles::Target& target) { FillServerFileTarget(target); });
         return serverFiles_;
@@ -478,14 +478,14 @@ FinishPage& TForm1::Finish()
 dialogs::TfmCFiles& TForm1::CFiles()
 {
     if (!cFiles_)
-        cFiles_ = std::make_unique<dialogs::TfmCFiles>();
+        cFiles_ = std::make_unique<dialogs::TfmCFiles>(prompter_);
     return *cFiles_;
 }
 
 dialogs::TfmSFiles& TForm1::SFiles()
 {
     if (!sFiles_)
-        sFiles_ = std::make_unique<dialogs::TfmSFiles>();
+        sFiles_ = std::make_unique<dialogs::TfmSFiles>(prompter_);
     return *sFiles_;
 }
 
@@ -624,8 +624,7 @@ bool TForm1::SaveBeforeLeaving()
 {
     if (!modified_)
         return true;
-    const MsgResult answer = CurrentPrompter().Message(MsgKind::Confirmation, "Vellum", kSaveQuestion,
-                                                       MsgButtons::YesNoCancel);
+    const MsgResult answer = prompter_.Message(MsgKind::Confirmation, "Vellum", kSaveQuestion, MsgButtons::YesNoCancel);
     if (answer == MsgResult::Cancel)
         return false;
     if (answer == MsgResult::Yes) {
@@ -739,7 +738,7 @@ void TForm1::closeEvent(QCloseEvent* event)
         // Cancel (and Escape with it) keeps the window and the project, as the Start page's
         // question does: only No throws the changes away.
         MsgResult answer =
-            CurrentPrompter().Message(MsgKind::Confirmation, "Vellum", kSaveQuestion, MsgButtons::YesNoCancel);
+            prompter_.Message(MsgKind::Confirmation, "Vellum", kSaveQuestion, MsgButtons::YesNoCancel);
         if (answer == MsgResult::Cancel) {
             event->ignore();
             return;
@@ -749,7 +748,7 @@ void TForm1::closeEvent(QCloseEvent* event)
                 SaveProject();
             } catch (const std::exception& e) {
                 // The save stopped on bad input: keep the window and its content.
-                CurrentPrompter().Message(MsgKind::Error, "Vellum", e.what(), MsgButtons::Ok);
+                prompter_.Message(MsgKind::Error, "Vellum", e.what(), MsgButtons::Ok);
                 event->ignore();
                 return;
             }

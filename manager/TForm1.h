@@ -9,6 +9,7 @@
 
 #include "dialogs/TfmSFiles.h"
 #include "manager/SelfUpdate.h"
+#include "platform/Prompter.h"
 
 class QLabel;
 class QPushButton;
@@ -41,7 +42,9 @@ class WizardOptionsPage;
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    // Every question of the window, its pages, its dialogs and its own update component goes
+    // through `prompter`.
+    explicit TForm1(platform::Prompter& prompter, QWidget* parent = nullptr);
     ~TForm1() override;
 
     vellum::TvlClient& Client() { return *client_; }
@@ -155,6 +158,7 @@ private:
     template <class Handler>
     void Guarded(Handler handler);
 
+    platform::Prompter& prompter_;
     std::unique_ptr<vellum::TvlClient> client_;
     std::unique_ptr<vellum::TvlServer> server_;
     int currentPage_ = 0;

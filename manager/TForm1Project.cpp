@@ -31,7 +31,6 @@
 namespace vellum::manager {
 namespace {
 
-using platform::CurrentPrompter;
 using platform::MsgButtons;
 using platform::MsgKind;
 
@@ -92,7 +91,7 @@ void TForm1::SaveProject()
 {
     if (projectFileName_.empty()) {
         auto start = ManagerFolder() / ProposedProjectFile(Product().ExecName());
-        auto chosen = CurrentPrompter().SaveFile("Save Vellum Project", start.string(), kProjectFilter);
+        auto chosen = prompter_.SaveFile("Save Vellum Project", start.string(), kProjectFilter);
         if (!chosen)
             return;
         if (std::filesystem::path(*chosen).extension().empty())
@@ -107,7 +106,7 @@ void TForm1::SaveProject()
         projectFileName_.clear();
         throw;
     }
-    CurrentPrompter().Message(MsgKind::Information, "Vellum", "Vellum files saved.", MsgButtons::Ok);
+    prompter_.Message(MsgKind::Information, "Vellum", "Vellum files saved.", MsgButtons::Ok);
     ResetProject();
     radioButton1_->setChecked(true);
     ShowPage(0);
@@ -162,7 +161,7 @@ void TForm1::WriteSigning(const std::string& projectFile, const std::string& out
     if (fs::symlink_status(keyFile, ec).type() == fs::file_type::not_found) {
         sign::PrivateKey made = sign::GenerateKey();
         sign::WritePrivateKey(keyFile, made);
-        CurrentPrompter().Message(MsgKind::Information, "Vellum", KeyMadeText(keyFile), MsgButtons::Ok);
+        prompter_.Message(MsgKind::Information, "Vellum", KeyMadeText(keyFile), MsgButtons::Ok);
         key = std::move(made);
     } else {
         key = sign::LoadPrivateKey(keyFile);
@@ -193,11 +192,11 @@ void TForm1::WriteSigning(const std::string& projectFile, const std::string& out
         }
     }
     if (!notSigned.empty())
-        CurrentPrompter().Message(MsgKind::Warning, "Vellum",
-                                  "These updates are not signed, and users' copies will refuse them:" + notSigned +
-                                      "\n\nOpen each one with Setup on the Server Files page, enter the local folder "
-                                      "that holds its files and press Finish.",
-                                  MsgButtons::Ok);
+        prompter_.Message(MsgKind::Warning, "Vellum",
+                          "These updates are not signed, and users' copies will refuse them:" + notSigned +
+                              "\n\nOpen each one with Setup on the Server Files page, enter the local folder "
+                              "that holds its files and press Finish.",
+                          MsgButtons::Ok);
 }
 
 std::string TForm1::LocalFolderOf(const std::string& serverFile) const
@@ -236,7 +235,7 @@ void TForm1::CheckDeployment()
 
 void TForm1::OpenProject()
 {
-    auto chosen = CurrentPrompter().OpenFile("Open Vellum Project", ManagerFolder().string(), kProjectFilter);
+    auto chosen = prompter_.OpenFile("Open Vellum Project", ManagerFolder().string(), kProjectFilter);
     if (chosen)
         OpenProjectFile(*chosen);
 }
@@ -281,8 +280,7 @@ void TForm1::OpenProjectFile(const std::string& projectFile)
                 localFolders_[name] = folder;
         }
     } else {
-        CurrentPrompter().Message(MsgKind::Error, "Vellum", "Error opening client information file.",
-                                  MsgButtons::Ok);
+        prompter_.Message(MsgKind::Error, "Vellum", "Error opening client information file.", MsgButtons::Ok);
     }
     // A project saved before signing existed keeps working as it did: signing stays off.
     signing_ = deploy::ReadSigningOn(projectFile);

@@ -67,16 +67,15 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName("Vellum");
-    vellum::platform::QtPrompter prompter;
-    vellum::platform::SetPrompter(&prompter);
+    vellum::platform::QtPrompter qtPrompter;
     const auto hooks = vellum::manager::MakeRunHooks();
+    vellum::platform::Prompter* prompter = hooks->Prompter();
 
-    vellum::manager::TForm1 window;
+    vellum::manager::TForm1 window(prompter ? *prompter : qtPrompter);
     window.tqVellum().SetPublicKey(kMakerPublicKey);
     window.show();
     hooks->Shown(window);
     const int rc = app.exec();
     hooks->Finished(window);
-    vellum::platform::SetPrompter(nullptr);
     return rc;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The one interface through which the system asks the user anything: message boxes, file and
-// folder dialogs, and the login dialog of the transfer layer. The GUI answers with Qt dialogs
-// (platform/gui), tests answer by script (ScriptedPrompter).
-#include <memory>
+// folder dialogs, and the login dialog of the transfer layer. Nothing is process-wide: each part
+// that asks is handed the prompter it asks through by its owner. The GUI answers with Qt dialogs
+// (platform/gui), a program with no one to ask with ConsolePrompter, tests by script.
 #include <optional>
 #include <string>
 
@@ -43,10 +43,25 @@ public:
     virtual std::optional<Login> AskLogin(const std::string& title, const std::string& resource) = 0;
 };
 
-// The prompter in use. Until one is installed, a prompter that answers every question
-// with its default (Ok, No, cancel) and writes each message to stderr.
-Prompter& CurrentPrompter();
-// Installs a prompter (not owned); nullptr goes back to the default one.
-void SetPrompter(Prompter* prompter);
+// The answer of a box no one answers: Ok to an OK box, No to Yes/No, Cancel otherwise.
+MsgResult DefaultAnswer(MsgButtons buttons);
+
+// The prompter of a program with no one to ask (no display, a hidden run, a component no
+// prompter was handed): every question gets its default answer, and each message is written to
+// stderr with the answer taken.
+class ConsolePrompter : public Prompter {
+public:
+    MsgResult Message(MsgKind kind, const std::string& title, const std::string& text, MsgButtons buttons) override;
+    std::optional<std::string> OpenFile(const std::string&, const std::string&, const std::string&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<std::string> SaveFile(const std::string&, const std::string&, const std::string&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<std::string> ChooseFolder(const std::string&, const std::string&) override { return std::nullopt; }
+    std::optional<Login> AskLogin(const std::string&, const std::string&) override { return std::nullopt; }
+};
 
 }  // namespace vellum::platform

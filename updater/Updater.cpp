@@ -20,9 +20,9 @@
 namespace vellum::updater {
 namespace {
 
-void ReportError(const std::string& text)
+void ReportError(platform::Prompter& prompter, const std::string& text)
 {
-    platform::CurrentPrompter().Message(platform::MsgKind::Error, "Error", text, platform::MsgButtons::Ok);
+    prompter.Message(platform::MsgKind::Error, "Error", text, platform::MsgButtons::Ok);
 }
 
 // A program and its parameter text, split by the command-line rules.
@@ -150,12 +150,12 @@ std::string AboutText()
            "www.tamsquill.example";
 }
 
-int Run(const Arguments& args, const WaitLimits& limits)
+int Run(const Arguments& args, platform::Prompter& prompter, const WaitLimits& limits)
 {
     std::string error;
     if (args.wait && !WaitUntilWritable(args.appPath, limits, error)) {
         WriteReport(args.infoPath, error + "\r\nThe update was not installed.");
-        ReportError(error + "\r\nThe update was not installed.");
+        ReportError(prompter, error + "\r\nThe update was not installed.");
         return 1;
     }
     // Problems are shown at the very end: a message box never holds back the relaunch, nor the
@@ -165,7 +165,7 @@ int Run(const Arguments& args, const WaitLimits& limits)
     if (!problem.empty()) {
         if (code != 0)
             WriteReport(args.infoPath, problem);
-        ReportError(problem);
+        ReportError(prompter, problem);
     }
     return code;
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Prompter.h"
 #include "updater/Arguments.h"
 #include "updater/WaitForFile.h"
 
@@ -12,12 +13,12 @@ namespace vellum::updater {
 inline constexpr const char* kAboutTitle = "Updater v1.01";
 std::string AboutText();
 
-// Runs one installation; problems go to the user through the prompter (titled "Error").
+// Runs one installation; problems go to the user through `prompter` (titled "Error").
 // Returns 0 when the install step succeeded, 1 otherwise:
 //  - installation information file unreadable: nothing done, no relaunch;
 //  - wait given up (see WaitLimits): nothing touched, no marker, no relaunch;
 //  - setup program failed (exit code not 0, or could not start) or copy failed: no marker,
 //    the relaunch still happens when asked for.
-int Run(const Arguments& args, const WaitLimits& limits = {});
+int Run(const Arguments& args, platform::Prompter& prompter, const WaitLimits& limits = {});
 
 }  // namespace vellum::updater

@@ -67,23 +67,22 @@ private:
 
 int main(int argc, char** argv)
 {
+    std::unique_ptr<platform::Prompter> prompter;
 #ifdef VELLUM_UPDATER_QT
-    std::unique_ptr<LazyQtPrompter> prompter;
-    if (HasDisplay()) {
+    if (HasDisplay())
         prompter = std::make_unique<LazyQtPrompter>(argc, argv);
-        platform::SetPrompter(prompter.get());
-    }
 #else
     (void)HasDisplay;
 #endif
+    if (!prompter)
+        prompter = std::make_unique<platform::ConsolePrompter>();
     int code = 0;
     if (argc <= 1) {
-        platform::CurrentPrompter().Message(platform::MsgKind::Information, updater::kAboutTitle,
-                                            updater::AboutText(), platform::MsgButtons::Ok);
+        prompter->Message(platform::MsgKind::Information, updater::kAboutTitle, updater::AboutText(),
+                          platform::MsgButtons::Ok);
     } else {
         std::vector<std::string> args(argv + 1, argv + argc);
-        code = updater::Run(updater::ReadArguments(args));
+        code = updater::Run(updater::ReadArguments(args), *prompter);
     }
-    platform::SetPrompter(nullptr);
     return code;
 }

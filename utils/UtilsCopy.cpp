@@ -109,8 +109,8 @@ bool CopyCancelled(CancelToken& cancel, CopyObserver& observer, bool warnOnCance
 
 bool CopyObserver::ConfirmCancel()
 {
-    return platform::CurrentPrompter().Message(platform::MsgKind::Confirmation, caption_, question_,
-                                               platform::MsgButtons::YesNo) == platform::MsgResult::Yes;
+    return prompter_ && prompter_->Message(platform::MsgKind::Confirmation, caption_, question_,
+                                           platform::MsgButtons::YesNo) == platform::MsgResult::Yes;
 }
 
 std::uint64_t CopyFileWithProgress(const std::string& source, const std::string& destination,

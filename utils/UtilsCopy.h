@@ -5,6 +5,10 @@
 #include <stdexcept>
 #include <string>
 
+namespace vellum::platform {
+class Prompter;
+}  // namespace vellum::platform
+
 namespace vellum {
 
 // An input/output failure (the message names the file and the cause).
@@ -27,20 +31,23 @@ private:
 // What a copy tells and asks while it runs.
 class CopyObserver {
 public:
+    // Asks no one: the cancel question is answered No.
     CopyObserver() = default;
-    // `caption` and `question`: the cancel question's box (the product title, message 32).
-    CopyObserver(std::string caption, std::string question)
-        : caption_(std::move(caption)), question_(std::move(question))
+    // `caption` and `question`: the cancel question's box (the product title, message 32), asked
+    // through `prompter` (not owned).
+    CopyObserver(platform::Prompter& prompter, std::string caption, std::string question)
+        : prompter_(&prompter), caption_(std::move(caption)), question_(std::move(question))
     {
     }
     virtual ~CopyObserver() = default;
     // Once per block: bytes so far, the source's size, the tick (platform::TickCount) at which
     // the copy started.
     virtual void Progress(std::uint64_t /*done*/, std::uint64_t /*total*/, std::uint64_t /*startTick*/) {}
-    // The cancel question (Yes/No through the prompter); true: Yes, the copy is to end.
+    // The cancel question (Yes/No through the observer's prompter); true: Yes, the copy is to end.
     virtual bool ConfirmCancel();
 
 private:
+    platform::Prompter* prompter_ = nullptr;
     std::string caption_, question_;
 };
 

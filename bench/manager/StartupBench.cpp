@@ -60,8 +60,7 @@ int Child(int argc, char** argv, bool manager)
     if (manager) {
         QApplication::setApplicationName("Vellum");
         static vellum::platform::QtPrompter prompter;
-        vellum::platform::SetPrompter(&prompter);
-        auto* window = new vellum::manager::TForm1;
+        auto* window = new vellum::manager::TForm1(prompter);
         window->installEventFilter(&watch);
         window->show();
     } else {

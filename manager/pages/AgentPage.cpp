@@ -47,9 +47,10 @@ QLabel* NewStamp(const char* name, QWidget* parent)
 
 }  // namespace
 
-AgentPage::AgentPage(vellum::TvlClient& client, const ProductPage& product, DialogSource dialog,
-                     QWidget* parent)
-    : QWidget(parent), client_(client), product_(product), dialog_(std::move(dialog)), model_(client.InfoFiles)
+AgentPage::AgentPage(platform::Prompter& prompter, vellum::TvlClient& client, const ProductPage& product,
+                     DialogSource dialog, QWidget* parent)
+    : QWidget(parent), prompter_(prompter), client_(client), product_(product), dialog_(std::move(dialog)),
+      model_(client.InfoFiles)
 {
     QGroupBox* list = CreateList();
     CreateDetails();
@@ -252,7 +253,7 @@ void AgentPage::Delete()
     if (row < 0 || row >= client_.InfoFiles.Count())
         return;
     const auto answer =
-        platform::CurrentPrompter().Message(platform::MsgKind::Confirmation, "Vellum",
+        prompter_.Message(platform::MsgKind::Confirmation, "Vellum",
                                             "Are you sure you want to delete this Update file?",
                                             platform::MsgButtons::YesNo);
     if (answer != platform::MsgResult::Yes)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "manager/pages/EntryList.h"
+#include "platform/Prompter.h"
 
 class QCheckBox;
 class QGridLayout;
@@ -33,7 +34,9 @@ public:
     // edited entry takes; `dialog` gives the one client file setup dialog of the program, which
     // is built only when first asked for.
     using DialogSource = std::function<vellum::dialogs::TfmCFiles&()>;
-    AgentPage(vellum::TvlClient& client, const ProductPage& product, DialogSource dialog, QWidget* parent = nullptr);
+    // Its questions go through `prompter`.
+    AgentPage(platform::Prompter& prompter, vellum::TvlClient& client, const ProductPage& product, DialogSource dialog,
+              QWidget* parent = nullptr);
 
     // Empties the list, the entries of the client and the details.
     void Reset();
@@ -59,6 +62,8 @@ signals:
     void modifiedAlways();
 
 private:
+    platform::Prompter& prompter_;
+
     QGroupBox* CreateList();
     void CreateDetails();
     QGridLayout* NewDetailsGrid();

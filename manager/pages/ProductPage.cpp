@@ -23,8 +23,9 @@ using gui::NewEdit;
 
 }  // namespace
 
-ProductPage::ProductPage(QWidget* parent)
+ProductPage::ProductPage(platform::Prompter& prompter, QWidget* parent)
     : QWidget(parent),
+      prompter_(prompter),
       eProduct1_(NewEdit("eProduct1", this)),
       eProduct2_(NewEdit("eProduct2", this)),
       eProduct3_(NewEdit("eProduct3", this)),
@@ -118,7 +119,7 @@ void ProductPage::Generate()
 
 void ProductPage::Browse()
 {
-    const auto chosen = platform::CurrentPrompter().OpenFile(
+    const auto chosen = prompter_.OpenFile(
         "Open", browseFolder_.empty() ? platform::AppDir() : browseFolder_, "Executable Files (*.exe);;All Files (*)");
     if (chosen)
         eProduct2_->setText(QFileInfo(Q(*chosen)).fileName());

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <string>
 
+#include "platform/Prompter.h"
+
 class QLabel;
 class QLineEdit;
 
@@ -17,7 +19,8 @@ namespace vellum::manager {
 class ProductPage : public QWidget {
     Q_OBJECT
 public:
-    explicit ProductPage(QWidget* parent = nullptr);
+    // The file dialog of Browse goes through `prompter`.
+    explicit ProductPage(platform::Prompter& prompter, QWidget* parent = nullptr);
 
     // Empties the stamp, then the four fields (emptying a non-empty name leaves the stamp of "").
     void Reset();
@@ -51,6 +54,7 @@ private:
     void Generate();
     void Browse();
 
+    platform::Prompter& prompter_;
     QLineEdit* eProduct1_;
     QLineEdit* eProduct2_;
     QLineEdit* eProduct3_;

@@ -56,10 +56,11 @@ QLabel* ValueLabel(QLabel* label, const char* name)
 
 }  // namespace
 
-ServerFilesPage::ServerFilesPage(vellum::TvlServer& server, const ProductPage& product,
+ServerFilesPage::ServerFilesPage(platform::Prompter& prompter, vellum::TvlServer& server, const ProductPage& product,
                                  DialogSource dialog, std::function<std::string()> outputFolder,
                                  QWidget* parent)
-    : QWidget(parent), server_(server), product_(product), dialog_(std::move(dialog)), outputFolder_(std::move(outputFolder))
+    : QWidget(parent), prompter_(prompter), server_(server), product_(product), dialog_(std::move(dialog)),
+      outputFolder_(std::move(outputFolder))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 4, 0, 0);
@@ -215,7 +216,7 @@ void ServerFilesPage::ShowDetails(int row)
         return;
     const ServerInfoRead read = ReadServerInfo(ServerInfoPath(outputFolder_(), RowText(row)), server_);
     if (read.outcome == ServerInfoRead::Outcome::Failed) {
-        platform::CurrentPrompter().Message(platform::MsgKind::Error, "Vellum", read.error, platform::MsgButtons::Ok);
+        prompter_.Message(platform::MsgKind::Error, "Vellum", read.error, platform::MsgButtons::Ok);
         return;
     }
     if (read.outcome == ServerInfoRead::Outcome::Missing)

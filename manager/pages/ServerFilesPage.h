@@ -19,6 +19,7 @@ class TvlServer;
 }
 #include "dialogs/TfmSFiles.h"
 #include "manager/pages/EntryList.h"
+#include "platform/Prompter.h"
 
 namespace vellum::manager {
 
@@ -32,8 +33,9 @@ public:
     // entries' files lie (it follows the product's executable name).
     // `dialog` gives the one server file dialog, built only when first asked for.
     using DialogSource = std::function<vellum::dialogs::TfmSFiles&()>;
-    ServerFilesPage(vellum::TvlServer& server, const ProductPage& product, DialogSource dialog,
-                    std::function<std::string()> outputFolder, QWidget* parent = nullptr);
+    // Its messages go through `prompter`.
+    ServerFilesPage(platform::Prompter& prompter, vellum::TvlServer& server, const ProductPage& product,
+                    DialogSource dialog, std::function<std::string()> outputFolder, QWidget* parent = nullptr);
 
     // Empties the list and the details.
     void Reset();
@@ -53,6 +55,8 @@ public:
     void SetTargetFiller(std::function<void(vellum::dialogs::TfmSFiles::Target&)> fill) { fillTarget_ = std::move(fill); }
 
 private:
+    platform::Prompter& prompter_;
+
     QHBoxLayout* NewListRow();
     QGridLayout* NewDetailsGrid();
     QFrame* NewFileList();

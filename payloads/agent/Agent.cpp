@@ -156,11 +156,12 @@ void Agent::MakeComponents()
         }
         component->SetRunMode(setup_.mode);
         component->SetPublicKeyFile(publicKey);
+        component->SetPrompter(Prompter());
         if (AgentWindows* windows = setup_.windows)
             component->SetViewFactory([windows](UpdateJob& job) { return windows->MakeWizard(job); });
         TtqVellum* self = component.get();
         component->OnLaunchUpdater = [this, self, executable](UpdateView*, bool& launch) {
-            ProductCloser closer(client_, executable, setup_.mode, log_);
+            ProductCloser closer(client_, executable, setup_.mode, log_, self->Prompter());
             using Result = ProductCloser::Result;
             const Result result = closer.MakeWay();
             launch = result == Result::Clear || result == Result::Closed ||
@@ -188,7 +189,7 @@ bool Agent::CheckEntries(Command command)
         const std::string text = SharedFolderText(why);
         Fail(text);
         if (setup_.mode == TvlRunMode::rmNormal)
-            platform::CurrentPrompter().Message(platform::MsgKind::Error, "Error", text, platform::MsgButtons::Ok);
+            Prompter().Message(platform::MsgKind::Error, "Error", text, platform::MsgButtons::Ok);
         return false;
     }
     bool delayed = false;

@@ -9,6 +9,7 @@
 #include "AgentCommandLine.h"
 #include "inet/Transfer.h"
 #include "model/Enums.h"
+#include "platform/Prompter.h"
 
 namespace vellum {
 class TtqVellum;
@@ -24,6 +25,7 @@ struct AgentSetup {
     int startPriority = 0;   // the nice value vl.exe was started with
     TvlRunMode mode = TvlRunMode::rmNormal;  // the run mode in force
     AgentWindows* windows = nullptr;         // the windows, when they can be shown
+    platform::Prompter* prompter = nullptr;  // whom the run asks (not owned); none: no one is asked
     std::string windowsError;                // why the windows could not be loaded
     bool noDisplay = false;                  // a normal or silent run without a display to show it on
     bool productStarted = false;  // the product was started before the run (or its start failed:)
@@ -53,6 +55,8 @@ private:
     bool CheckEntries(Command command);
     EntryResult CheckEntry(TtqVellum& component, Command command, bool& delayed);
     void Fail(const std::string& text);
+    // Whom the run asks: the setup's prompter, else no one (the console).
+    platform::Prompter& Prompter() { return setup_.prompter ? *setup_.prompter : console_; }
     bool StartProduct();
     // An update that is ready while the product runs and may not be closed: installed once no
     // copy runs any more, when its downloads are still the ones that were verified.
@@ -60,6 +64,7 @@ private:
 
     const TvlClient& client_;
     AgentSetup setup_;
+    platform::ConsolePrompter console_;
     EngineLog log_;
     std::vector<std::unique_ptr<TtqVellum>> components_;  // nullptr for an entry that cannot be used
     std::vector<std::string> entryErrors_;

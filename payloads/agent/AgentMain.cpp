@@ -12,10 +12,10 @@
 #include "AgentEntry.h"
 #include "AgentLock.h"
 #include "AgentWindows.h"
+#include "BuildPrompter.h"
 #include "StartFirst.h"
 #include "StatusReport.h"
 #include "TemporaryFolder.h"
-#include "TestPrompter.h"
 #include "model/TvlClient.h"
 #include "platform/Folders.h"
 #include "platform/Payloads.h"
@@ -118,10 +118,10 @@ extern "C" __attribute__((visibility("default"))) int vellum_agent_run(int argc,
     const Application app = MakeApplication(argc, argv, setup);
     QCoreApplication::setApplicationName(QStringLiteral("vl"));
 
-    std::unique_ptr<platform::Prompter> prompter = TestPrompterFromEnvironment();
+    std::unique_ptr<platform::Prompter> prompter = MakeBuildPrompter();
     if (!prompter && setup.windows)
         prompter = setup.windows->MakePrompter();
-    platform::SetPrompter(prompter.get());
+    setup.prompter = prompter.get();
 
     int status = 0;
     if (!configError.empty()) {
@@ -132,6 +132,5 @@ extern "C" __attribute__((visibility("default"))) int vellum_agent_run(int argc,
     }
     lock.Release();
     RemoveEmptyTemporaryFolders(setup.folder);
-    platform::SetPrompter(nullptr);
     return status;
 }

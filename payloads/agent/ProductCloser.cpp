@@ -27,8 +27,9 @@ std::string MessageOf(const TvlClient& client, int index)
 
 }  // namespace
 
-ProductCloser::ProductCloser(const TvlClient& client, std::string executable, TvlRunMode mode, EngineLog log)
-    : client_(client), executable_(std::move(executable)), mode_(mode), log_(std::move(log))
+ProductCloser::ProductCloser(const TvlClient& client, std::string executable, TvlRunMode mode, EngineLog log,
+                             platform::Prompter& prompter)
+    : client_(client), executable_(std::move(executable)), mode_(mode), log_(std::move(log)), prompter_(prompter)
 {
 }
 
@@ -45,8 +46,8 @@ ProductCloser::Result ProductCloser::MakeWay()
     }
     if (client_.PromptCloseEXE) {
         const std::string caption = MessageOf(client_, msgCaption);
-        if (platform::CurrentPrompter().Message(MsgKind::Confirmation, caption, MessageOf(client_, kMsgStillOpen),
-                                                MsgButtons::YesNo) != MsgResult::Yes) {
+        if (prompter_.Message(MsgKind::Confirmation, caption, MessageOf(client_, kMsgStillOpen), MsgButtons::YesNo) !=
+            MsgResult::Yes) {
             log_.WriteLogLine("Closing of the application declined by user. Update cancelled.");
             return Result::Declined;
         }
@@ -58,7 +59,7 @@ ProductCloser::Result ProductCloser::MakeWay()
                              "closed.";
     log_.WriteLogLine(text);
     if (mode_ == TvlRunMode::rmNormal)
-        platform::CurrentPrompter().Message(MsgKind::Warning, MessageOf(client_, msgCaption), text, MsgButtons::Ok);
+        prompter_.Message(MsgKind::Warning, MessageOf(client_, msgCaption), text, MsgButtons::Ok);
     return Result::StillRunning;
 }
 

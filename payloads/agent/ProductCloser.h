@@ -25,8 +25,10 @@ public:
         StillRunning,  // it did not close, or the run may not close it
     };
 
-    // `executable`: the product's path; empty when the configuration names none.
-    ProductCloser(const TvlClient& client, std::string executable, TvlRunMode mode, EngineLog log);
+    // `executable`: the product's path; empty when the configuration names none. The question and
+    // the box go through `prompter`.
+    ProductCloser(const TvlClient& client, std::string executable, TvlRunMode mode, EngineLog log,
+                  platform::Prompter& prompter);
 
     // Whether the hand-over may go ahead: no copy runs (any more), or CloseEXE is off (the
     // updater replaces files by renaming, which a running program does not hinder). Asks first when
@@ -39,6 +41,7 @@ private:
     std::string executable_;
     TvlRunMode mode_;
     EngineLog log_;
+    platform::Prompter& prompter_;
 };
 
 }  // namespace vellum::agent

@@ -18,7 +18,7 @@
 #include "dialogs/TfmCFiles.h"
 #include "model/Scramble.h"
 #include "model/TvlClient.h"
-#include "platform/ScriptedPrompter.h"
+#include "support/ScriptedPrompter.h"
 
 namespace vellum::dialogs {
 namespace {
@@ -70,8 +70,8 @@ protected:
 
     TfmCFiles::Product product{"MyApp.EXE", "1.2.3", "2007-03-02 09:05:03"};
     TvlClient client;
-    TfmCFiles dialog;
-    platform::ScriptedPrompter prompter;
+    test::ScriptedPrompter prompter;
+    TfmCFiles dialog{prompter};
 };
 
 TEST(ProposedFileName, CountsOnFromTheNumberOfEntriesAndSkipsTakenNames)

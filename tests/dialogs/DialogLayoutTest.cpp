@@ -77,7 +77,8 @@ void ExpectClearLayout(QWidget* window)
 class ClientFileDialogLayoutTest : public test::WithGuiApp, public ::testing::Test {
 protected:
     TvlClient client;
-    TfmCFiles dialog;
+    test::ScriptedPrompter prompter;
+    TfmCFiles dialog{prompter};
 };
 
 TEST_F(ClientFileDialogLayoutTest, CaptionsKeepClearOfTheirControlsInEveryState)

@@ -18,7 +18,7 @@
 #include "dialogs/TfmSFiles.h"
 #include "model/TvlServer.h"
 #include "platform/SaveModelFile.h"
-#include "platform/ScriptedPrompter.h"
+#include "support/ScriptedPrompter.h"
 #include "support/TempFolder.h"
 
 namespace vellum::dialogs {
@@ -119,10 +119,10 @@ protected:
     }
 
     test::TempFolder folder;
-    platform::ScriptedPrompter prompter;
+    test::ScriptedPrompter prompter;
     TvlServer server;
     TfmSFiles::Target target;
-    TfmSFiles dialog;
+    TfmSFiles dialog{prompter};
 };
 
 }  // namespace vellum::dialogs

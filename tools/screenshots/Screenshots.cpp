@@ -546,7 +546,6 @@ int main(int argc, char** argv)
         Fail("the output and work folders must exist");
 
     GuidePrompter prompter;
-    vellum::platform::SetPrompter(&prompter);
     // The pointer stays off the windows: a help bubble would cover the controls. A text cursor
     // that does not blink is in every picture, so that a picture changes only with its window.
     QCursor::setPos(0, 0);
@@ -557,7 +556,7 @@ int main(int argc, char** argv)
 
     int rc = 0;
     {
-        vellum::manager::TForm1 window;
+        vellum::manager::TForm1 window(prompter);
         window.Timer1().stop();  // its own update check has nothing to do with the pictures
         window.show();
         Settle(800);
@@ -570,6 +569,5 @@ int main(int argc, char** argv)
         }
         window.Timer1().stop();
     }
-    vellum::platform::SetPrompter(nullptr);
     return rc;
 }

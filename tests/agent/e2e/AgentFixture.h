@@ -24,8 +24,8 @@ namespace vellum::test {
 
 using Lines = std::vector<std::string>;
 
-// The test-only variable through which the agent takes the answers to its questions, in order,
-// separated by commas ("Yes,Ok"); with it, no message box is shown.
+// The variable through which the agent's build made for tests (vellum-agent-test) takes the
+// answers to its questions, in order, separated by commas ("Yes,Ok"); with it, no box is shown.
 inline constexpr const char* kAnswersVariable = "VL_TEST_ANSWERS";
 
 // The parameters the configuration gives the product, and how the product records them.

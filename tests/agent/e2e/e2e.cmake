@@ -24,6 +24,10 @@ vellum_add_test(agent_tests
     ${agent_e2e_dir}/WindowsTest.cpp
   LIBS vellum_manager_lib vellum_test_servers vellum_sign)
 target_compile_definitions(agent_tests PRIVATE VELLUM_TEST_PRODUCT="$<TARGET_FILE:vellum-test-product>")
-# vl.exe is written from the payload the manager carries, by the manager's own code.
-vellum_embed_payload(agent_tests NAME VL TYPE EXE FILE "${VELLUM_AGENT_FILE}" DEPENDS vellum-agent)
+# The agent's build made for tests: the shipped one with a prompter that answers the questions from
+# VL_TEST_ANSWERS (agent/ScriptedAnswers.cpp). vl.exe is written from it by the manager's own code,
+# as the manager writes the shipped agent from the payload it carries.
+vellum_add_agent(vellum-agent-test PROMPTER ${agent_e2e_dir}/agent/ScriptedAnswers.cpp)
+vellum_embed_payload(agent_tests NAME VL TYPE EXE FILE "${CMAKE_CURRENT_BINARY_DIR}/vellum-agent-test"
+                     DEPENDS vellum-agent-test)
 add_dependencies(agent_tests vellum-test-product)

@@ -13,7 +13,7 @@
 
 #include "inet/InetTransfer.h"
 #include "inet/Transfer.h"
-#include "platform/ScriptedPrompter.h"
+#include "support/ScriptedPrompter.h"
 #include "servers/TestServers.h"
 #include "support/TempFolder.h"
 
@@ -31,7 +31,7 @@ protected:
     // engine log in the sandbox, dialogs and messages go to the scripted user.
     class Observer : public RememberingObserver {
     public:
-        explicit Observer(TypedLogins& logins) : RememberingObserver(logins) {}
+        Observer(TypedLogins& logins, platform::Prompter& user) : RememberingObserver(logins, &user) {}
         void Running(bool now) override { running = now; }
         void Progress(std::uint64_t done, std::uint64_t total, std::uint64_t) override
         {
@@ -82,11 +82,11 @@ protected:
     // The messages the scripted user was shown (texts only).
     std::vector<std::string> Messages() const;
 
-    platform::ScriptedPrompter user;
+    ScriptedPrompter user;
     std::vector<Pass> passes;
     TransferRequest transferRequest;
     TypedLogins typedLogins;  // an update's memory of typed logins
-    Observer observer{typedLogins};
+    Observer observer{typedLogins, user};
 
 private:
     std::vector<std::string> AllLogLines() const;

@@ -73,7 +73,7 @@ TEST_F(InetSeamTest, TransfersInsideOneAnotherKeepTheirOwnSettings)
     inner.password = TestServers::kHttpPassword;
     inner.sizeLimit = 5000;
     TypedLogins innerLogins;
-    Observer innerObserver(innerLogins);
+    Observer innerObserver(innerLogins, user);
     innerObserver.log = EngineLog(innerLog, true);
 
     std::vector<TransferResult> innerResults;
@@ -118,7 +118,7 @@ TEST_F(InetSeamTest, TypedLoginsServeOnlyTheUpdateThatKeepsThem)
 
     TypedLogins first, second;
     for (TypedLogins* update : {&first, &first, &second}) {
-        Observer watcher(*update);
+        Observer watcher(*update, user);
         Settings().url = Url("/auth/seam/typed.inf");
         EXPECT_TRUE(InetDownloadFile(Settings(), Target(), watcher).ok);
     }
@@ -131,7 +131,7 @@ TEST_F(InetSeamTest, TypedLoginsServeOnlyTheUpdateThatKeepsThem)
     // A login the server refused is not kept.
     TypedLogins refused;
     user.loginAnswers = {Login{TestServers::kHttpUser, "wrong-pw"}};
-    Observer watcher(refused);
+    Observer watcher(refused, user);
     EXPECT_FALSE(InetDownloadFile(Settings(), Target(), watcher).ok);
     EXPECT_FALSE(refused.Find(place));
 }

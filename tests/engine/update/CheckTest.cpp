@@ -479,6 +479,7 @@ TEST_F(ReadInstallInfoTest, AnUpdateWithOnlyAVersionNumberOrDateIsRecorded)
         EXPECT_EQ(engine->VersionDate(), c.adoptedDate);
         // The next run of the same build takes it from the settings store.
         TtqVellum next;
+        next.SetPrompter(prompter);
         next.SetSchedule(TvlSchedule::schNone);
         next.SetVersionDate("2006-10-01 21:08:42");
         next.SetVersionNumber("1.01.00");
@@ -498,6 +499,7 @@ TEST_F(ReadInstallInfoTest, FirstTickAdoptsTheInstallationAndClearsTheLeftovers)
     WriteFile(UpdateJob::UpdaterPath(), "old updater");
     WriteFile(app + "vl.log", "old log\r\n");
     engine = std::make_unique<TtqVellum>();
+    engine->SetPrompter(prompter);
     raw = engine.get();
     raw->SetVersionDate("2006-10-01 21:08:42");
     raw->SetVersionNumber("1.01.00");

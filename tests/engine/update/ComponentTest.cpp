@@ -110,6 +110,28 @@ TEST_F(ComponentTest, CheckForUpdateSetsOrClearsTheNoUpdateMessageOnly)
     EXPECT_EQ(prompter.asked.size(), 1u);  // no second message
 }
 
+// Two components of one program ask their own users: each through the prompter it was handed.
+TEST_F(ComponentTest, EachComponentAsksThroughThePrompterItWasHanded)
+{
+    UseFileProtocol();
+    WriteServer("1.01.00", {});  // same version: no update
+    ScriptedPrompter otherUser;
+    TtqVellum other;
+    other.SetPrompter(otherUser);
+    other.SetSchedule(TvlSchedule::schNone);
+    other.SetURLProtocol(TvlProtocol::pFILE);
+    other.SetURLPath(serverDir.path().string());
+    other.SetVersionNumber("1.01.00");
+    other.MsgStrs()[msgCaption] = "Other";
+
+    other.CheckForUpdate(true);
+    engine->CheckForUpdate(true);
+    ASSERT_EQ(otherUser.asked.size(), 1u);
+    EXPECT_EQ(otherUser.asked[0].title, "Other");
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].title, "Vellum");
+}
+
 TEST_F(ComponentTest, InactiveComponentDoesNotCheck)
 {
     int checks = 0;

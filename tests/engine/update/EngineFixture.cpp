@@ -48,6 +48,7 @@ void EngineTest::SetUp()
 {
     App();
     engine = std::make_unique<TtqVellum>();
+    engine->SetPrompter(prompter);
     UseWizard(*engine);
     engine->SetSchedule(TvlSchedule::schNone);
     engine->OnLaunchUpdater = [this](UpdateView*, bool& launch) {

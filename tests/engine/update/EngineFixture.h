@@ -14,7 +14,7 @@
 #include "engine/UpdateJob.h"
 #include "wizard/Wizard.h"
 #include "model/TvlServer.h"
-#include "platform/ScriptedPrompter.h"
+#include "support/ScriptedPrompter.h"
 #include "support/TempFolder.h"
 
 namespace vellum::test {
@@ -64,7 +64,7 @@ protected:
 
     TempFolder serverDir;
     TempFolder filesDir;
-    platform::ScriptedPrompter prompter;
+    ScriptedPrompter prompter;
     std::unique_ptr<TtqVellum> engine;
     bool launchAsked = false;
 };

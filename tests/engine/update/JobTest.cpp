@@ -29,6 +29,7 @@ TEST_F(JobTest, AViewIsMadeOnlyOutsideHiddenModeAndOnlyByTheHostsFactory)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         engine = std::make_unique<TtqVellum>();
+        engine->SetPrompter(prompter);
         int made = 0;
         if (c.factory)
             engine->SetViewFactory([&made](UpdateJob& job) {

@@ -152,7 +152,7 @@ TEST_F(RefusedUpdateTest, WithoutAPrivateTemporaryFolderTheCheckWritesNothing)
 }
 
 // A prompter that takes the temporary folder away while the update question is asked.
-class TakingPrompter : public platform::ScriptedPrompter {
+class TakingPrompter : public ScriptedPrompter {
 public:
     explicit TakingPrompter(std::string app) : app_(std::move(app)) {}
     MsgResult Message(platform::MsgKind kind, const std::string& title, const std::string& text,
@@ -177,7 +177,9 @@ TEST_F(RefusedUpdateTest, WithoutAPrivateTemporaryFolderTheInstallFetchesNothing
         WriteServer("1.02.00", {{"a.bin", "a"}}, method, true, [](TvlServer& server) { server.ExeFile = "a.bin"; });
         TakingPrompter taking(app);
         taking.messageAnswers = {MsgResult::Yes, MsgResult::Ok};
+        engine->SetPrompter(taking);
         engine->CheckForUpdate(false);
+        engine->SetPrompter(prompter);
         ASSERT_TRUE(taking.none);
         EXPECT_EQ(LogAfterCheckStart(), (Lines{"Update file downloaded successfully: update_01.inf",
                                                "New version found.", kNoTempFolder}));

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "utils/UtilsCopy.h"
-#include "platform/ScriptedPrompter.h"
+#include "support/ScriptedPrompter.h"
 #include "support/TempFolder.h"
 
 namespace vellum {
@@ -25,7 +25,7 @@ const std::string kQuestion = "The update is not complete. Are you sure you want
 
 // Records each progress call; optionally presses Cancel after block `cancelAt`.
 struct Recorder : CopyObserver {
-    explicit Recorder(CancelToken& token) : CopyObserver("Product", kQuestion), cancel(token) {}
+    Recorder(platform::Prompter& user, CancelToken& token) : CopyObserver(user, "Product", kQuestion), cancel(token) {}
     void Progress(std::uint64_t done, std::uint64_t total, std::uint64_t) override
     {
         calls.push_back({done, total});
@@ -55,6 +55,7 @@ protected:
     }
     test::TempFolder dir;
     CancelToken cancel;
+    test::ScriptedPrompter user;  // asked nothing unless a test says so
 };
 
 }  // namespace
@@ -76,7 +77,7 @@ TEST_F(Copy, BlocksAndProgress)
         std::string content = Pattern(c.size);
         test::WriteFile(dir.file("src"), content);
         test::WriteFile(dir.file("dst"), std::string(5 * B, 'x'));  // longer: truncated
-        Recorder rec(cancel);
+        Recorder rec(user, cancel);
         CopyFileWithProgress(dir.file("src"), dir.file("dst"), rec, cancel, false);
         EXPECT_EQ(test::ReadFile(dir.file("dst")), content) << c.size;
         std::vector<std::uint64_t> done;
@@ -94,7 +95,7 @@ TEST_F(Copy, LargeFileComesWholeWithOneCallPerBlock)
     const std::size_t size = 40 * kCopyBlockSize + 123;
     const std::string content = Pattern(size);
     test::WriteFile(dir.file("src"), content);
-    Recorder rec(cancel);
+    Recorder rec(user, cancel);
     CopyFileWithProgress(dir.file("src"), dir.file("dst"), rec, cancel, false);
     EXPECT_TRUE(test::ReadFile(dir.file("dst")) == content);
     ASSERT_EQ(rec.calls.size(), 41u);
@@ -106,7 +107,7 @@ TEST_F(Copy, LargeFileComesWholeWithOneCallPerBlock)
 TEST_F(Copy, CancelLateInALargeFileCutsTheCopyAtTheNextBlock)
 {
     test::WriteFile(dir.file("src"), Pattern(40 * kCopyBlockSize));
-    Recorder rec(cancel);
+    Recorder rec(user, cancel);
     rec.cancelAt = 21;
     CopyFileWithProgress(dir.file("src"), dir.file("dst"), rec, cancel, false);
     EXPECT_EQ(rec.calls.size(), 22u);
@@ -202,7 +203,7 @@ TEST_F(Copy, AReplacedDestinationKeepsItsMode)
 TEST_F(Copy, SamePathDoesNothing)
 {
     test::WriteFile(dir.file("f"), "keep");
-    Recorder rec(cancel);
+    Recorder rec(user, cancel);
     CopyFileWithProgress(dir.file("f"), dir.file("f"), rec, cancel, false);
     EXPECT_EQ(test::ReadFile(dir.file("f")), "keep");
     EXPECT_TRUE(rec.calls.empty());
@@ -233,8 +234,8 @@ TEST_F(Copy, FailuresRaiseIoErrors)
 TEST_F(Copy, CancelWithoutWarningEndsAfterTheBlock)
 {
     test::WriteFile(dir.file("src"), Pattern(4 * kCopyBlockSize));
-    platform::ScriptedPrompter script;
-    Recorder rec(cancel);
+    test::ScriptedPrompter script;
+    Recorder rec(script, cancel);
     rec.cancelAt = 1;
     CopyFileWithProgress(dir.file("src"), dir.file("dst"), rec, cancel, false);
     EXPECT_TRUE(script.asked.empty()) << "no question without the warning";
@@ -256,9 +257,9 @@ TEST_F(Copy, CancelWithWarningAsksTheUser)
     };
     for (const Case& c : cases) {
         test::WriteFile(dir.file("src"), Pattern(4 * kCopyBlockSize));
-        platform::ScriptedPrompter script;
+        test::ScriptedPrompter script;
         script.messageAnswers = {c.answer};
-        Recorder rec(cancel);
+        Recorder rec(script, cancel);
         rec.cancelAt = 1;
         CopyFileWithProgress(dir.file("src"), dir.file("dst"), rec, cancel, true);
         EXPECT_EQ(fs::file_size(dir.file("dst")), c.size);

@@ -27,7 +27,7 @@
 #include "model/TvlServer.h"
 #include "platform/Folders.h"
 #include "platform/SaveModelFile.h"
-#include "platform/ScriptedPrompter.h"
+#include "support/ScriptedPrompter.h"
 #include "platform/Settings.h"
 #include "servers/TestServers.h"
 #include "support/ScopedEnv.h"
@@ -61,7 +61,7 @@ protected:
 
     manager::TForm1& Open()
     {
-        window = std::make_unique<manager::TForm1>();
+        window = std::make_unique<manager::TForm1>(prompter);
         window->show();
         return *window;
     }
@@ -120,7 +120,7 @@ protected:
     TestServers& servers = SharedServers();
     std::string folder;  // below nginx's root, ends with "/"
     std::unique_ptr<ScopedEnv> updateUrl;
-    platform::ScriptedPrompter prompter;
+    ScriptedPrompter prompter;
     std::unique_ptr<manager::TForm1> window;
 };
 

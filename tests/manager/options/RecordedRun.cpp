@@ -62,10 +62,7 @@ public:
 
 class RecordedRun : public RunHooks {
 public:
-    RecordedRun() { platform::SetPrompter(&prompter_); }
-    ~RecordedRun() override { platform::SetPrompter(nullptr); }
-    RecordedRun(const RecordedRun&) = delete;
-    RecordedRun& operator=(const RecordedRun&) = delete;
+    platform::Prompter* Prompter() override { return &prompter_; }
 
     void Shown(TForm1& window) override
     {

@@ -15,7 +15,7 @@
 #include "manager/pages/ProductPage.h"
 #include "model/Scramble.h"
 #include "model/TvlClient.h"
-#include "platform/ScriptedPrompter.h"
+#include "support/ScriptedPrompter.h"
 
 namespace vellum::manager {
 namespace {
@@ -55,11 +55,11 @@ protected:
         QTimer::singleShot(0, &dialog, std::move(step));
     }
 
+    test::ScriptedPrompter prompter;
     TvlClient client;
-    ProductPage product;
-    dialogs::TfmCFiles dialog;
-    AgentPage page{client, product, [this]() -> dialogs::TfmCFiles& { return dialog; }};
-    platform::ScriptedPrompter prompter;
+    ProductPage product{prompter};
+    dialogs::TfmCFiles dialog{prompter};
+    AgentPage page{prompter, client, product, [this]() -> dialogs::TfmCFiles& { return dialog; }};
 };
 
 TEST_F(AgentPageTest, EnteringThePageEnablesTheButtonsByProductAndEntries)

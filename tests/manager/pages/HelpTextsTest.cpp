@@ -17,6 +17,7 @@
 #include "manager/pages/SchedulePage.h"
 #include "manager/pages/WizardOptionsPage.h"
 #include "model/TvlClient.h"
+#include "support/ScriptedPrompter.h"
 
 namespace vellum::manager {
 namespace {
@@ -27,9 +28,10 @@ protected:
     HelpTextsTest()
     {
         auto* layout = new QVBoxLayout(&window);
-        auto* product = new ProductPage;
+        auto* product = new ProductPage(prompter);
         layout->addWidget(product);
-        layout->addWidget(new AgentPage(client, *product, [this]() -> dialogs::TfmCFiles& { return *dialog; }));
+        layout->addWidget(
+            new AgentPage(prompter, client, *product, [this]() -> dialogs::TfmCFiles& { return *dialog; }));
         layout->addWidget(new SchedulePage);
         layout->addWidget(new WizardOptionsPage);
         layout->addWidget(new InternetOptionsPage);
@@ -39,9 +41,10 @@ protected:
 
     QWidget* Named(const char* name) { return window.findChild<QWidget*>(name); }
 
+    test::ScriptedPrompter prompter;
     TvlClient client;
     QWidget window;
-    dialogs::TfmCFiles* dialog = new dialogs::TfmCFiles(&window);
+    dialogs::TfmCFiles* dialog = new dialogs::TfmCFiles(prompter, &window);
 };
 
 TEST_F(HelpTextsTest, EveryLabelAndCheckBoxOfThePagesWithHelpGetsItsBubble)

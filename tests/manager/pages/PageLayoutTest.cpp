@@ -38,6 +38,7 @@
 #include "manager/pages/WizardOptionsPage.h"
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
+#include "support/ScriptedPrompter.h"
 #include "support/TempFolder.h"
 
 namespace vellum::manager {
@@ -53,11 +54,12 @@ constexpr int kMinGap = 4;
 // Everything a page may need, kept alive while the page lives.
 struct World {
     test::TempFolder folder;
+    test::ScriptedPrompter prompter;
     TvlClient client;
     TvlServer server;
-    ProductPage product;
-    dialogs::TfmCFiles clientDialog;
-    dialogs::TfmSFiles serverDialog;
+    ProductPage product{prompter};
+    dialogs::TfmCFiles clientDialog{prompter};
+    dialogs::TfmSFiles serverDialog{prompter};
 };
 
 struct PageCase {
@@ -82,7 +84,7 @@ std::unique_ptr<QWidget> AgentWithThreeEntries(World& w)
         entry.VersionDate = "2007-03-02 09:05:03";
         entry.VersionNumber = "2.0";
     }
-    auto page = std::make_unique<AgentPage>(w.client, w.product,
+    auto page = std::make_unique<AgentPage>(w.prompter, w.client, w.product,
                                             [&w]() -> dialogs::TfmCFiles& { return w.clientDialog; });
     page->LoadFrom(w.client);
     page->OnShow();
@@ -92,7 +94,7 @@ std::unique_ptr<QWidget> AgentWithThreeEntries(World& w)
 std::unique_ptr<QWidget> ServerFilesWithThreeEntries(World& w)
 {
     auto page = std::make_unique<ServerFilesPage>(
-        w.server, w.product, [&w]() -> dialogs::TfmSFiles& { return w.serverDialog; },
+        w.prompter, w.server, w.product, [&w]() -> dialogs::TfmSFiles& { return w.serverDialog; },
         [&w] { return w.folder.path().string(); });
     page->OnShow({"update_01.inf", "update_02.inf", "update_03.inf"});
     return page;
@@ -113,7 +115,7 @@ std::unique_ptr<QWidget> DeploymentWithRows(World&)
 }
 
 const PageCase kPages[] = {
-    {"Product", [](World&) { return std::unique_ptr<QWidget>(new ProductPage); }},
+    {"Product", [](World& w) { return std::unique_ptr<QWidget>(new ProductPage(w.prompter)); }},
     {"Agent", AgentWithThreeEntries},
     {"Schedule", [](World&) { return std::unique_ptr<QWidget>(new SchedulePage); }},
     {"WizardOptions", [](World&) { return std::unique_ptr<QWidget>(new WizardOptionsPage); }},

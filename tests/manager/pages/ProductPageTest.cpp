@@ -11,7 +11,7 @@
 #include "manager/pages/SecurityStamp.h"
 #include "model/TvlClient.h"
 #include "platform/Folders.h"
-#include "platform/ScriptedPrompter.h"
+#include "support/ScriptedPrompter.h"
 
 namespace vellum::manager {
 namespace {
@@ -38,7 +38,8 @@ protected:
     QLineEdit* Edit(const char* name) { return page.findChild<QLineEdit*>(name); }
     std::string Stamp() { return page.findChild<QLabel*>("ssLabel")->text().toStdString(); }
 
-    ProductPage page;
+    test::ScriptedPrompter prompter;
+    ProductPage page{prompter};
 };
 
 TEST_F(ProductPageTest, ExecutableNameDrivesTheStampAndEveryFieldMarksAnEdit)
@@ -101,7 +102,6 @@ TEST_F(ProductPageTest, GenerateFormatsTheLocalTime)
 
 TEST_F(ProductPageTest, BrowseTakesTheChosenFileNameWithoutItsFolder)
 {
-    platform::ScriptedPrompter prompter;
     prompter.pathAnswers = {std::string("/apps/Tool.EXE"), std::nullopt};
     auto* browse = page.findChild<QToolButton*>("SpeedButton1");
 

@@ -17,7 +17,7 @@
 #include "manager/pages/ServerFilesPage.h"
 #include "model/TvlServer.h"
 #include "platform/SaveModelFile.h"
-#include "platform/ScriptedPrompter.h"
+#include "support/ScriptedPrompter.h"
 #include "support/TempFolder.h"
 
 namespace vellum::manager {
@@ -100,11 +100,12 @@ protected:
     }
 
     test::TempFolder folder;
+    test::ScriptedPrompter prompter;
     TvlServer server;
-    ProductPage product;
-    dialogs::TfmSFiles dialog;
-    ServerFilesPage page{server, product, [this]() -> dialogs::TfmSFiles& { return dialog; }, [this] { return folder.path().string(); }};
-    platform::ScriptedPrompter prompter;
+    ProductPage product{prompter};
+    dialogs::TfmSFiles dialog{prompter};
+    ServerFilesPage page{prompter, server, product, [this]() -> dialogs::TfmSFiles& { return dialog; },
+                         [this] { return folder.path().string(); }};
     bool dialogOpened = false;
 };
 

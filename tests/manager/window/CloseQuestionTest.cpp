@@ -27,8 +27,10 @@ TEST_F(CloseQuestionTest, EscapeAndCancelKeepTheProjectAndNoClosesTheWindow)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
+        // A window that asks in Qt's boxes; making the new project asks nothing.
+        window = std::make_unique<manager::TForm1>(real);
+        window->show();
         NewProject("MyApp.exe");
-        platform::SetPrompter(&real);
         QString asked;
         bool hadCancel = false;
         QTimer::singleShot(0, [&] {
@@ -40,7 +42,6 @@ TEST_F(CloseQuestionTest, EscapeAndCancelKeepTheProjectAndNoClosesTheWindow)
             c.answer(*box);
         });
         const bool closed = window->close();
-        platform::SetPrompter(&prompter);
 
         EXPECT_EQ(asked.toStdString(), "Information in the Vellum file has changed.\r\nDo you want to save the changes?");
         EXPECT_TRUE(hadCancel);

@@ -337,7 +337,7 @@ TEST_F(ProjectTest, ReopeningRestoresEveryPage)
     const std::string firstSave = Bytes(ManagerDir() / "abc" / "vl.inf");
 
     // In a window started anew, whose pages are built only as they are shown after the open.
-    window = std::make_unique<manager::TForm1>();
+    window = std::make_unique<manager::TForm1>(prompter);
     window->show();
     Open(project);
     ASSERT_EQ(window->CurrentPage(), 1);

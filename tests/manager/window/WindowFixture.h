@@ -21,7 +21,7 @@
 #include "manager/SideBar.h"
 #include "manager/TForm1.h"
 #include "manager/pages/DeploymentWindow.h"
-#include "platform/ScriptedPrompter.h"
+#include "support/ScriptedPrompter.h"
 
 namespace vellum::test {
 
@@ -43,7 +43,7 @@ protected:
     {
         for (const auto& entry : std::filesystem::directory_iterator(ManagerDir()))
             std::filesystem::remove_all(entry.path());
-        window = std::make_unique<manager::TForm1>();
+        window = std::make_unique<manager::TForm1>(prompter);
         window->show();
     }
 
@@ -149,7 +149,7 @@ protected:
         return texts;
     }
 
-    platform::ScriptedPrompter prompter;
+    ScriptedPrompter prompter;
     std::unique_ptr<manager::TForm1> window;
 };
 

@@ -36,9 +36,9 @@ int main(int argc, char** argv)
     app.setApplicationName(QStringLiteral("Vellum Hidden Host"));
     const bool relaunched = argc > 1 && std::string(argv[1]) == "--relaunched";
     HostPrompter prompter;
-    platform::SetPrompter(&prompter);
 
     TtqVellum engine;
+    engine.SetPrompter(prompter);
     Configure(engine, relaunched);
     engine.SetRunMode(TvlRunMode::rmHide);
     Record("widget-libraries", WidgetLibraries());
@@ -47,6 +47,5 @@ int main(int argc, char** argv)
     const int rc = app.exec();
     Record("view-made", engine.Job().ExistingView() ? "yes" : "no");
     Finish(engine, relaunched);
-    platform::SetPrompter(nullptr);
     return rc;
 }

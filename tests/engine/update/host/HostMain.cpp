@@ -21,13 +21,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const bool relaunched = argc > 1 && std::string(argv[1]) == "--relaunched";
     HostPrompter prompter;
-    platform::SetPrompter(&prompter);
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Vellum Test Host - Document1"));
     window.show();
 
     TtqVellum engine(&window);
+    engine.SetPrompter(prompter);
     UseWizard(engine);
     Configure(engine, relaunched);
     if (!Env("VLHOST_SNAPSHOT").empty()) {
@@ -56,6 +56,5 @@ int main(int argc, char** argv)
     CheckThenQuit(engine, relaunched);
     const int rc = app.exec();
     Finish(engine, relaunched);
-    platform::SetPrompter(nullptr);
     return rc;
 }
