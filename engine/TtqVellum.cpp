@@ -1,9 +1,8 @@
 #include "engine/TtqVellum.h"
 
-#include <QCoreApplication>
-#include <QLocale>
+#include <errno.h>
 
-#include "engine/Clock.h"
+#include "engine/LocaleText.h"
 #include "engine/Schedule.h"
 #include "engine/UpdateJob.h"
 #include "model/Protocol.h"
@@ -16,7 +15,7 @@ constexpr const char* kDefaultURLPath = "updates.example.com/vellum/";
 
 }  // namespace
 
-TtqVellum::TtqVellum(QObject* owner) : QObject(owner)
+TtqVellum::TtqVellum()
 {
     SetCheckTime("2:00:00 AM");
     SetDefaultMessages(msgStrs_);
@@ -41,8 +40,19 @@ std::string TtqVellum::HostTitle() const
         return hostTitleSource_();
     if (!hostTitle_.empty())
         return hostTitle_;
-    return QCoreApplication::applicationName().toStdString();
+    if (host_.applicationName)
+        return host_.applicationName();
+    return program_invocation_short_name;  // the program's file name, as the system started it
 }
+
+void TtqVellum::SetHost(EngineHost host)
+{
+    host_ = std::move(host);
+    if (host_.ticksChanged)
+        host_.ticksChanged(job_->Ticks());
+}
+
+Moment TtqVellum::Now() const { return clock_ ? clock_() : vellum::Now(); }
 
 void TtqVellum::SetActive(bool value)
 {
@@ -55,11 +65,13 @@ void TtqVellum::SetAutoCheckDelay(int milliseconds) { autoCheckDelay_ = millisec
 
 void TtqVellum::SetCheckTime(const std::string& text)
 {
-    QTime time = ParseTimeOfDay(QString::fromStdString(text));
-    if (!time.isValid())
-        time = QTime(2, 0, 0);
-    checkTimeValue_ = time;
-    checkTime_ = QLocale().toString(time, QLocale::LongFormat).toStdString();
+    checkTimeValue_ = ParseTimeOfDay(text).value_or(TimeOfDay{2, 0, 0});
+    // Today's calendar at that time of day, so that the text names the zone in force today.
+    std::tm calendar = LocalCalendar(Now());
+    calendar.tm_hour = checkTimeValue_.hour;
+    calendar.tm_min = checkTimeValue_.minute;
+    calendar.tm_sec = checkTimeValue_.second;
+    checkTime_ = LongTimeText(LocalCalendar(FromLocalCalendar(calendar)));
 }
 
 void TtqVellum::SetURLPath(const std::string& value)
@@ -78,7 +90,7 @@ void TtqVellum::SetURLProtocol(TvlProtocol value)
 
 void TtqVellum::SetVersionDate(const std::string& value)
 {
-    versionDate_ = value.empty() ? FormatDateStamp(Now()) : value;
+    versionDate_ = value.empty() ? CalendarText(LocalCalendar(Now()), ' ') : value;
 }
 
 }  // namespace vellum

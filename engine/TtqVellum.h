@@ -2,18 +2,19 @@
 // TtqVellum: the update component a host application places on its main window to keep itself up
 // to date. Its properties say where the host's server information file lies, how to connect, when
 // to check and how visible the engine is; its job (UpdateJob) does the work. It needs no widget:
-// a program with widgets gives it a view (the wizard, wizard/Wizard.h) through SetViewFactory.
-#include <QObject>
-#include <QTime>
-
+// a program with widgets gives it a view (the wizard, wizard/Wizard.h) through SetViewFactory, and a
+// program with an event loop lends it the loop (EngineHost.h).
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "engine/EngineHost.h"
 #include "engine/Messages.h"
 #include "inet/TransferLimits.h"
 #include "engine/UpdateView.h"
+#include "model/DayAndTime.h"
 #include "model/Enums.h"
+#include "model/Moment.h"
 
 namespace vellum {
 
@@ -27,12 +28,10 @@ using TtqLaunchUpdater = std::function<void(UpdateView* sender, bool& launch)>;
 using TtqSetRegistryValues =
     std::function<void(UpdateView* sender, std::string& newVerDate, std::string& newVerNum)>;
 
-class TtqVellum : public QObject {
-    Q_OBJECT
+class TtqVellum {
 public:
-    // `owner` is normally the host's main window (see UseWizard in wizard/Wizard.h).
-    explicit TtqVellum(QObject* owner = nullptr);
-    ~TtqVellum() override;
+    TtqVellum();
+    ~TtqVellum();
     TtqVellum(const TtqVellum&) = delete;
     TtqVellum& operator=(const TtqVellum&) = delete;
 
@@ -52,6 +51,15 @@ public:
     // its first "-", which leaves out the document a window title names.
     const std::string& RegistryName() const { return registryName_; }
     void SetRegistryName(const std::string& name) { registryName_ = name; }
+
+    // What the host lends the component: its event loop's hooks (see EngineHost.h). Setting it
+    // tells the host the job's ticks at once.
+    const EngineHost& Host() const { return host_; }
+    void SetHost(EngineHost host);
+
+    // The clock the component reads "now" from; an empty function is the system's clock.
+    Moment Now() const;
+    void SetClock(std::function<Moment()> clock) { clock_ = std::move(clock); }
 
     // How the job makes its view when it first shows something (never in hidden mode). Without
     // a factory the job shows nothing.
@@ -79,7 +87,7 @@ public:
     // means 2:00:00 AM.
     const std::string& CheckTime() const { return checkTime_; }
     void SetCheckTime(const std::string& text);
-    QTime CheckTimeValue() const { return checkTimeValue_; }
+    TimeOfDay CheckTimeValue() const { return checkTimeValue_; }
 
     // When on, a server information file whose SecurityCode is not SecurityCode() is refused
     // before anything is downloaded.
@@ -236,7 +244,7 @@ private:
                                                                  Bit(TvlCacheOption::coPragmaNoCache));
     TvlDay checkDay_ = TvlDay::Sunday;
     std::string checkTime_;
-    QTime checkTimeValue_;
+    TimeOfDay checkTimeValue_;
     bool checkSecurityCode_ = false;
     std::string securityCode_;
     std::string publicKeyFile_;
@@ -284,6 +292,8 @@ private:
     std::string registryName_;
     std::function<std::string()> hostTitleSource_;
     UpdateViewFactory viewFactory_;
+    EngineHost host_;
+    std::function<Moment()> clock_;
     std::unique_ptr<UpdateJob> job_;
 };
 

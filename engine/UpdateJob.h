@@ -5,8 +5,10 @@
 // information file and handed over to the updater (or the user is sent to a web page).
 //
 // Everything runs on the thread of the component: transfers and copies report after every block,
-// the job shows it on its view (when there is one) and processes pending events, so a Cancel
-// button works; flags refuse re-entry. Questions go through the prompter (platform/Prompter.h).
+// the job shows it on its view (when there is one) and has the host process its pending events
+// (EngineHost.h), so a Cancel button works; flags refuse re-entry. Questions go through the
+// prompter (platform/Prompter.h). The schedule's ticks are plain state that the host's timer
+// follows; without one, the host calls OnCheckTimer itself.
 #include <chrono>
 #include <cstdint>
 #include <exception>
@@ -15,13 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/EngineHost.h"
 #include "inet/Transfer.h"
 #include "engine/UpdateView.h"
 #include "utils/UtilsCopy.h"
 #include "model/TvlServer.h"
 #include "sign/Manifest.h"
-
-class QTimer;
 
 namespace vellum {
 
@@ -63,9 +64,15 @@ public:
 
     TtqVellum& Component() const { return component_; }
 
-    // ---- The check (timer, schedule, one check, the version decision) -------------------------
+    // ---- The check (ticks, schedule, one check, the version decision) -------------------------
+    // One tick of the schedule: the first (after 250 ms) does the start-up housekeeping.
     void OnCheckTimer();
     void SetTimerInterval();
+    // The ticks, as the host's timer is to follow them; each change is told to the host.
+    const TickSchedule& Ticks() const { return ticks_; }
+    void SetTickInterval(std::chrono::milliseconds interval);
+    void StartTicks();
+    void StopTicks();
     void RunCheck();
     void DecideUpdate();
     bool ReadInstallInfo();
@@ -122,9 +129,6 @@ public:
     const CheckReport& LastCheck() const { return lastCheck_; }
     const InstallReadBack& LastInstall() const { return readBack_; }
 
-    // The schedule's timer: the first tick after 250 ms does the start-up housekeeping.
-    QTimer* CheckTimer = nullptr;
-
 private:
     class TransferWatch;
     class CopyWatch;
@@ -171,6 +175,7 @@ private:
     void ShowFileStart(const std::string& source);
     void ShowJob();
     void HideJob();
+    // The host's pending events, when it has an event loop.
     void ProcessEvents();
     // An error that ends a check or the start-up housekeeping, shown as the application shows
     // its errors.
@@ -218,7 +223,7 @@ private:
     int FileCount() const;
 
     TtqVellum& component_;
-    std::unique_ptr<QTimer> timer_;
+    TickSchedule ticks_;
     std::unique_ptr<UpdateView> view_;
     std::unique_ptr<TvlServer> server_;
     // The verified manifest of the server information, when the update is signed.

@@ -159,8 +159,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     // The manager's own update component, with the wizard as its view.
-    tqVellum_ = new TtqVellum(this);
-    UseWizard(*tqVellum_);
+    tqVellum_ = std::make_unique<TtqVellum>();
+    UseWizard(*tqVellum_, this);
     ConfigureSelfUpdate(*tqVellum_);
     ownFilesWritable_ = [] { return IsOwnProgramFolder(platform::AppDir()); };
     timer1_ = new QTimer(this);

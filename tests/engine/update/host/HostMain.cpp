@@ -27,8 +27,8 @@ int main(int argc, char** argv)
     window.setWindowTitle(QStringLiteral("Vellum Test Host - Document1"));
     window.show();
 
-    TtqVellum engine(&window);
-    UseWizard(engine);
+    TtqVellum engine;
+    UseWizard(engine, &window);
     Configure(engine, relaunched);
     if (!Env("VLHOST_SNAPSHOT").empty()) {
         auto* snapper = new QTimer(&app);
