@@ -456,6 +456,7 @@ TEST_F(ReadInstallInfoTest, AnUpdateWithOnlyAVersionNumberOrDateIsRecorded)
         EXPECT_EQ(engine->VersionDate(), c.adoptedDate);
         // The next run of the same build takes it from the settings store.
         TtqVellum next;
+        UseWizard(next);  // the same program: the same application name, the same settings key
         next.SetSchedule(TvlSchedule::schNone);
         next.SetVersionDate("2006-10-01 21:08:42");
         next.SetVersionNumber("1.01.00");
