@@ -1,11 +1,12 @@
 # vellum_forbid_links(<target> <pattern>...): stops the configuration when <target> links, directly
 # or through any target it links, a library whose name matches one of the patterns (regular
-# expressions). The engine's core must run where there is no display, so it must not pull in Qt
-# Widgets or Qt Gui, not even by way of another library: vellum_forbid_widgets(<target>) says so.
+# expressions). The update engine runs where there is no display and in the client agent's runs
+# that show nothing, which load no Qt at all: it must not pull in any Qt library, not even by way
+# of another library. vellum_forbid_qt(<target>) says so.
 #
 # The walk runs when the top-level directory has been read, so every target is known by then.
-function(vellum_forbid_widgets target)
-  vellum_forbid_links("${target}" "^Qt6?::(Widgets|Gui)$" "libQt6(Widgets|Gui)")
+function(vellum_forbid_qt target)
+  vellum_forbid_links("${target}" "^Qt6?::" "libQt6")
 endfunction()
 
 function(vellum_forbid_links target)

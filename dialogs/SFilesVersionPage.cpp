@@ -18,18 +18,9 @@ using gui::NewEdit;
 using gui::NewLabel;
 using gui::Q;
 
-// Generate's idea of "now", replaceable so that tests can set the clock.
-std::function<QDateTime()>& ClockSource()
-{
-    static std::function<QDateTime()> source;
-    return source;
-}
-
 std::string Trimmed(const QString& text) { return TrimText(text.toStdString()); }
 
 }  // namespace
-
-void VersionPage::SetClock(std::function<QDateTime()> clock) { ClockSource() = std::move(clock); }
 
 VersionPage::VersionPage(QWidget* parent) : QWidget(parent)
 {
@@ -97,9 +88,8 @@ bool VersionPage::HasVersion() const
 
 void VersionPage::Generate()
 {
-    const auto& clock = ClockSource();
     // The focus stays on the button, so that Tab goes on from there.
-    dateEdit_->setText((clock ? clock() : QDateTime::currentDateTime()).toString("yyyy-MM-dd HH:mm:ss"));
+    dateEdit_->setText((clock_ ? clock_() : QDateTime::currentDateTime()).toString("yyyy-MM-dd HH:mm:ss"));
 }
 
 }  // namespace vellum::dialogs::sfiles

@@ -29,7 +29,7 @@ public:
     bool HasVersion() const;
 
     // What Generate takes as "now"; an empty function goes back to the system clock.
-    static void SetClock(std::function<QDateTime()> clock);
+    void SetClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
 
 signals:
     void versionChanged();
@@ -41,6 +41,7 @@ private:
     QLineEdit* dateEdit_ = nullptr;
     QLineEdit* numberEdit_ = nullptr;
     QPlainTextEdit* messageEdit_ = nullptr;
+    std::function<QDateTime()> clock_;
 };
 
 }  // namespace vellum::dialogs::sfiles

@@ -200,7 +200,7 @@ void TfmSFiles::Load(vellum::TvlServer& server, const Target& target)
 
 std::int64_t TfmSFiles::FileSizeOf(const std::string& path) { return sfiles::UpdateFilesPage::FileSizeOf(path); }
 
-void TfmSFiles::SetClock(std::function<QDateTime()> clock) { sfiles::VersionPage::SetClock(std::move(clock)); }
+void TfmSFiles::SetClock(std::function<QDateTime()> clock) { version_->SetClock(std::move(clock)); }
 
 void TfmSFiles::showEvent(QShowEvent* event)
 {

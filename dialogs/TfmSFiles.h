@@ -75,7 +75,7 @@ public:
     static std::int64_t FileSizeOf(const std::string& path);
 
     // What Generate takes as "now"; an empty function goes back to the system clock.
-    static void SetClock(std::function<QDateTime()> clock);
+    void SetClock(std::function<QDateTime()> clock);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -18,7 +18,7 @@ struct Remembered {
     std::string version;
     std::string date;
     int tries = 0;
-    QDateTime retryAfter;
+    std::optional<Moment> retryAfter;
 };
 
 Remembered Read(const TtqVellum& component)
@@ -28,16 +28,14 @@ Remembered Read(const TtqVellum& component)
     r.version = platform::ReadSetting(key, "FailedVersion");
     r.date = platform::ReadSetting(key, "FailedDate");
     r.tries = std::atoi(platform::ReadSetting(key, "FailedTries").c_str());
-    r.retryAfter = QDateTime::fromString(QString::fromStdString(platform::ReadSetting(key, "RetryInstallAfter")),
-                                         Qt::ISODate);
+    r.retryAfter = ParseMoment(platform::ReadSetting(key, "RetryInstallAfter"));
     return r;
 }
 
 void Write(const TtqVellum& component, const Remembered& r)
 {
     const std::string tries = r.tries > 0 ? std::to_string(r.tries) : std::string();
-    const std::string retryAfter =
-        r.retryAfter.isValid() ? r.retryAfter.toUTC().toString(Qt::ISODate).toStdString() : std::string();
+    const std::string retryAfter = r.retryAfter ? UtcText(*r.retryAfter) : std::string();
     platform::WriteSettings(EngineRegistryKeyOf(component), {{"FailedVersion", r.version},
                                                              {"FailedDate", r.date},
                                                              {"FailedTries", tries},
@@ -60,7 +58,7 @@ std::chrono::seconds FailedInstallWait(int failures)
 }
 
 void RememberFailedInstall(const TtqVellum& component, const std::string& number, const std::string& date,
-                           const QDateTime& now)
+                           Moment now)
 {
     if (!component.UseRegistry())
         return;
@@ -68,7 +66,7 @@ void RememberFailedInstall(const TtqVellum& component, const std::string& number
     r.tries = SameVersion(r, number, date) ? r.tries + 1 : 1;
     r.version = number;
     r.date = date;
-    r.retryAfter = now.addSecs(FailedInstallWait(r.tries).count());
+    r.retryAfter = now + FailedInstallWait(r.tries);
     Write(component, r);
 }
 
@@ -78,13 +76,13 @@ void ForgetFailedInstall(const TtqVellum& component)
         Write(component, {});
 }
 
-std::optional<QDateTime> InstallRetryWait(const TtqVellum& component, const std::string& number,
-                                          const std::string& date, const QDateTime& now)
+std::optional<Moment> InstallRetryWait(const TtqVellum& component, const std::string& number,
+                                       const std::string& date, Moment now)
 {
     if (!component.UseRegistry())
         return std::nullopt;
     const Remembered r = Read(component);
-    if (!SameVersion(r, number, date) || !r.retryAfter.isValid() || r.retryAfter <= now)
+    if (!SameVersion(r, number, date) || !r.retryAfter || *r.retryAfter <= now)
         return std::nullopt;
     return r.retryAfter;
 }

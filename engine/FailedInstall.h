@@ -4,11 +4,11 @@
 // the version that failed in the settings store, beside its state, and does not download it
 // again before a wait that doubles with each failure of that version in a row: an hour after the
 // first, at most a week. Another version, or an installation that completes, starts afresh.
-#include <QDateTime>
-
 #include <chrono>
 #include <optional>
 #include <string>
+
+#include "model/Moment.h"
 
 namespace vellum {
 
@@ -18,12 +18,12 @@ class TtqVellum;
 std::chrono::seconds FailedInstallWait(int failures);
 
 void RememberFailedInstall(const TtqVellum& component, const std::string& number, const std::string& date,
-                           const QDateTime& now);
+                           Moment now);
 void ForgetFailedInstall(const TtqVellum& component);
 
 // The moment before which the version `number`/`date` is not tried again; nullopt when it may be
 // tried now.
-std::optional<QDateTime> InstallRetryWait(const TtqVellum& component, const std::string& number,
-                                          const std::string& date, const QDateTime& now);
+std::optional<Moment> InstallRetryWait(const TtqVellum& component, const std::string& number,
+                                       const std::string& date, Moment now);
 
 }  // namespace vellum

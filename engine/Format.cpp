@@ -1,11 +1,8 @@
 #include "engine/Format.h"
 
-#include <QLocale>
-#include <QString>
-
 #include <cctype>
-#include <cmath>
 
+#include "engine/LocaleText.h"
 #include "model/Text.h"
 
 namespace vellum {
@@ -35,14 +32,7 @@ std::string FormatWhole(std::int64_t value, int precision)
 }
 
 // Number with the locale's thousands separator and decimal point.
-std::string FormatNumber(double value, int precision)
-{
-    if (!std::isfinite(value))
-        return std::to_string(value);
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'f', precision < 0 ? 2 : precision).toStdString();
-}
+std::string FormatNumber(double value, int precision) { return GroupedNumberText(value, precision < 0 ? 2 : precision); }
 
 // Reads one placeholder after the "%"; false when it is not one this formatter knows.
 bool ParsePlaceholder(const std::string& format, std::size_t& pos, Placeholder& ph)

@@ -14,7 +14,8 @@ using FormatArg = std::variant<std::string, std::int64_t, double>;
 
 // Supported: %s (text), %d (whole number), %n (number with thousands separators), each with an
 // optional "-", width and ".precision" (%.2d pads to two digits, %.2n gives two decimals), and
-// %% for a percent sign. Separators of %n come from the default QLocale.
+// %% for a percent sign. Separators of %n come from the user's locale
+// (LocaleText.h).
 std::string FormatText(const std::string& format, std::initializer_list<FormatArg> args);
 
 // Helpers that keep the call sites short: FormatText(m, {Arg(1), Arg("x")}).

@@ -1,41 +1,40 @@
 #include "engine/Schedule.h"
 
-#include <QLocale>
-
-#include "model/DayAndTime.h"
+#include "engine/LocaleText.h"
+#include "model/Text.h"
 
 namespace vellum {
 
-bool IsCheckMinute(const QTime& checkTime, const QDateTime& now)
+bool IsCheckMinute(const TimeOfDay& checkTime, const std::tm& now)
 {
-    const QTime time = now.time();
-    return time.hour() == checkTime.hour() && time.minute() == checkTime.minute();
+    return now.tm_hour == checkTime.hour && now.tm_min == checkTime.minute;
 }
 
-bool IsCheckDay(int dayOrdinal, const QDateTime& now)
+bool IsCheckDay(int dayOrdinal, const std::tm& now)
 {
-    return DayOfIsoWeekday(now.date().dayOfWeek()) == static_cast<TvlDay>(dayOrdinal);
+    // Both count from Sunday = 0.
+    return static_cast<TvlDay>(now.tm_wday) == static_cast<TvlDay>(dayOrdinal);
 }
 
-QTime ParseTimeOfDay(const QString& text)
+std::optional<TimeOfDay> ParseTimeOfDay(const std::string& text)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return {};
-    const QLocale locale;
-    for (auto format : {QLocale::LongFormat, QLocale::ShortFormat}) {
-        QTime time = locale.toTime(trimmed, format);
-        if (time.isValid())
+    const std::string trimmed = TrimText(text);
+    if (trimmed.empty())
+        return std::nullopt;
+    if (auto time = ParseLocaleTime(trimmed, false))
+        return time;
+    // The twelve-hour forms before the zone: "3:30:00 PM" is no time "03:30:00" in a zone "PM".
+    for (const char* form : {"%I:%M:%S %p", "%I:%M %p"}) {
+        if (auto time = ParseTimeIn(trimmed, form))
             return time;
     }
-    static const char* const kForms[] = {"h:mm:ss AP", "h:mm AP", "h:mm:ss ap", "h:mm ap", "H:mm:ss", "H:mm"};
-    const QLocale c = QLocale::c();
-    for (const char* form : kForms) {
-        QTime time = c.toTime(trimmed, QString::fromLatin1(form));
-        if (time.isValid())
+    if (auto time = ParseLocaleTime(trimmed, true))
+        return time;
+    for (const char* form : {"%H:%M:%S", "%H:%M"}) {
+        if (auto time = ParseTimeIn(trimmed, form))
             return time;
     }
-    return {};
+    return std::nullopt;
 }
 
 }  // namespace vellum

@@ -1,11 +1,10 @@
 #include "engine/TtqVellum.h"
 
-#include <QCoreApplication>
-#include <QLocale>
+#include <errno.h>
 
-#include "engine/Clock.h"
 #include "engine/EngineRegistry.h"
 #include "engine/FailedInstall.h"
+#include "engine/LocaleText.h"
 #include "engine/Schedule.h"
 #include "engine/UpdateJob.h"
 #include "engine/UpdateJobOwner.h"
@@ -25,8 +24,10 @@ public:
     explicit JobLink(TtqVellum& component) : component_(component) {}
 
     UpdateSettings Settings() const override { return component_.Settings(); }
-    QTime CheckTimeValue() const override { return component_.CheckTimeValue(); }
+    TimeOfDay CheckTimeValue() const override { return component_.CheckTimeValue(); }
     platform::Prompter& Prompter() const override { return component_.Prompter(); }
+    const EngineHost& Host() const override { return component_.Host(); }
+    Moment Now() const override { return component_.Now(); }
     std::unique_ptr<UpdateView> MakeView(UpdateJob& job) const override
     {
         return component_.viewFactory_ ? component_.viewFactory_(job) : nullptr;
@@ -54,13 +55,13 @@ public:
         if (!date.empty())
             component_.SetVersionDate(date);
     }
-    void RememberFailedInstall(const std::string& number, const std::string& date, const QDateTime& now) override
+    void RememberFailedInstall(const std::string& number, const std::string& date, Moment now) override
     {
         vellum::RememberFailedInstall(component_, number, date, now);
     }
     void ForgetFailedInstall() override { vellum::ForgetFailedInstall(component_); }
-    std::optional<QDateTime> InstallRetryWait(const std::string& number, const std::string& date,
-                                              const QDateTime& now) const override
+    std::optional<Moment> InstallRetryWait(const std::string& number, const std::string& date,
+                                           Moment now) const override
     {
         return vellum::InstallRetryWait(component_, number, date, now);
     }
@@ -75,7 +76,7 @@ private:
     TtqVellum& component_;
 };
 
-TtqVellum::TtqVellum(QObject* owner) : QObject(owner)
+TtqVellum::TtqVellum()
 {
     SetCheckTime("2:00:00 AM");
     SetDefaultMessages(msgStrs_);
@@ -147,8 +148,19 @@ std::string TtqVellum::HostTitle() const
         return hostTitleSource_();
     if (!hostTitle_.empty())
         return hostTitle_;
-    return QCoreApplication::applicationName().toStdString();
+    if (host_.applicationName)
+        return host_.applicationName();
+    return program_invocation_short_name;  // the program's file name, as the system started it
 }
+
+void TtqVellum::SetHost(EngineHost host)
+{
+    host_ = std::move(host);
+    if (host_.ticksChanged)
+        host_.ticksChanged(job_->Ticks());
+}
+
+Moment TtqVellum::Now() const { return clock_ ? clock_() : vellum::Now(); }
 
 void TtqVellum::SetActive(bool value)
 {
@@ -161,11 +173,13 @@ void TtqVellum::SetAutoCheckDelay(int milliseconds) { autoCheckDelay_ = millisec
 
 void TtqVellum::SetCheckTime(const std::string& text)
 {
-    QTime time = ParseTimeOfDay(QString::fromStdString(text));
-    if (!time.isValid())
-        time = QTime(2, 0, 0);
-    checkTimeValue_ = time;
-    checkTime_ = QLocale().toString(time, QLocale::LongFormat).toStdString();
+    checkTimeValue_ = ParseTimeOfDay(text).value_or(TimeOfDay{2, 0, 0});
+    // Today's calendar at that time of day, so that the text names the zone in force today.
+    std::tm calendar = LocalCalendar(Now());
+    calendar.tm_hour = checkTimeValue_.hour;
+    calendar.tm_min = checkTimeValue_.minute;
+    calendar.tm_sec = checkTimeValue_.second;
+    checkTime_ = LongTimeText(LocalCalendar(FromLocalCalendar(calendar)));
 }
 
 void TtqVellum::SetURLPath(const std::string& value)
@@ -184,7 +198,7 @@ void TtqVellum::SetURLProtocol(TvlProtocol value)
 
 void TtqVellum::SetVersionDate(const std::string& value)
 {
-    versionDate_ = value.empty() ? FormatDateStamp(Now()) : value;
+    versionDate_ = value.empty() ? CalendarText(LocalCalendar(Now()), ' ') : value;
 }
 
 }  // namespace vellum

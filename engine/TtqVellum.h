@@ -2,19 +2,20 @@
 // TtqVellum: the update component a host application places on its main window to keep itself up
 // to date. Its properties say where the host's server information file lies, how to connect, when
 // to check and how visible the engine is; its job (UpdateJob) does the work. It needs no widget:
-// a program with widgets gives it a view (the wizard, wizard/Wizard.h) through SetViewFactory.
-#include <QObject>
-#include <QTime>
-
+// a program with widgets gives it a view (the wizard, wizard/Wizard.h) through SetViewFactory, and a
+// program with an event loop lends it the loop (EngineHost.h).
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "engine/EngineHost.h"
 #include "engine/Messages.h"
-#include "inet/TransferLimits.h"
 #include "engine/UpdateSettings.h"
 #include "engine/UpdateView.h"
+#include "inet/TransferLimits.h"
+#include "model/DayAndTime.h"
 #include "model/Enums.h"
+#include "model/Moment.h"
 #include "platform/Prompter.h"
 
 namespace vellum {
@@ -29,12 +30,10 @@ using TtqLaunchUpdater = std::function<void(UpdateView* sender, bool& launch)>;
 using TtqSetRegistryValues =
     std::function<void(UpdateView* sender, std::string& newVerDate, std::string& newVerNum)>;
 
-class TtqVellum : public QObject {
-    Q_OBJECT
+class TtqVellum {
 public:
-    // `owner` is normally the host's main window (see UseWizard in wizard/Wizard.h).
-    explicit TtqVellum(QObject* owner = nullptr);
-    ~TtqVellum() override;
+    TtqVellum();
+    ~TtqVellum();
     TtqVellum(const TtqVellum&) = delete;
     TtqVellum& operator=(const TtqVellum&) = delete;
 
@@ -65,6 +64,15 @@ public:
     platform::Prompter& Prompter() const { return *prompter_; }
     void SetPrompter(platform::Prompter& prompter) { prompter_ = &prompter; }
 
+    // What the host lends the component: its event loop's hooks (see EngineHost.h). Setting it
+    // tells the host the job's ticks at once.
+    const EngineHost& Host() const { return host_; }
+    void SetHost(EngineHost host);
+
+    // The clock the component reads "now" from; an empty function is the system's clock.
+    Moment Now() const;
+    void SetClock(std::function<Moment()> clock) { clock_ = std::move(clock); }
+
     // How the job makes its view when it first shows something (never in hidden mode). Without
     // a factory the job shows nothing.
     const UpdateViewFactory& ViewFactory() const { return viewFactory_; }
@@ -91,7 +99,7 @@ public:
     // means 2:00:00 AM.
     const std::string& CheckTime() const { return checkTime_; }
     void SetCheckTime(const std::string& text);
-    QTime CheckTimeValue() const { return checkTimeValue_; }
+    TimeOfDay CheckTimeValue() const { return checkTimeValue_; }
 
     // When on, a server information file whose SecurityCode is not SecurityCode() is refused
     // before anything is downloaded.
@@ -248,7 +256,7 @@ private:
                                                                  Bit(TvlCacheOption::coPragmaNoCache));
     TvlDay checkDay_ = TvlDay::Sunday;
     std::string checkTime_;
-    QTime checkTimeValue_;
+    TimeOfDay checkTimeValue_;
     bool checkSecurityCode_ = false;
     std::string securityCode_;
     std::string publicKeyFile_;
@@ -300,6 +308,8 @@ private:
     platform::Prompter* prompter_ = &console_;
     class JobLink;
     std::unique_ptr<JobLink> jobLink_;  // the job's way back (events, view, stored state, prompter)
+    EngineHost host_;
+    std::function<Moment()> clock_;
     std::unique_ptr<UpdateJob> job_;
 };
 

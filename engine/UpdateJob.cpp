@@ -2,9 +2,6 @@
 // texts the view shows.
 #include "engine/UpdateJob.h"
 
-#include <QCoreApplication>
-#include <QTimer>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +9,6 @@
 #include <chrono>
 #include <filesystem>
 
-#include "engine/Clock.h"
 #include "engine/EngineRegistry.h"
 #include "engine/FailedInstall.h"
 #include "engine/Format.h"
@@ -31,8 +27,8 @@
 namespace vellum {
 namespace {
 
-constexpr int kFirstTickInterval = 250;
-constexpr int kScheduleTickInterval = 60000;
+constexpr std::chrono::milliseconds kFirstTickInterval{250};
+constexpr std::chrono::milliseconds kScheduleTickInterval{60000};
 // Progress is shown about ten times a second: often enough to look smooth and to answer the
 // Cancel button at once, seldom enough to cost nothing next to the transfer.
 constexpr std::chrono::milliseconds kProgressInterval{100};
@@ -94,14 +90,10 @@ std::string OneLine(std::string text)
 
 UpdateJob::UpdateJob(UpdateJobOwner& component)
     : component_(component),
-      timer_(std::make_unique<QTimer>()),
+      ticks_{kFirstTickInterval, true},
       server_(std::make_unique<TvlServer>()),
       appDir_(platform::AppDir())
 {
-    CheckTimer = timer_.get();
-    CheckTimer->setInterval(kFirstTickInterval);
-    QObject::connect(CheckTimer, &QTimer::timeout, CheckTimer, [this] { OnCheckTimer(); });
-    CheckTimer->start();
 }
 
 UpdateJob::~UpdateJob() = default;
@@ -119,8 +111,8 @@ void UpdateJob::OnCheckTimer()
         return;
     tickBusy_ = true;
     const TvlSchedule schedule = settings_.schedule;
-    if (CheckTimer->interval() == kFirstTickInterval) {
-        CheckTimer->stop();
+    if (ticks_.interval == kFirstTickInterval) {
+        StopTicks();
         try {
             if (!ReadInstallInfo())
                 component_.AdoptStoredVersion();
@@ -137,30 +129,52 @@ void UpdateJob::OnCheckTimer()
         if (cleaned)
             TellHandedOverInstall();
         if (schedule != TvlSchedule::schNone)
-            CheckTimer->start();
+            StartTicks();
         tickBusy_ = false;
         return;
     }
     if (schedule != TvlSchedule::schStart) {
-        const QDateTime now = Now();
+        const std::tm now = LocalCalendar(component_.Now());
         if (!IsCheckMinute(component_.CheckTimeValue(), now) ||
             (schedule == TvlSchedule::schWeek && !IsCheckDay(static_cast<int>(settings_.checkDay), now))) {
             tickBusy_ = false;
             return;
         }
     }
-    CheckTimer->stop();
+    StopTicks();
     if (schedule != TvlSchedule::schNone)
         RunCheck();
     if (schedule != TvlSchedule::schStart)
-        CheckTimer->start();
+        StartTicks();
     tickBusy_ = false;
 }
 
 void UpdateJob::SetTimerInterval()
 {
-    CheckTimer->setInterval(settings_.schedule != TvlSchedule::schStart ? kScheduleTickInterval
-                                                                         : settings_.autoCheckDelay);
+    SetTickInterval(settings_.schedule != TvlSchedule::schStart
+                        ? kScheduleTickInterval
+                        : std::chrono::milliseconds(settings_.autoCheckDelay));
+}
+
+void UpdateJob::SetTickInterval(std::chrono::milliseconds interval)
+{
+    ticks_.interval = interval;
+    if (component_.Host().ticksChanged)
+        component_.Host().ticksChanged(ticks_);
+}
+
+void UpdateJob::StartTicks()
+{
+    ticks_.running = true;
+    if (component_.Host().ticksChanged)
+        component_.Host().ticksChanged(ticks_);
+}
+
+void UpdateJob::StopTicks()
+{
+    ticks_.running = false;
+    if (component_.Host().ticksChanged)
+        component_.Host().ticksChanged(ticks_);
 }
 
 // ---- Read-back of a handed-over installation ---------------------------------------------------
@@ -238,7 +252,7 @@ void UpdateJob::TellHandedOverInstall()
     log_ = EngineLog(appDir_ + "vl.log", settings_.logFile);
     Log("The installation of version " + version + " did not complete: " +
         (readBack_.report.empty() ? std::string("the updater did not finish it.") : readBack_.report));
-    component_.RememberFailedInstall(readBack_.number, readBack_.date, Now());
+    component_.RememberFailedInstall(readBack_.number, readBack_.date, component_.Now());
 }
 
 // ---- What the view shows -----------------------------------------------------------------------
@@ -353,7 +367,11 @@ void UpdateJob::ShowFileStart(const std::string& source)
     ProcessEvents();
 }
 
-void UpdateJob::ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void UpdateJob::ProcessEvents()
+{
+    if (component_.Host().processEvents)
+        component_.Host().processEvents();
+}
 
 void UpdateJob::ReportError(const std::exception& error)
 {

@@ -9,8 +9,10 @@
 // version.
 //
 // Everything runs on the thread of the component: transfers and copies report after every block,
-// the job shows it on its view (when there is one) and processes pending events, so a Cancel
-// button works; flags refuse re-entry. Questions go through the prompter the component was handed.
+// the job shows it on its view (when there is one) and has the host process its pending events
+// (EngineHost.h), so a Cancel button works; flags refuse re-entry. Questions go through the
+// prompter the component was handed. The schedule's ticks are plain state that the host's timer
+// follows; without one, the host calls OnCheckTimer itself.
 #include <chrono>
 #include <cstdint>
 #include <exception>
@@ -19,14 +21,13 @@
 #include <string>
 #include <vector>
 
-#include "inet/Transfer.h"
+#include "engine/EngineHost.h"
 #include "engine/UpdateSettings.h"
 #include "engine/UpdateView.h"
+#include "inet/Transfer.h"
 #include "utils/UtilsCopy.h"
 #include "model/TvlServer.h"
 #include "sign/Manifest.h"
-
-class QTimer;
 
 namespace vellum {
 
@@ -66,10 +67,15 @@ public:
     UpdateJob(const UpdateJob&) = delete;
     UpdateJob& operator=(const UpdateJob&) = delete;
 
-
-    // ---- The check (timer, schedule, one check, the version decision) -------------------------
+    // ---- The check (ticks, schedule, one check, the version decision) -------------------------
+    // One tick of the schedule: the first (after 250 ms) does the start-up housekeeping.
     void OnCheckTimer();
     void SetTimerInterval();
+    // The ticks, as the host's timer is to follow them; each change is told to the host.
+    const TickSchedule& Ticks() const { return ticks_; }
+    void SetTickInterval(std::chrono::milliseconds interval);
+    void StartTicks();
+    void StopTicks();
     void RunCheck();
     void DecideUpdate();
     bool ReadInstallInfo();
@@ -126,9 +132,6 @@ public:
     const CheckReport& LastCheck() const { return lastCheck_; }
     const InstallReadBack& LastInstall() const { return readBack_; }
 
-    // The schedule's timer: the first tick after 250 ms does the start-up housekeeping.
-    QTimer* CheckTimer = nullptr;
-
 private:
     class TransferWatch;
     class CopyWatch;
@@ -180,6 +183,7 @@ private:
     void ShowFileStart(const std::string& source);
     void ShowJob();
     void HideJob();
+    // The host's pending events, when it has an event loop.
     void ProcessEvents();
     // An error that ends a check or the start-up housekeeping, shown as the application shows
     // its errors.
@@ -228,7 +232,7 @@ private:
 
     UpdateJobOwner& component_;
     UpdateSettings settings_;
-    std::unique_ptr<QTimer> timer_;
+    TickSchedule ticks_;
     std::unique_ptr<UpdateView> view_;
     std::unique_ptr<TvlServer> server_;
     // The verified manifest of the server information, when the update is signed.

@@ -1,11 +1,9 @@
 // One update check of the job: preparing the transfer settings, fetching the server information file and
 // deciding whether its version is newer.
-#include <QLocale>
-
 #include <filesystem>
 
 #include "engine/RemoveOnExit.h"
-#include "engine/Clock.h"
+#include "engine/LocaleText.h"
 #include "engine/FailedInstall.h"
 #include "engine/Format.h"
 #include "inet/InetTransfer.h"
@@ -22,12 +20,10 @@
 namespace vellum {
 namespace {
 
-std::string CheckTimeText()
+std::string CheckTimeText(Moment now)
 {
-    const QLocale locale;
-    const QDateTime now = Now();
-    return (locale.toString(now.date(), QLocale::ShortFormat) + ' ' + locale.toString(now.time(), QLocale::LongFormat))
-        .toStdString();
+    const std::tm local = LocalCalendar(now);
+    return ShortDateText(local) + ' ' + LongTimeText(local);
 }
 
 // The nice value of the host's thread for the work of a check. Only this thread changes, so
@@ -79,9 +75,9 @@ void UpdateJob::RunCheck()
     lastCheck_.outcome = CheckOutcome::Failed;
     try {
         PrepareCheck();
-        Log(FormatText("Update check started at: %s", {Arg(CheckTimeText())}));
+        Log(FormatText("Update check started at: %s", {Arg(CheckTimeText(component_.Now()))}));
         Log("Thread priority set to " + std::to_string(static_cast<int>(settings_.threadPriority)));
-        Log(FormatText("Check for update at: %s", {Arg(CheckTimeText())}));
+        Log(FormatText("Check for update at: %s", {Arg(CheckTimeText(component_.Now()))}));
 
         if (!HasTempDir())
             return;
@@ -226,12 +222,13 @@ bool UpdateJob::VersionRecordAllows(bool& installed)
 
 bool UpdateJob::RetryWaitIsOver()
 {
-    const auto until = component_.InstallRetryWait(server_->VersionNumber, server_->VersionDate, Now());
+    const auto until =
+        component_.InstallRetryWait(server_->VersionNumber, server_->VersionDate, component_.Now());
     if (!until)
         return true;
     const std::string version = server_->VersionNumber.empty() ? server_->VersionDate : server_->VersionNumber;
     Log("Version " + version + " did not install at the last attempt; it is not fetched again before " +
-        until->toLocalTime().toString(Qt::ISODate).toStdString() + ".");
+        CalendarText(LocalCalendar(*until)) + ".");
     lastCheck_.outcome = CheckOutcome::Postponed;
     return false;
 }

@@ -2,10 +2,6 @@
 // file into the temporary folder (one loop; each file transferred, or copied for the file
 // protocol), the installation information file and the hand-over to the updater (or the
 // redirection to a web page).
-#include <QCoreApplication>
-#include <QStandardPaths>
-#include <QUrl>
-
 #include <climits>
 #include <filesystem>
 #include <set>
@@ -442,8 +438,8 @@ bool UpdateJob::HandOver(const std::vector<std::string>& lines, const char* laun
         DeleteDownloads();
         return false;
     }
-    if (settings_.relaunch.closeExe)
-        QCoreApplication::quit();
+    if (settings_.relaunch.closeExe && component_.Host().quit)
+        component_.Host().quit();
     return true;
 }
 
@@ -511,18 +507,17 @@ bool UpdateJob::InstallExternalSetup()
 
 bool UpdateJob::RedirectToUrl(const std::string& url)
 {
-    const QUrl address(QString::fromStdString(url));
-    if (!address.isValid())
+    const std::optional<std::string> address = WebAddress(url);
+    if (!address)
         return false;
-    // Qt's desktop services start this same opener, but from this thread, whose priority the
-    // check may have lowered for good; started here it runs at the host's priority, like the
-    // updater. Without it, a view may know another way (the desktop services of a program with
-    // widgets); without a view, the redirection fails.
-    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (opener.isEmpty())
-        return view_ && view_->OpenAddress(address.toEncoded().toStdString());
+    // The desktop's opener, started from the thread that kept the host's priority (the check may
+    // have lowered this thread's for good), like the updater. Without it, a view may know another
+    // way (the desktop services of a program with widgets); without a view, the redirection fails.
+    const std::string opener = platform::FindProgram("xdg-open");
+    if (opener.empty())
+        return view_ && view_->OpenAddress(*address);
     std::string error;
-    if (platform::StartDetached({opener.toStdString(), address.toEncoded().toStdString()}, &error, hostPriority_))
+    if (platform::StartDetached({opener, *address}, &error, hostPriority_))
         return true;
     Log(error);
     return false;

@@ -3,14 +3,14 @@
 // of each check: its events, its view, and its own state (the version it regards as installed,
 // kept in the settings store). The component (TtqVellum) is the one owner; the job knows it only
 // through this.
-#include <QDateTime>
-#include <QTime>
-
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "engine/EngineHost.h"
 #include "engine/UpdateSettings.h"
+#include "model/DayAndTime.h"
+#include "model/Moment.h"
 #include "platform/Prompter.h"
 
 namespace vellum {
@@ -25,9 +25,12 @@ public:
     // The settings of a check or of the start-up tick, as the component's properties are now.
     virtual UpdateSettings Settings() const = 0;
     // The time of day of a scheduled check, asked at each tick.
-    virtual QTime CheckTimeValue() const = 0;
+    virtual TimeOfDay CheckTimeValue() const = 0;
     // Whom the job asks and tells: the prompter the component was handed.
     virtual platform::Prompter& Prompter() const = 0;
+    // The host's event loop hooks (EngineHost.h) and the component's clock.
+    virtual const EngineHost& Host() const = 0;
+    virtual Moment Now() const = 0;
     // The job's view, made by the host's factory; nullptr when the host set none.
     virtual std::unique_ptr<UpdateView> MakeView(UpdateJob& job) const = 0;
 
@@ -46,10 +49,10 @@ public:
     // the update does not give (an empty date or number) stays as it was.
     virtual void InstallVersion(UpdateView* sender, const std::string& date, const std::string& number) = 0;
     // A handed-over installation that did not complete, remembered for a while (FailedInstall.h).
-    virtual void RememberFailedInstall(const std::string& number, const std::string& date, const QDateTime& now) = 0;
+    virtual void RememberFailedInstall(const std::string& number, const std::string& date, Moment now) = 0;
     virtual void ForgetFailedInstall() = 0;
-    virtual std::optional<QDateTime> InstallRetryWait(const std::string& number, const std::string& date,
-                                                      const QDateTime& now) const = 0;
+    virtual std::optional<Moment> InstallRetryWait(const std::string& number, const std::string& date,
+                                                   Moment now) const = 0;
 };
 
 }  // namespace vellum

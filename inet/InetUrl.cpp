@@ -115,6 +115,15 @@ std::string BuildUrl(std::string_view scheme, std::string_view location, std::st
     return Part(handle.get(), CURLUPART_URL).value_or(joined);
 }
 
+std::optional<std::string> WebAddress(const std::string& url)
+{
+    std::unique_ptr<CURLU, UrlDeleter> handle(curl_url());
+    const std::string escaped = EscapeUnsafe(TrimText(url));
+    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, escaped.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+        return std::nullopt;
+    return Part(handle.get(), CURLUPART_URL);
+}
+
 std::string UrlForLog(const std::string& url, int port)
 {
     std::unique_ptr<CURLU, UrlDeleter> handle(curl_url());

@@ -48,6 +48,10 @@ std::string UrlForLog(const std::string& url, int port);
 // computer) is returned as it is.
 std::string LocationWithPort(const std::string& location, int port);
 
+// `url`, a web page's address, as it is handed to a browser: unsafe characters escaped, read by
+// libcurl's URL API whatever its scheme; nothing when it cannot be read (no scheme, no host).
+std::optional<std::string> WebAddress(const std::string& url);
+
 // `url` without the login written in it ("ftp://user:secret@host/x" gives "ftp://host/x").
 std::string UrlWithoutLogin(std::string_view url);
 

@@ -158,9 +158,9 @@ TForm1::TForm1(platform::Prompter& prompter, QWidget* parent) : QWidget(parent),
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     // The manager's own update component, with the wizard as its view.
-    tqVellum_ = new TtqVellum(this);
+    tqVellum_ = std::make_unique<TtqVellum>();
     tqVellum_->SetPrompter(prompter_);
-    UseWizard(*tqVellum_);
+    UseWizard(*tqVellum_, this);
     ConfigureSelfUpdate(*tqVellum_);
     ownFilesWritable_ = [] { return IsOwnProgramFolder(platform::AppDir()); };
     timer1_ = new QTimer(this);

@@ -203,7 +203,7 @@ private:
     FinishPage* finish_ = nullptr;
     OptionsPage* options_ = nullptr;
 
-    vellum::TtqVellum* tqVellum_ = nullptr;
+    std::unique_ptr<vellum::TtqVellum> tqVellum_;
     QTimer* timer1_ = nullptr;
     std::function<bool()> ownFilesWritable_;
 };

@@ -27,6 +27,10 @@ bool StartDetached(const std::vector<std::string>& argv, std::string* error = nu
 bool SpawnInNewSession(const std::vector<std::string>& argv, std::string* error = nullptr,
                        std::optional<int> priority = std::nullopt);
 
+// The path of the executable file `name` in the first folder of PATH that has one; empty when
+// none has.
+std::string FindProgram(const std::string& name);
+
 // Starts the program the same way and waits until it ends. Its exit code (128 + the signal number
 // when a signal ended it), or nothing when it could not be started.
 std::optional<int> RunAndWait(const std::vector<std::string>& argv, std::string* error = nullptr);

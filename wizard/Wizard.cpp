@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -17,6 +18,7 @@
 #include "wizard/TellLabel.h"
 #include "engine/TtqVellum.h"
 #include "engine/UpdateJob.h"
+#include "qthost/QtEngineHost.h"
 
 namespace vellum {
 
@@ -134,10 +136,10 @@ void TfmWizard::closeEvent(QCloseEvent* event) { event->ignore(); }
 
 namespace {
 
-std::string HostWindowTitle(const TtqVellum& component)
+std::string HostWindowTitle(const TtqVellum& component, const QPointer<QWidget>& owner)
 {
-    if (auto* widget = qobject_cast<QWidget*>(component.parent()))
-        return widget->window()->windowTitle().toStdString();
+    if (owner)
+        return owner->window()->windowTitle().toStdString();
     const QWidget* wizard = ExistingWizardOf(component);
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (top != wizard && !top->windowTitle().isEmpty() && top->isVisible())
@@ -148,10 +150,13 @@ std::string HostWindowTitle(const TtqVellum& component)
 
 }  // namespace
 
-void UseWizard(TtqVellum& component)
+void UseWizard(TtqVellum& component, QWidget* owner)
 {
+    UseQtEventLoop(component);
     component.SetViewFactory([](UpdateJob& job) { return std::make_unique<TfmWizard>(job); });
-    component.SetHostTitleSource([&component] { return HostWindowTitle(component); });
+    component.SetHostTitleSource([&component, watched = QPointer<QWidget>(owner)] {
+        return HostWindowTitle(component, watched);
+    });
 }
 
 TfmWizard* WizardOf(TtqVellum& component) { return dynamic_cast<TfmWizard*>(component.Job().View()); }

@@ -10,6 +10,7 @@
 #include "engine/UpdateView.h"
 
 class QLabel;
+class QWidget;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -58,10 +59,10 @@ private:
     UpdateJob& job_;
 };
 
-// Gives `component` the wizard as its view, and the title of the host's window (the component's
-// owner when it is a widget, else the first visible titled window, else the application's
-// display name) as its host title.
-void UseWizard(TtqVellum& component);
+// Gives `component` the wizard as its view, the program's Qt event loop (qthost/QtEngineHost.h),
+// and the title of the host's window (`owner`'s window when given, else the first visible titled
+// window, else the application's display name) as its host title.
+void UseWizard(TtqVellum& component, QWidget* owner = nullptr);
 
 // The wizard of `component`, made now if there is none yet; nullptr in hidden mode.
 TfmWizard* WizardOf(TtqVellum& component);

@@ -112,7 +112,7 @@ int Agent::Run(Command command)
     // start-up housekeeping has just finished or undone, makes it wait until now.
     if (command == Command::Run && !setup_.productStarted && !StartProduct())
         failed_ = true;
-    std::unique_ptr<QObject> tray;
+    std::unique_ptr<Shown> tray;
     if (setup_.windows && setup_.mode == TvlRunMode::rmSilent && client_.TrayIcon)
         tray = setup_.windows->ShowTrayIcon(client_.AppName);
     CheckEntries(command);  // after a hand-over the updater starts vl.exe again
@@ -157,8 +157,13 @@ void Agent::MakeComponents()
         component->SetRunMode(setup_.mode);
         component->SetPublicKeyFile(publicKey);
         component->SetPrompter(Prompter());
-        if (AgentWindows* windows = setup_.windows)
+        EngineHost host;
+        host.applicationName = [] { return std::string("vl"); };
+        component->SetHost(std::move(host));
+        if (AgentWindows* windows = setup_.windows) {
+            windows->LendEventLoop(*component);
             component->SetViewFactory([windows](UpdateJob& job) { return windows->MakeWizard(job); });
+        }
         TtqVellum* self = component.get();
         component->OnLaunchUpdater = [this, self, executable](UpdateView*, bool& launch) {
             ProductCloser closer(client_, executable, setup_.mode, log_, self->Prompter());

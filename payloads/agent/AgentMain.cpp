@@ -1,8 +1,6 @@
 // The agent's library: the part of vl.exe that checks, installs and reports (see AgentEntry.h).
 // vl.exe loads it for a run that goes on after the product's start, and for every command but
-// --help and --version.
-#include <QCoreApplication>
-
+// --help and --version. It loads no Qt: only the windows bring it (AgentWindows.h).
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -38,19 +36,14 @@ bool HasDisplay()
     return false;
 }
 
-// The application object. A hidden run makes no widget and needs no display: only a run that may
+// The windows. A hidden run makes no widget, needs no display and loads no Qt: only a run that may
 // show windows loads them (AgentWindows.h), with the application object that has widgets. Without
 // a display (none named, or one that cannot be reached), a normal or silent run shows nothing
 // either, and a normal run's questions get their default answer (No: nothing is installed without
 // consent).
-struct Application {
-    std::unique_ptr<AgentWindows> windows;  // holds the application object when it has widgets
-    std::unique_ptr<QCoreApplication> core;  // else this one
-};
-
-Application MakeApplication(int& argc, char** argv, AgentSetup& setup)
+std::unique_ptr<AgentWindows> OpenWindows(int& argc, char** argv, AgentSetup& setup)
 {
-    Application app;
+    std::unique_ptr<AgentWindows> windows;
     if (setup.mode != TvlRunMode::rmHide && HasDisplay()) {
         // A display that cannot be reached must not end the run before the product is started:
         // Qt then falls back to its platform without windows. The programs started later get
@@ -61,16 +54,14 @@ Application MakeApplication(int& argc, char** argv, AgentSetup& setup)
             const bool wayland = session && std::string(session) == "wayland" && std::getenv("WAYLAND_DISPLAY");
             ::setenv("QT_QPA_PLATFORM", wayland ? "wayland;xcb;minimal" : "xcb;minimal", 1);
         }
-        app.windows = LoadWindows(argc, argv, &setup.windowsError);
+        windows = LoadWindows(argc, argv, &setup.windowsError);
         if (!chosen)
             ::unsetenv("QT_QPA_PLATFORM");
-        if (app.windows && app.windows->CanShow())
-            setup.windows = app.windows.get();
+        if (windows && windows->CanShow())
+            setup.windows = windows.get();
     }
-    if (!app.windows)
-        app.core = std::make_unique<QCoreApplication>(argc, argv);
     setup.noDisplay = setup.mode != TvlRunMode::rmHide && !setup.windows;
-    return app;
+    return windows;
 }
 
 // The payloads vl.exe carries for this library, found as its own (the engine looks the updater up
@@ -105,7 +96,6 @@ extern "C" __attribute__((visibility("default"))) int vellum_agent_run(int argc,
     const std::string configError = LoadConfiguration(setup.folder + "vl.inf", client);
 
     if (command == Command::Status) {
-        QCoreApplication app(argc, argv);
         if (!configError.empty()) {
             std::cerr << "vl: " << configError << "\n";
             return 1;
@@ -115,8 +105,7 @@ extern "C" __attribute__((visibility("default"))) int vellum_agent_run(int argc,
     }
 
     setup.mode = configError.empty() ? client.RunMode : TvlRunMode::rmHide;
-    const Application app = MakeApplication(argc, argv, setup);
-    QCoreApplication::setApplicationName(QStringLiteral("vl"));
+    const std::unique_ptr<AgentWindows> windows = OpenWindows(argc, argv, setup);
 
     std::unique_ptr<platform::Prompter> prompter = MakeBuildPrompter();
     if (!prompter && setup.windows)

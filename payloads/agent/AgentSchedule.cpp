@@ -1,44 +1,10 @@
 #include "AgentSchedule.h"
 
 #include <algorithm>
-#include <ctime>
 
 #include "model/DayAndTime.h"
 
 namespace vellum::agent {
-namespace {
-
-// The local calendar of `when`.
-std::tm LocalCalendar(Moment when)
-{
-    const std::time_t t = static_cast<std::time_t>(when.time_since_epoch().count());
-    std::tm local{};
-    ::localtime_r(&t, &local);
-    return local;
-}
-
-// The moment of a local calendar whose fields may lie outside their ranges (a day of 0 is the
-// last of the month before): mktime carries them over and finds the offset in force then.
-Moment FromLocalCalendar(std::tm local)
-{
-    local.tm_isdst = -1;
-    return Moment(std::chrono::seconds(std::mktime(&local)));
-}
-
-}  // namespace
-
-Moment Now() { return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()); }
-
-Moment LocalMoment(int year, int month, int day, std::chrono::minutes minutes)
-{
-    std::tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = static_cast<int>(minutes.count() / 60);
-    local.tm_min = static_cast<int>(minutes.count() % 60);
-    return FromLocalCalendar(local);
-}
 
 std::chrono::minutes TimeOfDayOf(TDateTime checkTime)
 {

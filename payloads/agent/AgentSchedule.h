@@ -7,19 +7,10 @@
 #include <optional>
 
 #include "model/Enums.h"
+#include "model/Moment.h"
 #include "model/Properties.h"
 
 namespace vellum::agent {
-
-// A moment, to the second (the remembered moments keep no finer part).
-using Moment = std::chrono::sys_seconds;
-
-// The current moment.
-Moment Now();
-
-// The moment of the local date `year`-`month`-`day` at `minutes` past midnight, as the system's
-// time zone says (a time that a change to summer time skips is taken as the system takes it).
-Moment LocalMoment(int year, int month, int day, std::chrono::minutes minutes);
 
 // The hour and minute of a configuration's CheckTime, as minutes past midnight (the date part
 // means nothing).

@@ -20,20 +20,12 @@ struct EntryState {
 // file name, as the component the agent configures uses it (its RegistryName is the title).
 std::string EntryStateKey(const std::string& productTitle, const std::string& entryFile);
 
-// Moments are kept in UTC as ISO 8601 text ("2026-12-15T10:00:00Z"); one that cannot be read is
-// not there.
+// Moments are kept in UTC as ISO 8601 text ("2026-12-15T10:00:00Z", model/Moment.h); one that
+// cannot be read is not there.
 EntryState ReadEntryState(const std::string& key);
 void RememberLastCheck(const std::string& key, Moment when);
 // Nothing forgets the wait.
 void RememberRetryAfter(const std::string& key, const std::optional<Moment>& until);
-
-// ISO 8601 text: `when` in UTC ("...Z"), or in local time with its offset ("...+01:00").
-std::string UtcText(Moment when);
-std::string LocalText(Moment when);
-// The moment of ISO 8601 text "YYYY-MM-DDTHH:MM:SS" with an optional fraction of a second and an
-// optional "Z" or offset ("+HH:MM", "-HHMM"); without either it is local time. Nothing for any
-// other text.
-std::optional<Moment> ParseMoment(const std::string& text);
 
 // Whether a remembered wait still holds at `now`. A wait longer than a day from now was written
 // by a clock that has since been set back, and no longer holds.

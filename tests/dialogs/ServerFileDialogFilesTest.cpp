@@ -303,14 +303,13 @@ TEST_F(ServerFileDialogTest, TheFilesColumnKeepsItsRoomWhenATargetIsLong)
 
 TEST_F(ServerFileDialogTest, GenerateTakesTheClock)
 {
-    TfmSFiles::SetClock([] { return QDateTime(QDate(2007, 2, 3), QTime(14, 5, 9)); });
+    dialog.SetClock([] { return QDateTime(QDate(2007, 2, 3), QTime(14, 5, 9)); });
     Open();
     Next();
     AddFile("a");
     Next();
     EXPECT_FALSE(Button("btnNext")->isEnabled());
     Click("lvGenerate");
-    TfmSFiles::SetClock({});
     EXPECT_EQ(Edit("eVersion1")->text(), "2007-02-03 14:05:09");
     EXPECT_TRUE(Button("btnNext")->isEnabled());
 }

@@ -14,6 +14,7 @@ vellum_add_test(engine_tests
     ${update_test_dir}/InstallPlanTest.cpp
     ${update_test_dir}/JobTest.cpp
     ${update_test_dir}/MessagesTest.cpp
+    ${update_test_dir}/QtEngineHostTest.cpp
     ${update_test_dir}/RefusedUpdateTest.cpp
     ${update_test_dir}/ScheduleTest.cpp
     ${update_test_dir}/SignedCheckTest.cpp
@@ -25,7 +26,8 @@ vellum_add_test(engine_tests
 vellum_embed_payload(engine_tests NAME VLEXE TYPE EXE FILE "${update_test_dir}/data/fake-updater.sh")
 
 # The host programs of the end-to-end tests, both carrying the updater: TtqVellum with the wizard
-# in a small window, and TtqVellum in hidden mode in a program that links the engine's core only.
+# in a small window, and TtqVellum in hidden mode in a program that links the engine and the Qt
+# event loop only.
 # The updater's path is spelled out: this CMake does not expand generator expressions in the
 # payload's object dependencies.
 add_executable(vellum-test-host ${update_test_dir}/host/HostMain.cpp ${update_test_dir}/host/HostSupport.cpp)
@@ -34,7 +36,7 @@ vellum_embed_payload(vellum-test-host NAME VLEXE TYPE EXE
                      FILE "${PROJECT_BINARY_DIR}/updater/vellum-updater" DEPENDS vellum-updater)
 
 add_executable(vellum-test-hidden-host ${update_test_dir}/host/HiddenHostMain.cpp ${update_test_dir}/host/HostSupport.cpp)
-target_link_libraries(vellum-test-hidden-host PRIVATE vellum_engine)
+target_link_libraries(vellum-test-hidden-host PRIVATE vellum_qthost)
 vellum_embed_payload(vellum-test-hidden-host NAME VLEXE TYPE EXE
                      FILE "${PROJECT_BINARY_DIR}/updater/vellum-updater" DEPENDS vellum-updater)
 
@@ -47,8 +49,8 @@ target_compile_definitions(engine_tests PRIVATE VELLUM_TEST_HOST="$<TARGET_FILE:
                                                            VELLUM_TEST_HIDDEN_HOST="$<TARGET_FILE:vellum-test-hidden-host>")
 add_dependencies(engine_tests vellum-test-host vellum-test-hidden-host)
 
-# The engine's core links no widgets: the check of cmake/Links.cmake passes for a core like it
-# and stops a configuration whose core links Qt Widgets, directly or through another library.
-add_test(NAME engine_core_links_no_widgets
+# The engine links no Qt: the check of cmake/Links.cmake passes for a core like it and stops a
+# configuration whose core links any Qt library, directly or through another library.
+add_test(NAME engine_links_no_qt
          COMMAND ${CMAKE_COMMAND} -DLINKS_MODULE=${PROJECT_SOURCE_DIR}/cmake/Links.cmake
                  -DPROBE_DIR=${update_test_dir}/layering -P ${update_test_dir}/layering/RunProbes.cmake)

@@ -1,7 +1,8 @@
 // What vl.exe loads: the start of the product alone maps neither Qt nor libcurl (looked at in
-// vl.exe the moment it becomes the product); a check loads the engine with Qt Core; Qt Widgets
-// and Qt Gui only a run that may show a window (a hidden run, or one without a display, maps
-// neither). Looked at in the running agent while it checks.
+// vl.exe the moment it becomes the product); a check loads the engine with libcurl and no Qt; Qt
+// (Core, Gui and Widgets) only a run that may show a window (a hidden run, or one without a
+// display, maps none of it). Looked at in the running agent while it checks, and over the whole of
+// a hidden run through the dynamic loader's own record.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -161,15 +162,46 @@ TEST_F(AgentE2eTest, WindowsAreLoadedOnlyWhenOneMayBeShown)
         const pid_t agent = StartAgent();
         ASSERT_GT(agent, 0);
         ASSERT_TRUE(server.Caught()) << "the agent did not check";
+        const std::set<std::string> all = LibrariesOf(agent);
         const std::set<std::string> mapped = QtLibrariesOf(agent);
         server.Hangup();
         WaitAgent(agent);
 
-        EXPECT_TRUE(mapped.count("libQt6Core")) << "not the agent's map";
-        EXPECT_EQ(mapped.count("libQt6Widgets"), c.windows ? 1u : 0u);
-        EXPECT_EQ(mapped.count("libQt6Gui"), c.windows ? 1u : 0u);
+        EXPECT_TRUE(all.count("libcurl")) << "not the agent's map";
+        for (const char* name : {"libQt6Core", "libQt6Gui", "libQt6Widgets"})
+            EXPECT_EQ(mapped.count(name), c.windows ? 1u : 0u) << name;
         EXPECT_EQ(ProductRuns().size(), 1u);
     }
+}
+
+// A hidden run that checks and finds no update, from its start to its end: the dynamic loader
+// records every library it loads into vl.exe (those it carries and loads from memory too), and
+// none is Qt.
+TEST_F(AgentE2eTest, AHiddenCheckLoadsNoQt)
+{
+    client.RunMode = TvlRunMode::rmHide;
+    client.AutoCheckDelay = 0;
+    TvlServer server;
+    MakeServer(server, "http:");
+    server.VersionNumber = "1.00";  // the product's own: no update
+    Publish(server);
+    WriteClient();
+    const TempFolder trace;
+    const std::string prefix = trace.file("loads");
+    pid_t agent = -1;
+    {
+        const ScopedEnv debug("LD_DEBUG", "files");
+        const ScopedEnv output("LD_DEBUG_OUTPUT", prefix.c_str());
+        agent = StartAgent();
+    }
+    ASSERT_GT(agent, 0);
+    const AgentRun run = WaitAgent(agent);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Requests("update_01.inf", 1).size(), 1u) << "the agent did not check";
+
+    const std::string loads = ContentOf(prefix + "." + std::to_string(agent));
+    EXPECT_NE(loads.find("libcurl"), std::string::npos) << "not vl.exe's record of a check:\n" << loads;
+    EXPECT_EQ(loads.find("libQt"), std::string::npos) << loads;
 }
 
 // The product's start when nothing is due: vl.exe becomes the product, and until it does it maps

@@ -8,7 +8,6 @@
 
 #include "Agent.h"
 #include "AgentState.h"
-#include "AgentTestApp.h"
 #include "model/TvlClient.h"
 #include "platform/Folders.h"
 #include "servers/TestServers.h"
@@ -23,7 +22,6 @@ class AgentRunTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        test::CoreApp();
         client.AppName = "Run Test " + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name());
         client.AppFile = "product";
         client.RunMode = TvlRunMode::rmHide;

@@ -4,7 +4,6 @@
 
 #include <functional>
 
-#include "AgentTestApp.h"
 #include "ComponentMapping.h"
 #include "engine/TtqVellum.h"
 #include "model/Scramble.h"
@@ -18,7 +17,6 @@ std::string Text(int value) { return std::to_string(value); }
 
 TEST(AgentComponentMapping, EveryPropertyComesFromTheEntryOrTheConfiguration)
 {
-    test::CoreApp();
     TvlClient client;
     client.AppName = "My App - Pro";
     client.AppFile = "myapp";
@@ -117,7 +115,6 @@ TEST(AgentComponentMapping, EveryPropertyComesFromTheEntryOrTheConfiguration)
 
 TEST(AgentComponentMapping, ProtocolsAndPorts)
 {
-    test::CoreApp();
     struct Case {
         std::string prefix;
         int port;
@@ -157,7 +154,6 @@ TEST(AgentComponentMapping, ProtocolsAndPorts)
 
 TEST(AgentComponentMapping, NoLoginWithoutTheLoginSwitch)
 {
-    test::CoreApp();
     TvlClient client;
     TInfoFile& entry = client.InfoFiles.Add();
     entry.Login = false;

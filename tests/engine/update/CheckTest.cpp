@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "EngineFixture.h"
+#include "support/ScopedEnv.h"
 #include "wizard/TellLabel.h"
 #include "utils/Utils.h"
 #include "platform/Environment.h"
@@ -480,6 +481,7 @@ TEST_F(ReadInstallInfoTest, AnUpdateWithOnlyAVersionNumberOrDateIsRecorded)
         // The next run of the same build takes it from the settings store.
         TtqVellum next;
         next.SetPrompter(prompter);
+        UseWizard(next);  // the same program: the same application name, the same settings key
         next.SetSchedule(TvlSchedule::schNone);
         next.SetVersionDate("2006-10-01 21:08:42");
         next.SetVersionNumber("1.01.00");
@@ -512,7 +514,7 @@ TEST_F(ReadInstallInfoTest, FirstTickAdoptsTheInstallationAndClearsTheLeftovers)
     EXPECT_FALSE(fs::exists(InfoPath()));
     EXPECT_FALSE(fs::exists(UpdateJob::UpdaterPath()));
     EXPECT_FALSE(fs::exists(app + "vl.log"));
-    EXPECT_FALSE(raw->Job().CheckTimer->isActive());  // schNone: no timer after the first tick
+    EXPECT_FALSE(raw->Job().Ticks().running);  // schNone: no ticks after the first
 }
 
 TEST_F(ReadInstallInfoTest, FirstTickRemovesTheEmptyFoldersOfTheDownloads)
@@ -524,7 +526,7 @@ TEST_F(ReadInstallInfoTest, FirstTickRemovesTheEmptyFoldersOfTheDownloads)
     WriteFile(tmp + "kept/other", "someone else's");
     WriteFile(InfoPath(), "1.02.00\r\n2006-11-01 10:00:00\r\n" + tmp + "sub/deeper/a.bin\r\n" + app +
                               "sub/deeper/a.bin\r\n" + tmp + "kept/b.bin\r\n" + app + "b.bin\r\nCompleted\r\n");
-    Job().CheckTimer->setInterval(250);  // the first tick again
+    Job().SetTickInterval(std::chrono::milliseconds(250));  // the first tick again
     Job().OnCheckTimer();
     EXPECT_EQ(engine->VersionNumber(), "1.02.00");
     EXPECT_FALSE(fs::exists(tmp + "sub"));
@@ -536,7 +538,7 @@ TEST_F(ReadInstallInfoTest, FirstTickRemovesTheEmptyFoldersOfTheDownloads)
 
 TEST_F(CheckTest, ProgressLineAfterOneMinute)
 {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const ScopedEnv locale("LC_ALL", "C.UTF-8");
     WriteServer("1.02.00", {{"a.bin", "a"}, {"b.bin", "b"}, {"c.bin", "c"}});
     Job().Server().LoadFromFile(serverDir.path() / "update_01.inf");
     Job().SetInstalling(false);
@@ -554,7 +556,6 @@ TEST_F(CheckTest, ProgressLineAfterOneMinute)
     Wizard().ShowProgress(0, 0, platform::TickCount());
     EXPECT_EQ(Wizard().lblFileStatus->text().toStdString(),
               "Elapsed: 0.00 min, remaining: 0.00 min  (0.00 of 0.00 Kb)");
-    QLocale::setDefault(QLocale::system());
 }
 
 TEST_F(CheckTest, FileStartHidesTheLocationWhenAsked)

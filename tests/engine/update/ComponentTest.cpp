@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <QLocale>
-
 #include "EngineFixture.h"
-#include "engine/Clock.h"
 #include "engine/EngineRegistry.h"
 #include "platform/Settings.h"
+#include "support/ScopedEnv.h"
 
 namespace vellum::test {
 namespace {
@@ -22,7 +20,7 @@ TEST_F(ComponentTest, InitialValues)
     EXPECT_EQ(fresh.Port(), 80);
     EXPECT_EQ(fresh.URLFile(), "update_01.inf");
     EXPECT_EQ(fresh.VersionNumber(), "1.00.00");
-    EXPECT_EQ(fresh.CheckTimeValue(), QTime(2, 0));
+    EXPECT_EQ(fresh.CheckTimeValue(), (TimeOfDay{2, 0, 0}));
     EXPECT_EQ(fresh.Schedule(), TvlSchedule::schStart);
     EXPECT_EQ(fresh.ShowMessages(), 0x01 | 0x02 | 0x20 | 0x40);
     EXPECT_EQ(fresh.CacheOptions(), 0x01 | 0x08);
@@ -72,27 +70,47 @@ TEST_F(ComponentTest, URLPathEndsWithASeparator)
 
 TEST_F(ComponentTest, CheckTimeFallsBackToTwoInTheMorning)
 {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const ScopedEnv locale("LC_ALL", "C.UTF-8");
+    const std::string zone = LocalCalendar(Now()).tm_zone;
     struct Case {
         const char* given;
-        QTime parsed;
+        TimeOfDay parsed;
+        const char* stored;  // the C locale's long time format, before the zone
     };
-    for (const Case& c : {Case{"14:05", QTime(14, 5)}, Case{"3:30:00 PM", QTime(15, 30)}, Case{"25:99", QTime(2, 0)},
-                          Case{"", QTime(2, 0)}, Case{"noon", QTime(2, 0)}}) {
+    for (const Case& c : {Case{"14:05", {14, 5, 0}, "14:05:00"}, Case{"3:30:00 PM", {15, 30, 0}, "15:30:00"},
+                          Case{"25:99", {2, 0, 0}, "02:00:00"}, Case{"", {2, 0, 0}, "02:00:00"},
+                          Case{"noon", {2, 0, 0}, "02:00:00"}, Case{"14:05:09 UTC", {14, 5, 9}, "14:05:09"}}) {
         engine->SetCheckTime(c.given);
         EXPECT_EQ(engine->CheckTimeValue(), c.parsed) << c.given;
-        EXPECT_EQ(engine->CheckTime(), QLocale().toString(c.parsed, QLocale::LongFormat).toStdString());
+        EXPECT_EQ(engine->CheckTime(), c.stored + (" " + zone)) << c.given;
     }
-    QLocale::setDefault(QLocale::system());
 }
 
 TEST_F(ComponentTest, EmptyVersionDateBecomesTheCurrentTime)
 {
-    SetClock([] { return QDateTime(QDate(2007, 3, 3), QTime(14, 5, 9)); });
+    engine->SetClock([] {
+        return LocalMoment(2007, 3, 3, std::chrono::hours(14) + std::chrono::minutes(5)) + std::chrono::seconds(9);
+    });
     engine->SetVersionDate("");
     EXPECT_EQ(engine->VersionDate(), "2007-03-03 14:05:09");
     engine->SetVersionDate("2006-10-01 21:08:42");
     EXPECT_EQ(engine->VersionDate(), "2006-10-01 21:08:42");
+}
+
+TEST_F(ComponentTest, TheCheckLogsTheTimeOfTheComponentsClock)
+{
+    const ScopedEnv locale("LC_ALL", "C.UTF-8");
+    const Moment moment =
+        LocalMoment(2007, 3, 3, std::chrono::hours(14) + std::chrono::minutes(5)) + std::chrono::seconds(9);
+    engine->SetClock([moment] { return moment; });
+    UseFileProtocol();
+    WriteServer("1.01.00", {});  // no update
+    engine->CheckForUpdate(false);
+    const std::string stamp = "3 Mar 2007 14:05:09 " + std::string(LocalCalendar(moment).tm_zone);
+    const auto lines = LogLines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Update check started at: " + stamp);
+    EXPECT_EQ(lines[2], "Check for update at: " + stamp);
 }
 
 TEST_F(ComponentTest, CheckForUpdateSetsOrClearsTheNoUpdateMessageOnly)

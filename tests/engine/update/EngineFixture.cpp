@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/Clock.h"
 #include "utils/Utils.h"
 #include "platform/Folders.h"
 #include "platform/SaveModelFile.h"
@@ -67,7 +66,6 @@ void EngineTest::TearDown()
     std::filesystem::remove_all(GetTempDir(), ignored);
     std::filesystem::remove_all(platform::AppDir(), ignored);
     std::filesystem::create_directories(platform::AppDir(), ignored);
-    SetClock({});
 }
 
 void EngineTest::WriteServer(const std::string& version, const std::vector<ServerFileSpec>& files,

@@ -10,7 +10,6 @@
 #include <filesystem>
 
 #include "EngineFixture.h"
-#include "engine/Clock.h"
 #include "engine/FailedInstall.h"
 #include "utils/Utils.h"
 #include "platform/Folders.h"
@@ -44,7 +43,7 @@ protected:
     // The start-up housekeeping of a new run.
     void FirstTick()
     {
-        Job().CheckTimer->setInterval(250);
+        Job().SetTickInterval(std::chrono::milliseconds(250));
         Job().OnCheckTimer();
     }
     // Everything below the temporary folder, as paths relative to it.
@@ -86,11 +85,11 @@ TEST_F(HandedOverTest, AnInstallationThatDidNotCompleteIsToldAndNotFetchedAgainF
               std::string::npos)
         << LogLines().back();
 
-    SetClock([] { return QDateTime::currentDateTime().addSecs(2 * 3600); });
+    engine->SetClock([] { return Now() + std::chrono::hours(2); });
     engine->CheckForUpdate(false);
     EXPECT_EQ(Job().LastCheck().outcome, Outcome::NotInstalled);
     EXPECT_TRUE(fs::exists(tmp + "a.bin"));
-    SetClock({});
+    engine->SetClock({});
 
     WriteServer("1.03.00", {{"a.bin", "newer a"}});
     engine->CheckForUpdate(false);
@@ -115,10 +114,10 @@ TEST_F(HandedOverTest, EachFailureOfTheSameVersionDoublesTheWait)
         FirstTick();
     }
     WriteServer("1.02.00", {{"a.bin", "new a"}});
-    SetClock([] { return QDateTime::currentDateTime().addSecs(90 * 60); });
+    engine->SetClock([] { return Now() + std::chrono::minutes(90); });
     engine->CheckForUpdate(false);
     EXPECT_EQ(Job().LastCheck().outcome, Outcome::Postponed) << "the second failure waits two hours";
-    SetClock({});
+    engine->SetClock({});
 
     // A completed installation forgets the failures.
     WriteFile(InfoPath(), "1.02.00\r\n2006-11-01 10:00:00\r\nCompleted\r\n");

@@ -1,42 +1,62 @@
 #include <gtest/gtest.h>
 
-#include <QLocale>
-
 #include "engine/Schedule.h"
+#include "model/Moment.h"
+#include "support/ScopedEnv.h"
 
 namespace vellum {
 namespace {
 
+using std::chrono::hours;
+using std::chrono::minutes;
+using std::chrono::seconds;
+
+// The local calendar of 13 December 2026 (a Sunday) plus `dayOffset` days, at the given time.
+std::tm At(int dayOffset, int hour, int minute, int second = 0)
+{
+    return LocalCalendar(LocalMoment(2026, 12, 13 + dayOffset, hours(hour) + minutes(minute)) + seconds(second));
+}
+
 TEST(ScheduleTest, CheckMinuteMatchesHourAndMinuteOnly)
 {
-    const QTime at2(2, 0);
-    const QDate day(2026, 12, 13);
-    EXPECT_FALSE(IsCheckMinute(at2, QDateTime(day, QTime(1, 59, 59))));
-    EXPECT_TRUE(IsCheckMinute(at2, QDateTime(day, QTime(2, 0, 0))));
-    EXPECT_TRUE(IsCheckMinute(at2, QDateTime(day, QTime(2, 0, 59))));
-    EXPECT_FALSE(IsCheckMinute(at2, QDateTime(day, QTime(2, 1, 0))));
-    EXPECT_FALSE(IsCheckMinute(at2, QDateTime(day, QTime(14, 0, 0))));
+    const TimeOfDay at2{2, 0, 0};
+    EXPECT_FALSE(IsCheckMinute(at2, At(0, 1, 59, 59)));
+    EXPECT_TRUE(IsCheckMinute(at2, At(0, 2, 0)));
+    EXPECT_TRUE(IsCheckMinute(at2, At(0, 2, 0, 59)));
+    EXPECT_FALSE(IsCheckMinute(at2, At(0, 2, 1)));
+    EXPECT_FALSE(IsCheckMinute(at2, At(0, 14, 0)));
 }
 
 TEST(ScheduleTest, CheckDayCountsFromSunday)
 {
-    // 13 December 2026 is a Sunday.
     for (int offset = 0; offset < 7; ++offset) {
-        const QDateTime when(QDate(2026, 12, 13).addDays(offset), QTime(2, 0));
         for (int ordinal = 0; ordinal < 7; ++ordinal)
-            EXPECT_EQ(IsCheckDay(ordinal, when), ordinal == offset) << offset << " " << ordinal;
+            EXPECT_EQ(IsCheckDay(ordinal, At(offset, 2, 0)), ordinal == offset) << offset << " " << ordinal;
     }
 }
 
 TEST(ScheduleTest, ParsesTheCommonTimeForms)
 {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    EXPECT_EQ(ParseTimeOfDay("2:00:00 AM"), QTime(2, 0));
-    EXPECT_EQ(ParseTimeOfDay("2:30 PM"), QTime(14, 30));
-    EXPECT_EQ(ParseTimeOfDay(" 14:05:09 "), QTime(14, 5, 9));
-    EXPECT_FALSE(ParseTimeOfDay("25:99").isValid());
-    EXPECT_FALSE(ParseTimeOfDay("").isValid());
-    QLocale::setDefault(QLocale::system());
+    const test::ScopedEnv locale("LC_ALL", "C.UTF-8");
+    struct Case {
+        const char* text;
+        std::optional<TimeOfDay> time;
+    };
+    const Case cases[] = {
+        {"2:00:00 AM", TimeOfDay{2, 0, 0}},
+        {"2:30 PM", TimeOfDay{14, 30, 0}},
+        {"12:15 am", TimeOfDay{0, 15, 0}},
+        {" 14:05:09 ", TimeOfDay{14, 5, 9}},
+        {"14:05", TimeOfDay{14, 5, 0}},
+        {"02:00:00 CET", TimeOfDay{2, 0, 0}},  // as CheckTime stores it
+        {"3:30:00 PM", TimeOfDay{15, 30, 0}},   // PM is no time zone
+        {"25:99", std::nullopt},
+        {"13:00 PM", std::nullopt},
+        {"14:05:09 and more", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseTimeOfDay(c.text), c.time) << c.text;
 }
 
 }  // namespace

@@ -286,8 +286,9 @@ TEST_F(NetworkUpdateTest, OverHttp)
 
 TEST_F(NetworkUpdateTest, HiddenModeInAProgramWithoutWidgets)
 {
-    // This host links the engine's core only and runs under QCoreApplication, in hidden mode: it
-    // cannot make a widget, and records whether a widget library is loaded into it at all.
+    // This host links the engine and its Qt event loop only and runs under QCoreApplication, in
+    // hidden mode: it cannot make a widget, and records whether a widget library is loaded into it
+    // at all.
     fs::copy_file(VELLUM_TEST_HIDDEN_HOST, host, fs::copy_options::overwrite_existing);
     TvlServer server;
     MakeServer(server, "http:", "127.0.0.1/upd/files/", servers.HttpPort());

@@ -1,11 +1,7 @@
 // The job's check timer (no view, no widget): the start-up tick, then the schedules with a clock the test sets.
 #include <gtest/gtest.h>
 
-#include <QProgressBar>
-#include <QTimer>
-
 #include "EngineFixture.h"
-#include "engine/Clock.h"
 #include "engine/EngineRegistry.h"
 #include "platform/SaveModelFile.h"
 #include "platform/Settings.h"
@@ -14,31 +10,29 @@ namespace vellum::test {
 namespace {
 
 // 13 December 2026 is a Sunday.
-QDateTime At(int dayOffset, int hour, int minute)
+Moment At(int dayOffset, int hour, int minute)
 {
-    return QDateTime(QDate(2026, 12, 13).addDays(dayOffset), QTime(hour, minute, 30));
+    return LocalMoment(2026, 12, 13 + dayOffset, std::chrono::hours(hour) + std::chrono::minutes(minute)) +
+           std::chrono::seconds(30);
 }
+
+using std::chrono::milliseconds;
 
 class TimerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        App();
-        SetClock([this] { return now; });
         engine = std::make_unique<TtqVellum>();
+        engine->SetClock([this] { return now; });
         // Checks look into an empty folder: they start, log and end at once.
         engine->SetURLProtocol(TvlProtocol::pFILE);
         engine->SetURLPath(folder.path().string());
         engine->OnCheck = [this](UpdateView*) { ++checks; };
     }
-    void TearDown() override
-    {
-        engine.reset();
-        SetClock({});
-    }
+    void TearDown() override { engine.reset(); }
     UpdateJob& Job() { return engine->Job(); }
     // One tick at the given time.
-    int TickAt(const QDateTime& when)
+    int TickAt(Moment when)
     {
         now = when;
         const int before = checks;
@@ -47,15 +41,15 @@ protected:
     }
 
     TempFolder folder;
-    QDateTime now = At(0, 1, 0);
+    Moment now = At(0, 1, 0);
     std::unique_ptr<TtqVellum> engine;
     int checks = 0;
 };
 
 TEST_F(TimerTest, FirstTickComesAfterAQuarterSecond)
 {
-    EXPECT_TRUE(Job().CheckTimer->isActive());
-    EXPECT_EQ(Job().CheckTimer->interval(), 250);
+    EXPECT_TRUE(Job().Ticks().running);
+    EXPECT_EQ(Job().Ticks().interval, milliseconds(250));
 }
 
 TEST_F(TimerTest, StartScheduleChecksOnceAfterTheDelay)
@@ -63,10 +57,10 @@ TEST_F(TimerTest, StartScheduleChecksOnceAfterTheDelay)
     engine->SetSchedule(TvlSchedule::schStart);
     engine->SetAutoCheckDelay(5000);
     EXPECT_EQ(TickAt(At(0, 1, 0)), 0);  // start-up tick: housekeeping only
-    EXPECT_EQ(Job().CheckTimer->interval(), 5000);
-    EXPECT_TRUE(Job().CheckTimer->isActive());
+    EXPECT_EQ(Job().Ticks().interval, milliseconds(5000));
+    EXPECT_TRUE(Job().Ticks().running);
     EXPECT_EQ(TickAt(At(0, 1, 0)), 1);
-    EXPECT_FALSE(Job().CheckTimer->isActive());
+    EXPECT_FALSE(Job().Ticks().running);
 }
 
 TEST_F(TimerTest, DailyScheduleChecksInTheMinuteOfTheCheckTime)
@@ -74,15 +68,15 @@ TEST_F(TimerTest, DailyScheduleChecksInTheMinuteOfTheCheckTime)
     engine->SetSchedule(TvlSchedule::schDay);
     engine->SetCheckTime("02:00");
     TickAt(At(0, 1, 0));
-    EXPECT_EQ(Job().CheckTimer->interval(), 60000);
+    EXPECT_EQ(Job().Ticks().interval, milliseconds(60000));
     struct Case {
-        QDateTime when;
+        Moment when;
         int checks;
     };
     const Case cases[] = {{At(0, 1, 59), 0}, {At(0, 2, 0), 1}, {At(0, 2, 1), 0}, {At(1, 2, 0), 1}, {At(1, 14, 0), 0}};
     for (const auto& c : cases) {
-        EXPECT_EQ(TickAt(c.when), c.checks) << c.when.toString().toStdString();
-        EXPECT_TRUE(Job().CheckTimer->isActive());
+        EXPECT_EQ(TickAt(c.when), c.checks) << UtcText(c.when);
+        EXPECT_TRUE(Job().Ticks().running);
     }
 }
 
@@ -103,7 +97,7 @@ TEST_F(TimerTest, NoScheduleChecksOnlyWhenAsked)
 {
     engine->SetSchedule(TvlSchedule::schNone);
     TickAt(At(0, 2, 0));
-    EXPECT_FALSE(Job().CheckTimer->isActive());
+    EXPECT_FALSE(Job().Ticks().running);
     engine->CheckForUpdate(false);
     EXPECT_EQ(checks, 1);
 }
@@ -113,11 +107,11 @@ TEST_F(TimerTest, InactiveComponentWaitsUntilActivated)
     engine->SetSchedule(TvlSchedule::schNone);
     engine->SetActive(false);
     TickAt(At(0, 1, 0));
-    EXPECT_EQ(Job().CheckTimer->interval(), 250);  // the start-up tick has not happened
-    EXPECT_TRUE(Job().CheckTimer->isActive());
+    EXPECT_EQ(Job().Ticks().interval, milliseconds(250));  // the start-up tick has not happened
+    EXPECT_TRUE(Job().Ticks().running);
     engine->SetActive(true);  // runs the start-up tick at once
-    EXPECT_EQ(Job().CheckTimer->interval(), 60000);
-    EXPECT_FALSE(Job().CheckTimer->isActive());
+    EXPECT_EQ(Job().Ticks().interval, milliseconds(60000));
+    EXPECT_FALSE(Job().Ticks().running);
 }
 
 TEST_F(TimerTest, StartUpTickAdoptsTheRegistryStateWithoutAnInstallation)
@@ -150,12 +144,19 @@ TEST_F(TimerTest, ACheckAskedForWhileOneRunsIsIgnored)
     engine->SetShowMessages(0);
     engine->SetCloseEXE(false);
     engine->OnLaunchUpdater = [](UpdateView*, bool& launch) { launch = false; };
-    // While the copy shows its progress, the host asks for another check.
-    QTimer::singleShot(0, [this] {
+    // While the copy shows its progress, the host asks for another check from its events.
+    bool asked = false;
+    EngineHost host;
+    host.processEvents = [this, &asked] {
+        if (asked)
+            return;
+        asked = true;
         EXPECT_TRUE(Job().CheckInProgress());
         engine->CheckForUpdate(true);
-    });
+    };
+    engine->SetHost(host);
     engine->CheckForUpdate(false);
+    EXPECT_TRUE(asked);
     EXPECT_EQ(checks, 1);
     EXPECT_FALSE(Job().CheckInProgress());
 }

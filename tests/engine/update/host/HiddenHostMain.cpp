@@ -1,5 +1,5 @@
-// A host without widgets: TtqVellum in hidden mode in a program that links only the engine's core
-// and runs under QCoreApplication, for the end-to-end test of a self-update with no display.
+// A host without widgets: TtqVellum in hidden mode in a program that links only the engine and its
+// Qt event loop and runs under QCoreApplication, for the end-to-end test of a self-update with no display.
 // Configured through the environment like the other host (see HostSupport.h); it also records
 // whether a widget library is loaded into it ("widget-libraries: none").
 #include <QCoreApplication>
@@ -8,6 +8,7 @@
 
 #include "HostSupport.h"
 #include "engine/UpdateJob.h"
+#include "qthost/QtEngineHost.h"
 
 using namespace vellum;
 using namespace vellum::testhost;
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
 
     TtqVellum engine;
     engine.SetPrompter(prompter);
+    UseQtEventLoop(engine);
     Configure(engine, relaunched);
     engine.SetRunMode(TvlRunMode::rmHide);
     Record("widget-libraries", WidgetLibraries());

@@ -26,9 +26,9 @@ int main(int argc, char** argv)
     window.setWindowTitle(QStringLiteral("Vellum Test Host - Document1"));
     window.show();
 
-    TtqVellum engine(&window);
+    TtqVellum engine;
     engine.SetPrompter(prompter);
-    UseWizard(engine);
+    UseWizard(engine, &window);
     Configure(engine, relaunched);
     if (!Env("VLHOST_SNAPSHOT").empty()) {
         auto* snapper = new QTimer(&app);
