@@ -1,8 +1,9 @@
 # Tests of the update component, its job and the installation. The cases that need no widgets run
 # in every build, the build without the Qt programs included: there the component has no view, as
 # in a program without a display. Where the Qt programs are built, the same cases run with the
-# wizard as the component's view (VELLUM_TEST_WIZARD), joined by those of the wizard itself.
-set(update_test_dir ${CMAKE_CURRENT_LIST_DIR}/update)
+# wizard as the component's view (VELLUM_TEST_WIZARD), joined by those that look at the wizard
+# (the tests of the wizard's own widgets are in tests/wizard).
+set(update_test_dir ${CMAKE_CURRENT_SOURCE_DIR})
 vellum_add_test(engine_tests
   SOURCES
     ${update_test_dir}/CheckOutcomeTest.cpp
@@ -35,7 +36,6 @@ vellum_add_test(engine_tests
   SOURCES
     ${update_test_dir}/CheckTest.cpp
     ${update_test_dir}/JobTest.cpp
-    ${update_test_dir}/TellLabelTest.cpp
     ${update_test_dir}/TimerTest.cpp
   LIBS vellum_wizard)
 target_compile_definitions(engine_tests PRIVATE VELLUM_TEST_WIZARD)
