@@ -1,5 +1,5 @@
 # vellum_precompile_widgets(<target>...): the Qt Widgets headers that nearly every file of the
-# manager's libraries reads, compiled once and read by all their files: parsing them is about half
+# manager's libraries reads, compiled once and read by all their files: parsing them is nearly half
 # of such a file's compile. The first target makes the header; the others, which link it, reuse it
 # (they are built with the same flags). Configure with -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON to
 # check that each file includes what it uses.
