@@ -21,7 +21,7 @@ vellum_embed_payload(manager_tests NAME VL TYPE EXE FILE "${VELLUM_AGENT_FILE}" 
 add_dependencies(manager_tests vlstream)
 
 # The publisher's whole path: what the manager writes, placed on nginx, updates a test host of
-# the engine (tests/engine/update) through the real updater.
+# the engine (tests/engine) through the real updater.
 # A save writes the agent beside the client configuration (the payload embedded above).
 vellum_add_test(manager_tests
   SOURCES window/PublishTest.cpp

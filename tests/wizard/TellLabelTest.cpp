@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 
-#include "EngineFixture.h"
+#include "engine/EngineFixture.h"
 #include "wizard/TellLabel.h"
 
 namespace vellum {

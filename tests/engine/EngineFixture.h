@@ -3,7 +3,7 @@
 // server information files written into a folder, and the engine log read back line by line.
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 
 #include <functional>
 #include <memory>
@@ -12,14 +12,17 @@
 
 #include "engine/TtqVellum.h"
 #include "engine/UpdateJob.h"
+#ifdef VELLUM_TEST_WIZARD
 #include "wizard/Wizard.h"
+#endif
 #include "model/TvlServer.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempFolder.h"
 
 namespace vellum::test {
 
-QApplication& App();
+// A QApplication where the wizard is built, a QCoreApplication in a build without widgets.
+QCoreApplication& App();
 
 // The lines of the engine log of this run (without their CR LF).
 std::vector<std::string> LogLines();
@@ -42,8 +45,10 @@ struct ServerFileSpec {
     TvlTargetDir targetDir = TvlTargetDir::tdApp;
 };
 
-// A component as a host with widgets sets it up (the wizard as its view), with its start-up tick done (schedule schNone, so the
-// check timer stays off) and the updater hand-over vetoed unless a test allows it.
+// A component as its host sets it up, with its start-up tick done (schedule schNone, so the check
+// timer stays off) and the updater hand-over vetoed unless a test allows it. Where the wizard is
+// built, the component has it as its view, as in a host with widgets; elsewhere it has none, as in
+// a program without a display.
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -58,7 +63,9 @@ protected:
     // The component looks for update_01.inf in serverDir through the file protocol.
     void UseFileProtocol();
 
+#ifdef VELLUM_TEST_WIZARD
     TfmWizard& Wizard() { return *WizardOf(*engine); }
+#endif
     UpdateJob& Job() { return engine->Job(); }
     std::string InfoPath() { return Job().InstallInfoPath(); }
 

@@ -3,6 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
+#ifdef VELLUM_TEST_WIZARD
+#include <QApplication>
+#endif
+
 #include "utils/Utils.h"
 #include "platform/Folders.h"
 #include "platform/SaveModelFile.h"
@@ -10,13 +14,17 @@
 
 namespace vellum::test {
 
-QApplication& App()
+QCoreApplication& App()
 {
     static int argc = 1;
     static char name[] = "engine-tests";
     static char* argv[] = {name, nullptr};
     // Never destroyed: the application must outlive every widget and Qt's own statics.
+#ifdef VELLUM_TEST_WIZARD
     static auto* app = new QApplication(argc, argv);
+#else
+    static auto* app = new QCoreApplication(argc, argv);
+#endif
     return *app;
 }
 
@@ -48,7 +56,9 @@ void EngineTest::SetUp()
     App();
     engine = std::make_unique<TtqVellum>();
     engine->SetPrompter(prompter);
+#ifdef VELLUM_TEST_WIZARD
     UseWizard(*engine);
+#endif
     engine->SetSchedule(TvlSchedule::schNone);
     engine->OnLaunchUpdater = [this](UpdateView*, bool& launch) {
         launchAsked = true;
