@@ -14,6 +14,7 @@
 #include "utils/Utils.h"
 #include "engine/VersionRecord.h"
 #include "model/Protocol.h"
+#include "model/ThreadPriority.h"
 #include "platform/Process.h"
 #include "platform/Prompter.h"
 
@@ -24,26 +25,6 @@ std::string CheckTimeText(Moment now)
 {
     const std::tm local = LocalCalendar(now);
     return ShortDateText(local) + ' ' + LongTimeText(local);
-}
-
-// The nice value of the host's thread for the work of a check. Only this thread changes, so
-// the programs the engine starts can still run at the priority the host had (see
-// platform::SetThreadPriority). Raising it needs privileges; without them the priority stays.
-int NiceValueOf(TThreadPriority priority)
-{
-    int nice = 0;
-    switch (priority) {
-    case TThreadPriority::tpLow:
-        nice = 19;
-        break;
-    case TThreadPriority::tpNormal:
-        nice = 0;
-        break;
-    case TThreadPriority::tpHigh:
-        nice = -10;
-        break;
-    }
-    return nice;
 }
 
 // Clears a flag when the scope ends, whichever way it ends.
@@ -147,6 +128,8 @@ void UpdateJob::PrepareCheck()
         view_->SetCancelCaption(settings_.Msg(msgCancelButton));
     if (!hostPriority_)
         hostPriority_ = platform::ThreadPriority();
+    // Only this thread changes, so the programs the engine starts can still run at the priority
+    // the host had (see platform::SetThreadPriority).
     platform::SetThreadPriority(NiceValueOf(settings_.threadPriority));
 }
 

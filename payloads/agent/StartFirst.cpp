@@ -11,6 +11,7 @@
 #include "AgentSchedule.h"
 #include "ProductLaunch.h"
 #include "model/Protocol.h"
+#include "model/ThreadPriority.h"
 #include "model/TvlClient.h"
 #include "updater/InstallInfo.h"
 
@@ -78,18 +79,7 @@ std::string ExecProduct(const std::string& folder, const LaunchSettings& launch)
 
 std::optional<int> BackgroundPriority(const TvlClient& client, int startPriority)
 {
-    int nice = 0;
-    switch (client.ThreadPriority) {
-    case TThreadPriority::tpLow:
-        nice = 19;
-        break;
-    case TThreadPriority::tpNormal:
-        nice = 0;
-        break;
-    case TThreadPriority::tpHigh:
-        nice = -10;
-        break;
-    }
+    const int nice = NiceValueOf(client.ThreadPriority);
     return nice > startPriority ? std::optional<int>(nice) : std::nullopt;
 }
 
