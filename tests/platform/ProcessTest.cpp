@@ -141,9 +141,13 @@ TEST(Process, ProgramsStartedWithoutWaitingRunAloneInANewSession)
         pthread_sigmask(SIG_BLOCK, &usr1, &previousMask);
         const auto previousUsr2 = std::signal(SIGUSR2, SIG_IGN);
         std::string out = dir.file("out");
-        // The shell's own descriptors are listed while it waits for ls; none may lead to our folder.
+        // The shell copies its own stat and status with builtins before it starts any program: while
+        // it starts one, it blocks every signal for a moment, and a copy made then would show that.
+        // Its descriptors are listed while it waits for ls; none may lead to our folder.
         const bool started = starter.start({"/bin/sh", "-c",
-                                            "cat /proc/$$/stat > \"$0.stat\"; cat /proc/$$/status > \"$0.status\"; "
+                                            "read -r s < /proc/$$/stat; printf '%s\\n' \"$s\" > \"$0.stat\"; "
+                                            "while IFS= read -r l; do printf '%s\\n' \"$l\"; done "
+                                            "< /proc/$$/status > \"$0.status\"; "
                                             "ls -l /proc/$$/fd | cat > \"$0.part\"; mv \"$0.part\" \"$0\"",
                                             out},
                                            nullptr, std::nullopt);
