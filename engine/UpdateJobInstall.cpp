@@ -5,7 +5,7 @@
 #include <climits>
 #include <filesystem>
 #include <set>
-#include <sstream>
+#include <span>
 
 #include "engine/Format.h"
 #include "inet/InetUrl.h"
@@ -17,6 +17,7 @@
 #include "model/Protocol.h"
 #include "platform/AtomicFile.h"
 #include "platform/Folders.h"
+#include "platform/Payloads.h"
 #include "platform/Process.h"
 #include "platform/Prompter.h"
 
@@ -533,14 +534,16 @@ bool UpdateJob::LaunchUpdater(const std::string& exePath, const std::string& inf
     }
     // The updater goes through a temporary file and a rename into the private temporary folder:
     // if it cannot be written, nothing is started rather than whatever lies at that path.
+    // The payload's bytes are written straight from where the executable carries them.
     const std::string updater = UpdaterPath();
-    std::ostringstream payload;
+    const std::span<const unsigned char> payload = platform::FindPayload("VLEXE", "EXE");
     std::string error;
-    if (!ResourceToStream("VLEXE", "EXE", &payload)) {
+    if (payload.empty()) {
         Log("Updater not started: this program carries no updater.");
         return false;
     }
-    if (!platform::WriteFileAtomically(updater, payload.str(), &error, 0700)) {
+    if (!platform::WriteFileAtomically(updater, {reinterpret_cast<const char*>(payload.data()), payload.size()},
+                                       &error, 0700)) {
         Log("Updater not started: " + error);
         return false;
     }

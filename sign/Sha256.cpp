@@ -4,7 +4,6 @@
 #include <fstream>
 #include <memory>
 #include <openssl/evp.h>
-#include <vector>
 
 #include "model/Errors.h"
 
@@ -76,12 +75,16 @@ Digest DigestOfFile(const std::string& path, const ReadProgress& progress)
     if (!in)
         throw VlError("Cannot read " + path);
     Hasher hasher;
-    // Reads of this size go past the stream's own buffer, straight into the block.
-    std::vector<char> block(kBlockSize);
+    // Reads of this size go past the stream's own buffer, straight into the block. One block per
+    // thread, made once and never cleared: a folder of small files would otherwise spend most of
+    // its time allocating and zero-filling a block per file. Each read fills what it uses before
+    // it is hashed, and nothing of it is kept between reads, so a progress callback that hashes
+    // another file on this thread does no harm.
+    thread_local const std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(kBlockSize);
     std::uint64_t read = 0;
     while (in) {
-        in.read(block.data(), static_cast<std::streamsize>(block.size()));
-        hasher.Add(block.data(), static_cast<std::size_t>(in.gcount()));
+        in.read(block.get(), static_cast<std::streamsize>(kBlockSize));
+        hasher.Add(block.get(), static_cast<std::size_t>(in.gcount()));
         read += static_cast<std::uint64_t>(in.gcount());
         if (progress)
             progress(read);

@@ -17,8 +17,9 @@ Digest DigestOf(std::string_view bytes);
 // Called after every block read with the bytes read so far; it may throw to stop the reading.
 using ReadProgress = std::function<void(std::uint64_t bytesRead)>;
 
-// Reads the file in large blocks (memory stays at one block whatever its size). Only a regular
-// file is read: a link, a FIFO, a device or a folder is refused. VlError on any failure.
+// Reads the file in large blocks through one block the calling thread keeps for every file it
+// hashes (memory stays at one block per thread whatever the sizes). Only a regular file is read:
+// a link, a FIFO, a device or a folder is refused. VlError on any failure.
 Digest DigestOfFile(const std::string& path, const ReadProgress& progress = {});
 
 }  // namespace vellum::sign

@@ -1,13 +1,20 @@
-// Throughput of InetDownloadFile against the curl command-line tool: both fetch the same 1 GiB
-// file from nginx over loopback, in turns, first into a file below $TMPDIR, then into a file in
-// /dev/shm (memory: the transfer without the disk); prints each run, the median ratio of throughputs and
+// Throughput of InetDownloadFile against the curl command-line tool: both fetch the same file
+// (1 GiB unless told) from nginx over loopback, in pairs in alternating order (ours then curl, curl
+// then ours, ...), like with like in three rows:
+//   - into a file below $TMPDIR, both synced: our durable download against curl followed by an
+//     fsync of its file (equally durable when the clock stops);
+//   - into a file below $TMPDIR, neither synced;
+//   - into a file in /dev/shm, neither synced (memory: the transfer without the disk).
+// Every run starts with nothing left to write (an untimed sync). Prints each pair, and per row the
+// median of the per-pair throughput ratios (ours over curl's) with the smallest and the largest, and
 // the CPU seconds each client spent (steadier than wall time on a busy machine).
-//   vellum_bench_inet [runs] [MiB]
+//   vellum_bench_inet [pairs] [MiB]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -19,7 +26,7 @@
 
 extern char** environ;
 
-#include "bench/Median.h"
+#include "bench/Pairs.h"
 #include "inet/InetTransfer.h"
 #include "servers/TestServers.h"
 
@@ -73,13 +80,32 @@ double OwnCpuSeconds()
     return CpuSeconds(usage);
 }
 
+// Makes what was written to `path` durable, as a script would after curl; false when it could not.
+bool SyncFile(const fs::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+struct Row {
+    fs::path output;
+    bool synced;
+    const char* what;
+};
+
 using vellum::bench::Median;
+using vellum::bench::RatioText;
+using vellum::bench::RunPair;
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
+    const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const std::size_t mib = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 1024;
     const fs::path base = fs::temp_directory_path() / ("vellum-bench-inet-" + std::to_string(::getpid()));
     double bytes = static_cast<double>(mib << 20);
@@ -88,53 +114,70 @@ int main(int argc, char** argv)
         vellum::test::TestServers servers(base);
         WriteBigFile(servers.DocumentRoot() / "big.bin", mib);
         const std::string url = servers.HttpUrl() + "/big.bin";
-        vellum::TransferRequest request;
-        request.url = url;
-        request.accessType = vellum::TvlAccessType::atDirect;
-        request.port = servers.HttpPort();
         struct Counter : vellum::TransferObserver {
             std::uint64_t blocks = 0;
             void Progress(std::uint64_t, std::uint64_t, std::uint64_t) override { ++blocks; }
         };
 
         const fs::path inMemory = fs::path("/dev/shm") / ("vellum-bench-" + std::to_string(::getpid()) + ".bin");
-        for (const fs::path& output : {base / "out.bin", inMemory}) {
+        const Row rows[] = {
+            {base / "out.bin", true, "both synced (ours durable; curl, then fsync of its file)"},
+            {base / "out.bin", false, "neither synced"},
+            {inMemory, false, "neither synced (memory)"},
+        };
+        for (const Row& row : rows) {
+            vellum::TransferRequest request;
+            request.url = url;
+            request.accessType = vellum::TvlAccessType::atDirect;
+            request.port = servers.HttpPort();
+            request.durable = row.synced;
             std::vector<double> ours, theirs, ratios, ourCpu, theirCpu;
-            std::printf("%zu MiB from nginx over loopback into %s, %d runs (MB/s)\n", mib, output.c_str(), runs);
-            std::printf("%6s %10s %10s %8s %10s %10s\n", "run", "curl", "Vellum", "ratio", "curl cpu", "ours cpu");
-            for (int run = 1; run <= runs; ++run) {
-                auto start = Clock::now();
-                double curlCpu = RunCurl(url, output);
-                if (curlCpu < 0) {
-                    std::fprintf(stderr, "curl failed\n");
+            std::printf("%zu MiB from nginx over loopback into %s, %s; %d pairs in alternating order (MB/s)\n", mib,
+                        row.output.c_str(), row.what, pairs);
+            std::printf("%6s %10s %10s %8s %10s %10s %s\n", "pair", "curl", "Vellum", "ratio", "curl cpu", "ours cpu",
+                        "first");
+            bool failed = false;
+            for (int pair = 0; pair < pairs && !failed; ++pair) {
+                double curlRate = 0, curlCpu = 0, ourRate = 0, cpu = 0;
+                auto runCurl = [&] {
+                    ::sync();
+                    const auto start = Clock::now();
+                    curlCpu = RunCurl(url, row.output);
+                    if (curlCpu < 0 || (row.synced && !SyncFile(row.output))) {
+                        std::fprintf(stderr, "curl failed\n");
+                        failed = true;
+                    }
+                    curlRate = bytes / Seconds(start) / 1e6;
+                    fs::remove(row.output);
+                };
+                auto runOurs = [&] {
+                    ::sync();
+                    Counter counter;
+                    const double cpuBefore = OwnCpuSeconds();
+                    const auto start = Clock::now();
+                    const bool ok = vellum::InetDownloadFile(request, row.output.string(), counter).ok;
+                    ourRate = bytes / Seconds(start) / 1e6;
+                    cpu = OwnCpuSeconds() - cpuBefore;
+                    if (!ok || counter.blocks != (mib << 20) / vellum::kInetBlockSize + 2) {
+                        std::fprintf(stderr, "InetDownloadFile failed\n");
+                        failed = true;
+                    }
+                    fs::remove(row.output);
+                };
+                RunPair(pair, runOurs, runCurl);
+                if (failed)
                     return 1;
-                }
-                double curlRate = bytes / Seconds(start) / 1e6;
-                fs::remove(output);
-
-                Counter counter;
-                const double cpuBefore = OwnCpuSeconds();
-                start = Clock::now();
-                bool ok = vellum::InetDownloadFile(request, output.string(), counter).ok;
-                const std::uint64_t blocks = counter.blocks;
-                double ourRate = bytes / Seconds(start) / 1e6;
-                double cpu = OwnCpuSeconds() - cpuBefore;
-                if (!ok || blocks != (mib << 20) / vellum::kInetBlockSize + 2) {
-                    std::fprintf(stderr, "InetDownloadFile failed\n");
-                    return 1;
-                }
-                fs::remove(output);
-
                 theirs.push_back(curlRate);
                 ours.push_back(ourRate);
                 ratios.push_back(ourRate / curlRate);
                 theirCpu.push_back(curlCpu);
                 ourCpu.push_back(cpu);
-                std::printf("%6d %10.0f %10.0f %8.3f %10.2f %10.2f\n", run, curlRate, ourRate, ourRate / curlRate,
-                            curlCpu, cpu);
+                std::printf("%6d %10.0f %10.0f %8.3f %10.2f %10.2f %s\n", pair + 1, curlRate, ourRate, ourRate / curlRate,
+                            curlCpu, cpu, pair % 2 ? "curl" : "Vellum");
             }
-            std::printf("median %10.0f %10.0f %8.3f %10.2f %10.2f\n\n", Median(theirs), Median(ours), Median(ratios),
-                        Median(theirCpu), Median(ourCpu));
+            std::printf("median %10.0f %10.0f %8s %10.2f %10.2f\n", Median(theirs), Median(ours), "", Median(theirCpu),
+                        Median(ourCpu));
+            std::printf("throughput ratio InetDownloadFile / curl, %s: %s\n\n", row.what, RatioText(ratios).c_str());
         }
     }
     std::error_code ec;

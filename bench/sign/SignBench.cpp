@@ -1,8 +1,10 @@
-// The streaming SHA-256 of the signing library against sha256sum on the same file (100 MiB unless
-// told, warm cache), measured in pairs: ours, then sha256sum, then ours again... Each pair gives a
-// throughput ratio (sha256sum's time over ours: 1.0 is as fast, more is faster); the median of
-// those ratios, with the smallest and the largest, is the figure. sha256sum's time includes
-// starting its process (about a millisecond), as a release script would pay it.
+// The streaming SHA-256 of the signing library against `openssl dgst -sha256` (the same library's
+// digest, with the processor's SHA instructions where it has them) on the same file (100 MiB
+// unless told, warm cache), measured in pairs in alternating order (ours then openssl, openssl
+// then ours, ...). Each pair gives a throughput ratio (openssl's time over ours: 1.0 is as fast,
+// more is faster); the median of those ratios, with the smallest and the largest, is the figure.
+// openssl's time includes starting its process (a few milliseconds), as a release script would
+// pay it.
 //
 // Then what verifying adds to a self-update of two 50 MiB files: the size check and the SHA-256
 // of each downloaded file against its signed line, and the check of a signed manifest.
@@ -18,7 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "bench/Median.h"
+#include "bench/Pairs.h"
 #include "model/ObjectStream.h"
 #include "model/TvlServer.h"
 #include "sign/UpdateFolder.h"
@@ -29,6 +31,8 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 using vellum::bench::Median;
+using vellum::bench::RatioText;
+using vellum::bench::RunPair;
 
 template <class F>
 double Seconds(F&& f)
@@ -50,14 +54,14 @@ void WriteData(const std::string& path, std::size_t mib, unsigned seed)
     std::fclose(f);
 }
 
-// sha256sum FILE with its output thrown away; false when it did not run or failed.
-bool Sha256sum(const std::string& path)
+// `openssl dgst -sha256 FILE` with its output thrown away; false when it did not run or failed.
+bool OpensslDigest(const std::string& path)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, 1);
-        ::execlp("sha256sum", "sha256sum", path.c_str(), static_cast<char*>(nullptr));
+        ::execlp("openssl", "openssl", "dgst", "-sha256", path.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     int status = 0;
@@ -79,22 +83,24 @@ int main(int argc, char** argv)
 
     // One of each first, so that both start with the file in the cache.
     sign::DigestOfFile(file);
-    if (!Sha256sum(file)) {
-        std::fprintf(stderr, "sha256sum did not run\n");
+    if (!OpensslDigest(file)) {
+        std::fprintf(stderr, "openssl dgst did not run\n");
         return 1;
     }
-    std::printf("file: %zu MiB, %d pairs (seconds; ratio = sha256sum's time / our time)\n", mib, pairs);
-    std::printf("%5s %8s %9s %7s\n", "pair", "ours", "sha256sum", "ratio");
+    std::printf("file: %zu MiB, %d pairs in alternating order (seconds; ratio = openssl's time / our time)\n", mib,
+                pairs);
+    std::printf("%5s %8s %9s %7s %s\n", "pair", "ours", "openssl", "ratio", "first");
     std::vector<double> ratios, ours;
-    for (int pair = 1; pair <= pairs; ++pair) {
-        const double us = Seconds([&] { sign::DigestOfFile(file); });
-        const double them = Seconds([&] { Sha256sum(file); });
+    for (int pair = 0; pair < pairs; ++pair) {
+        double us = 0, them = 0;
+        RunPair(
+            pair, [&] { us = Seconds([&] { sign::DigestOfFile(file); }); },
+            [&] { them = Seconds([&] { OpensslDigest(file); }); });
         ratios.push_back(them / us);
         ours.push_back(us);
-        std::printf("%5d %8.3f %9.3f %7.3f\n", pair, us, them, them / us);
+        std::printf("%5d %8.3f %9.3f %7.3f %s\n", pair + 1, us, them, them / us, pair % 2 ? "openssl" : "ours");
     }
-    std::printf("throughput ratio DigestOfFile / sha256sum: median %.3f, min %.3f, max %.3f\n", Median(ratios),
-                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+    std::printf("throughput ratio DigestOfFile / openssl dgst -sha256: %s\n", RatioText(ratios).c_str());
     std::printf("DigestOfFile: median %.0f MiB/s\n", static_cast<double>(mib) / Median(ours));
     fs::remove(file);
 

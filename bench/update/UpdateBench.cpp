@@ -1,6 +1,6 @@
 // Figures of the update engine, printed for the issue notes:
 //  1. a check that finds no newer version (HTTP, nginx on 127.0.0.1), against curl fetching the
-//     same server information file;
+//     same server information file, in pairs in alternating order;
 //  2. a full self-update of two 50 MiB files from nginx: from the start of the check in the test
 //     host to the moment the updater has started it again, unsigned and signed in pairs.
 // Usage: vellum-bench-update [runs]   (default 5)
@@ -16,7 +16,7 @@
 #include <optional>
 #include <thread>
 
-#include "bench/Median.h"
+#include "bench/Pairs.h"
 #include "engine/TtqVellum.h"
 #include "utils/Utils.h"
 #include "engine/UpdateJob.h"
@@ -38,6 +38,8 @@ using namespace vellum;
 using Clock = std::chrono::steady_clock;
 
 using vellum::bench::Median;
+using vellum::bench::RatioText;
+using vellum::bench::RunPair;
 
 double MillisecondsSince(Clock::time_point start)
 {
@@ -93,15 +95,22 @@ void BenchCheck(test::TestServers& servers, const fs::path& scratch, int runs)
     }
     engine.SetVersionNumber("1.01.00");
 
-    std::vector<double> check, curl;
+    std::vector<double> check, curl, ratios;
     const std::string url = servers.HttpUrl() + "/bench/update_01.inf";
     for (int i = 0; i < runs * 4; ++i) {
-        auto start = Clock::now();
-        engine.CheckForUpdate(false);
-        check.push_back(MillisecondsSince(start));
-        start = Clock::now();
-        platform::RunAndWait({"/usr/bin/curl", "-s", "-o", (scratch / "curl.inf").string(), url});
-        curl.push_back(MillisecondsSince(start));
+        RunPair(
+            i,
+            [&] {
+                const auto start = Clock::now();
+                engine.CheckForUpdate(false);
+                check.push_back(MillisecondsSince(start));
+            },
+            [&] {
+                const auto start = Clock::now();
+                platform::RunAndWait({"/usr/bin/curl", "-s", "-o", (scratch / "curl.inf").string(), url});
+                curl.push_back(MillisecondsSince(start));
+            });
+        ratios.push_back(check.back() / curl.back());
     }
     // The same fetches in one curl process, so that its start-up cost is spread over them.
     std::vector<std::string> many = {"/usr/bin/curl", "-s"};
@@ -114,9 +123,11 @@ void BenchCheck(test::TestServers& servers, const fs::path& scratch, int runs)
     const auto start = Clock::now();
     platform::RunAndWait(many);
     const double perFetch = MillisecondsSince(start) / kBatch;
-    std::printf("check without a newer version: median %.2f ms; curl, one process per fetch: median %.2f ms; "
-                "curl, %d fetches in one process: %.2f ms each; check / curl-in-one-process %.2f\n",
-                Median(check), Median(curl), kBatch, perFetch, Median(check) / perFetch);
+    std::printf("check without a newer version, %d pairs in alternating order: median %.2f ms; curl, one process "
+                "per fetch: median %.2f ms; time ratio check / curl %s; curl, %d fetches in one process: %.2f ms "
+                "each; check / curl-in-one-process %.2f\n",
+                runs * 4, Median(check), Median(curl), RatioText(ratios).c_str(), kBatch, perFetch,
+                Median(check) / perFetch);
 }
 
 // One self-update of the test host in a fresh folder, from the start of its check to the moment

@@ -1,8 +1,8 @@
 // CopyFileWithProgress against cp on the same file (512 MiB unless told, warm cache), measured in
-// pairs: ours, then cp, then ours again... Each pair gives a throughput ratio (cp's time over
-// ours: 1.0 is as fast as cp, more is faster); the median of those ratios, with the smallest and
-// the largest, is the figure, so that a machine that slows down or speeds up between runs moves
-// both halves of a pair alike. Every run starts with nothing left to write (an untimed sync), so
+// pairs, in alternating order (ours then cp, cp then ours, ...). Each pair gives a throughput ratio
+// (cp's time over ours: 1.0 is as fast as cp, more is faster); the median of those ratios, with the
+// smallest and the largest, is the figure, so that a machine that slows down or speeds up between
+// runs moves both halves of a pair alike. Every run starts with nothing left to write (an untimed sync), so
 // that no run pays for the previous one's writing.
 // Usage: copy_bench [MiB] [pairs]. Files go under $TMPDIR and are deleted at the end.
 #include <algorithm>
@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "bench/Median.h"
+#include "bench/Pairs.h"
 #include "utils/UtilsCopy.h"
 #include "platform/Process.h"
 
@@ -23,7 +23,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-using vellum::bench::Median;
+using vellum::bench::RatioText;
+using vellum::bench::RunPair;
 
 template <class F>
 double Seconds(F&& f)
@@ -78,25 +79,29 @@ int main(int argc, char** argv)
     fs::remove(dst);
     cp();
 
-    std::printf("file: %zu MiB, %d pairs (seconds; ratio = their time / our time)\n", mib, pairs);
-    std::printf("%5s %8s %8s %7s\n", "pair", "ours", "cp", "ratio");
+    std::printf("file: %zu MiB, %d pairs in alternating order (seconds; ratio = their time / our time)\n", mib,
+                pairs);
+    std::printf("%5s %8s %8s %7s %s\n", "pair", "ours", "cp", "ratio", "first");
     std::vector<double> ratios;
     std::uint64_t calls = 0;
-    for (int pair = 1; pair <= pairs; ++pair) {
-        clean();
-        const double ours = Seconds([&] { calls = CopyOurs(src, dst); });
-        clean();
-        const double theirs = Seconds(cp);
+    for (int pair = 0; pair < pairs; ++pair) {
+        double ours = 0, theirs = 0;
+        RunPair(
+            pair,
+            [&] {
+                clean();
+                ours = Seconds([&] { calls = CopyOurs(src, dst); });
+            },
+            [&] {
+                clean();
+                theirs = Seconds(cp);
+            });
         ratios.push_back(theirs / ours);
-        std::printf("%5d %8.3f %8.3f %7.3f\n", pair, ours, theirs, theirs / ours);
+        std::printf("%5d %8.3f %8.3f %7.3f %s\n", pair + 1, ours, theirs, theirs / ours, pair % 2 ? "cp" : "ours");
     }
     fs::remove_all(dir);
 
-    auto report = [](const char* what, const std::vector<double>& r) {
-        std::printf("throughput ratio CopyFileWithProgress / %s: median %.3f, min %.3f, max %.3f\n", what, Median(r),
-                    *std::min_element(r.begin(), r.end()), *std::max_element(r.begin(), r.end()));
-    };
     std::printf("progress calls per copy: %llu\n", static_cast<unsigned long long>(calls));
-    report("cp", ratios);
+    std::printf("throughput ratio CopyFileWithProgress / cp: %s\n", RatioText(ratios).c_str());
     return 0;
 }

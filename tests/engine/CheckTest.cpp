@@ -604,6 +604,9 @@ TEST_F(LaunchUpdaterTest, WritesTheUpdaterAndStartsItWithOneArgumentPerPiece)
     EXPECT_EQ(Arguments(), expected);
     const auto perms = fs::status(UpdateJob::UpdaterPath()).permissions();
     EXPECT_EQ(perms & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(ReadFile(UpdateJob::UpdaterPath()),
+              ReadFile(std::string(VELLUM_SOURCE_DIR) + "/tests/engine/data/fake-updater.sh"))
+        << "the updater is the payload, byte for byte";
 }
 
 // The client agent sets how its product comes back once it knows whether it closed it.
