@@ -30,7 +30,7 @@ struct VersionRecord {
     std::string installedDate;
     std::string highestVersion;
     std::string highestDate;
-    std::string highestKeySerial;  // decimal; empty: none seen
+    std::string highestKeySerial{};  // decimal; empty: none seen
 };
 
 // `urlFile` with the extension after its last "." replaced by ".ver" (appended when it has none).

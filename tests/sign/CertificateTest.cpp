@@ -213,7 +213,8 @@ TEST_F(ReleaseTest, EveryBrokenLinkOfTheChainIsRefused)
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
     // A sound chain over other server information bytes.
-    EXPECT_NE(ErrorOf([&] { VerifyRelease(PublicKeyOf(root), SignRelease(manifest, release, text), info + "!", 7, kNow); })
+    const std::string sound = SignRelease(manifest, release, text);
+    EXPECT_NE(ErrorOf([&] { VerifyRelease(PublicKeyOf(root), sound, info + "!", 7, kNow); })
                   .find("differs from the one that was signed"),
               std::string::npos);
     EXPECT_NE(ErrorOf([&] { SignRelease(manifest, other, text); }).find("not one of this release key"),
