@@ -1,9 +1,14 @@
 #include "deploy/ProjectSigning.h"
 
+#include <chrono>
 #include <filesystem>
 
 #include "model/Errors.h"
+#include "model/Moment.h"
+#include "platform/AtomicFile.h"
 #include "platform/IniFile.h"
+#include "sign/Certificate.h"
+#include "sign/UpdateFolder.h"
 
 namespace vellum::deploy {
 namespace {
@@ -44,6 +49,63 @@ void WriteLocalFolder(const std::string& projectFile, const std::string& serverF
 std::string KeyFileOf(const std::string& projectFile)
 {
     return std::filesystem::path(projectFile).replace_extension(".key").string();
+}
+
+std::string RootKeyFileOf(const std::string& projectFile)
+{
+    return std::filesystem::path(projectFile).replace_extension(".root.key").string();
+}
+
+ProjectKeys LoadProjectKeys(const std::string& projectFile)
+{
+    const std::string keyFile = KeyFileOf(projectFile);
+    sign::PrivateKey key = sign::LoadPrivateKey(keyFile);
+    std::string certificate = sign::ReadCertificateBeside(keyFile);
+    if (certificate.empty()) {
+        sign::PublicKey shipped = sign::PublicKeyOf(key);
+        return ProjectKeys{std::move(key), std::move(certificate), std::move(shipped)};
+    }
+    const std::string rootPub = RootKeyFileOf(projectFile) + ".pub";
+    sign::PublicKey root = sign::LoadPublicKey(rootPub);
+    const std::string certFile = sign::CertificatePath(keyFile);
+    try {
+        const sign::Certificate checked = sign::VerifyCertificate(root, certificate);
+        sign::CheckCertificateInForce(checked, 0, Now());
+        if (checked.releaseKey + "\n" != sign::PublicKeyLine(sign::PublicKeyOf(key)))
+            throw VlError("it certifies another key than " + keyFile);
+    } catch (const std::exception& e) {
+        throw VlError(certFile + " cannot sign updates: " + e.what() +
+                      ". Certify the release key again with the root key (vlstream certify).");
+    }
+    return ProjectKeys{std::move(key), std::move(certificate), std::move(root)};
+}
+
+ProjectKeys CreateProjectKeys(const std::string& projectFile)
+{
+    const std::string rootFile = RootKeyFileOf(projectFile);
+    const sign::PrivateKey root = sign::GenerateKey();
+    sign::PrivateKey release = sign::GenerateKey();
+    sign::WritePrivateKey(rootFile, root);
+    sign::WritePublicKey(rootFile + ".pub", sign::PublicKeyOf(root));
+    const std::string keyFile = KeyFileOf(projectFile);
+    sign::WritePrivateKey(keyFile, release);
+    const Moment expiry = Now() + std::chrono::days(2 * 365 + 1);
+    // "YYYY-MM-DD" of the UTC text "YYYY-MM-DDTHH:MM:SSZ".
+    std::string certificate =
+        sign::CertifyReleaseKey(sign::PublicKeyOf(release), 1, UtcText(expiry).substr(0, 10), root);
+    std::string error;
+    if (!platform::WriteFileAtomically(sign::CertificatePath(keyFile), certificate, &error, 0644))
+        throw VlError(error);
+    return ProjectKeys{std::move(release), std::move(certificate), sign::PublicKeyOf(root)};
+}
+
+std::string RootKeyAdvice(const std::string& rootKey)
+{
+    return "The root key " + rootKey +
+           " belongs offline: copy it to removable media (two copies, kept apart) and remove it from this "
+           "computer. It is needed only to certify a new release key: before the certificate expires, and at "
+           "once if a release key leaks. If it is lost, users can no longer verify new updates once the last "
+           "certificate has expired.\n";
 }
 
 }  // namespace vellum::deploy

@@ -7,8 +7,18 @@
 //   app_01.inf=/home/me/release/1.2    the folder holding that update's files on this computer
 //
 // A project saved before signing existed has no [Signing] section: it reads as off, so nothing
-// changes for it unasked. The private key lies beside the project file (KeyFileOf).
+// changes for it unasked.
+//
+// The keys lie beside the project file "app.dat":
+//   app.key            the release key, which signs the updates (KeyFileOf)
+//   app.key.cert       its certificate: the root key vouches for it (sign::CertificatePath)
+//   app.root.key       the root key, made with the project's keys; it belongs offline
+//   app.root.key.pub   the root's public key, shipped beside the product as vl.pub
+// A project whose app.key has no certificate signs with app.key alone and ships its public key as
+// vl.pub: the one key is a root that signs itself, as projects were before release keys.
 #include <string>
+
+#include "sign/Keys.h"
 
 namespace vellum::deploy {
 
@@ -26,5 +36,24 @@ void WriteLocalFolder(const std::string& projectFile, const std::string& serverF
 // The project's private key: the project file with its extension replaced by ".key"
 // ("/work/app.dat" -> "/work/app.key").
 std::string KeyFileOf(const std::string& projectFile);
+// The project's root key: "/work/app.dat" -> "/work/app.root.key" (its public key: + ".pub").
+std::string RootKeyFileOf(const std::string& projectFile);
+
+struct ProjectKeys {
+    sign::PrivateKey key;     // the release key (or the single key)
+    std::string certificate;  // empty for a single key
+    sign::PublicKey shipped;  // vl.pub: the root's public key (or the single key's)
+};
+
+// The project's keys as they lie beside it. A certificate is checked against the root's public
+// key and must be in force today, so that nothing is signed that users' copies would refuse.
+ProjectKeys LoadProjectKeys(const std::string& projectFile);
+
+// Makes the keys of a project that has none: the root key and its public key, a release key and
+// its certificate (serial 1, in force for two years). Refuses to replace any key file.
+ProjectKeys CreateProjectKeys(const std::string& projectFile);
+
+// What the publisher is told about the root key's file.
+std::string RootKeyAdvice(const std::string& rootKey);
 
 }  // namespace vellum::deploy

@@ -50,6 +50,7 @@ std::optional<long long> ToInteger(const QLineEdit* field, long long lowest, lon
 // bytes the server information file will hold with the files found in `folder`.
 struct Signing {
     sign::PrivateKey key;
+    std::string certificate;  // the key's certificate beside it; empty for a single key
     sign::Manifest manifest;
 };
 
@@ -79,10 +80,13 @@ std::optional<Signing> PrepareSigning(const TvlServer& server, const std::string
     }
     try {
         sign::PrivateKey key = sign::LoadPrivateKey(keyFile);
+        std::string certificate = sign::ReadCertificateBeside(keyFile);
         const Bytes bytes = WriteObjectStream(server);
         sign::Manifest manifest =
             sign::BuildManifest(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), folder);
-        return Signing{std::move(key), std::move(manifest)};
+        // Made here, before anything is written, so that a certificate of another key is refused first.
+        sign::SignRelease(manifest, key, certificate);
+        return Signing{std::move(key), std::move(certificate), std::move(manifest)};
     } catch (const std::exception& e) {
         ShowError(prompter, std::string("Cannot sign this update: ") + e.what());
         return std::nullopt;
@@ -166,8 +170,8 @@ bool TfmSFiles::Finish()
                                                                                 : location_->LocalFolder());
     if (signing) {
         std::string error;
-        if (!platform::WriteFileAtomically(sign::SignaturePath(path), sign::SignManifest(signing->manifest, signing->key),
-                                           &error)) {
+        const std::string signature = sign::SignRelease(signing->manifest, signing->key, signing->certificate);
+        if (!platform::WriteFileAtomically(sign::SignaturePath(path), signature, &error)) {
             // The file is written; its old signature no longer matches it and users refuse it
             // until the update is signed again.
             ShowError(prompter_, "The update is saved but its signature could not be written: " + error);

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/EngineHost.h"
@@ -28,6 +29,7 @@
 #include "utils/UtilsCopy.h"
 #include "model/TvlServer.h"
 #include "sign/Manifest.h"
+#include "sign/Release.h"
 
 namespace vellum {
 
@@ -147,6 +149,13 @@ private:
     // against the manifest; any failure refuses the update (false).
     bool LoadServerInformation(const std::string& target);
     bool FetchSignature(const std::string& target, std::string& bytes);
+    // The signature file checked from the root key of vl.pub down: the release key's certificate
+    // in force and not below the highest serial of the version record, then the manifest.
+    sign::VerifiedRelease VerifyReleaseChain(const sign::PublicKey& root, std::string_view signature,
+                                             std::string_view info);
+    // Raises the version record's highest key serial to the one the verified update was signed
+    // under, at once: a revocation holds from the first check that sees it, installed or not.
+    void RememberKeySerial(std::uint64_t serial);
     // With a verified manifest: every download is the file it signs (size, then SHA-256), and a
     // setup program to be run is one of them. Refuses the update otherwise.
     bool DownloadsMatchSignature();
@@ -237,6 +246,8 @@ private:
     std::unique_ptr<TvlServer> server_;
     // The verified manifest of the server information, when the update is signed.
     std::optional<sign::Manifest> manifest_;
+    // The key serial the verified update was signed under (0: none, or the root itself).
+    std::uint64_t keySerial_ = 0;
     std::string appDir_;
     // The priority of the host's thread before its first check changed it: the programs the
     // engine starts run at it.

@@ -452,7 +452,8 @@ bool UpdateJob::AddVersionRecord(std::vector<std::string>& lines)
         Log("Update refused. The version record cannot be read: " + error + ".");
         return false;
     }
-    const VersionRecord next = RecordInstalled(previous, server_->VersionNumber, server_->VersionDate);
+    VersionRecord next = RecordInstalled(previous, server_->VersionNumber, server_->VersionDate);
+    RaiseKeySerial(next, keySerial_);  // when the check could not record it
     if (!platform::WriteFileAtomically(VersionRecordSource(), VersionRecordText(next), &error, 0600)) {
         Log(error);
         return false;

@@ -105,6 +105,7 @@ bool UpdateJob::FetchSignature(const std::string& target, std::string& bytes)
 bool UpdateJob::LoadServerInformation(const std::string& target)
 {
     manifest_.reset();
+    keySerial_ = 0;
     const std::string& keyLine = settings_.publicKey;
     const std::string& keyFile = settings_.publicKeyFile;
     if (keyLine.empty() && keyFile.empty()) {
@@ -125,7 +126,8 @@ bool UpdateJob::LoadServerInformation(const std::string& target)
     try {
         const sign::PublicKey key = keyLine.empty() ? sign::LoadPublicKey(keyFile)
                                                     : sign::PublicKeyFromLine(keyLine, "The built-in public key");
-        sign::Manifest manifest = sign::VerifyManifest(key, signature, info);
+        sign::VerifiedRelease release = VerifyReleaseChain(key, signature, info);
+        sign::Manifest manifest = std::move(release.manifest);
         // Parsed from the very bytes that were verified, into a fresh server information.
         auto server = std::make_unique<TvlServer>();
         ReadObjectStream(std::string_view(info), *server);
@@ -138,6 +140,7 @@ bool UpdateJob::LoadServerInformation(const std::string& target)
                           own + "\"");
         server_ = std::move(server);
         manifest_ = std::move(manifest);
+        RememberKeySerial(release.KeySerial());
     } catch (const std::exception& refused) {
         RefuseUpdate(std::string(refused.what()) + ".", false);
         return false;

@@ -1,6 +1,7 @@
 #include "engine/VersionRecord.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,6 +43,7 @@ VersionRecord ParseVersionRecord(std::string_view text)
         {"installed-date", &record.installedDate},
         {"highest-version", &record.highestVersion},
         {"highest-date", &record.highestDate},
+        {"highest-key-serial", &record.highestKeySerial},
     };
     while (!text.empty()) {
         const auto nl = text.find('\n');
@@ -62,12 +64,33 @@ VersionRecord ParseVersionRecord(std::string_view text)
 std::string VersionRecordText(const VersionRecord& record)
 {
     return "installed-version=" + record.installedVersion + "\ninstalled-date=" + record.installedDate +
-           "\nhighest-version=" + record.highestVersion + "\nhighest-date=" + record.highestDate + "\n";
+           "\nhighest-version=" + record.highestVersion + "\nhighest-date=" + record.highestDate + "\n" +
+           (record.highestKeySerial.empty() ? "" : "highest-key-serial=" + record.highestKeySerial + "\n");
 }
 
 VersionRecord RecordInstalled(const VersionRecord& previous, const std::string& number, const std::string& date)
 {
-    return {number, date, Higher(previous.highestVersion, number), Higher(previous.highestDate, date)};
+    return {number, date, Higher(previous.highestVersion, number), Higher(previous.highestDate, date),
+            previous.highestKeySerial};
+}
+
+std::optional<std::uint64_t> KeySerialOf(const VersionRecord& record)
+{
+    const std::string& text = record.highestKeySerial;
+    std::uint64_t serial = 0;
+    if (text.empty())
+        return serial;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), serial);
+    if (ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return serial;
+}
+
+void RaiseKeySerial(VersionRecord& record, std::uint64_t serial)
+{
+    const std::optional<std::uint64_t> recorded = KeySerialOf(record);
+    if (serial > 0 && (!recorded || *recorded < serial))
+        record.highestKeySerial = std::to_string(serial);
 }
 
 RecordState ReadVersionRecord(const std::string& path, VersionRecord& record, std::string& error)

@@ -13,6 +13,13 @@
 // A value may be empty (an update published with a version number only has no date). Lines that
 // are not one of these keys are ignored. The updater puts the record in place together with the
 // update's files, all or nothing.
+//
+// A fifth line, written once a signed update under a certified release key was seen:
+//   highest-key-serial=4
+// the highest serial of a release key's certificate seen for this folder; certificates below it
+// are revoked. The check writes it as soon as it sees a higher one, whether or not it installs.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +30,7 @@ struct VersionRecord {
     std::string installedDate;
     std::string highestVersion;
     std::string highestDate;
+    std::string highestKeySerial{};  // decimal; empty: none seen
 };
 
 // `urlFile` with the extension after its last "." replaced by ".ver" (appended when it has none).
@@ -32,8 +40,13 @@ VersionRecord ParseVersionRecord(std::string_view text);
 std::string VersionRecordText(const VersionRecord& record);
 
 // The record once `number` and `date` are installed over `previous`: they are the installed
-// version; the highest of each kind is kept (an empty one says nothing).
+// version; the highest of each kind is kept (an empty one says nothing), the key serial as it was.
 VersionRecord RecordInstalled(const VersionRecord& previous, const std::string& number, const std::string& date);
+
+// The highest key serial as a number: 0 when none is recorded, nothing when the text is no number.
+std::optional<std::uint64_t> KeySerialOf(const VersionRecord& record);
+// Raises the record's highest key serial to `serial` when that is higher (a bad text is replaced).
+void RaiseKeySerial(VersionRecord& record, std::uint64_t serial);
 
 enum class RecordState { Missing, Read, Unreadable };
 // Reads the record at `path`. A record larger than any real one counts as unreadable.

@@ -48,13 +48,15 @@ bool IsInside(const fs::path& path, const fs::path& folder)
     return !relative.empty() && *relative.begin() != "..";
 }
 
-std::string KeyMadeText(const std::string& keyFile)
+std::string KeyMadeText(const std::string& keyFile, const std::string& rootFile)
 {
     return "A signing key was made for this project:\n" + keyFile +
-           "\n\nVellum signs this project's updates with it, and users' copies install an update only when it "
-           "matches vl.pub, the public key now in the output folder. Keep this file private and back it up: if it "
-           "is lost, users can no longer verify new updates; if anyone else gets it, they can sign updates for "
-           "your users.";
+           "\n\nVellum signs this project's updates with it. Users' copies install an update only when its key is "
+           "certified by the project's root key, whose public half is vl.pub, now in the output folder; the "
+           "certificate is " + sign::CertificatePath(keyFile) +
+           ". Keep the signing key private and back it up; if anyone else gets it, certify a new one with the root "
+           "key and a higher serial (see the guide), and theirs is refused.\n\nThe root key was made with it:\n" +
+           rootFile + "\n\n" + deploy::RootKeyAdvice(rootFile);
 }
 
 }  // namespace
@@ -157,16 +159,15 @@ void TForm1::WriteSigning(const std::string& projectFile, const std::string& out
 
     const std::string keyFile = deploy::KeyFileOf(projectFile);
     std::error_code ec;
-    std::optional<sign::PrivateKey> key;
+    std::optional<deploy::ProjectKeys> keys;
     if (fs::symlink_status(keyFile, ec).type() == fs::file_type::not_found) {
-        sign::PrivateKey made = sign::GenerateKey();
-        sign::WritePrivateKey(keyFile, made);
-        prompter_.Message(MsgKind::Information, "Vellum", KeyMadeText(keyFile), MsgButtons::Ok);
-        key = std::move(made);
+        keys = deploy::CreateProjectKeys(projectFile);
+        prompter_.Message(MsgKind::Information, "Vellum", KeyMadeText(keyFile, deploy::RootKeyFileOf(projectFile)),
+                          MsgButtons::Ok);
     } else {
-        key = sign::LoadPrivateKey(keyFile);
+        keys = deploy::LoadProjectKeys(projectFile);
     }
-    sign::WritePublicKey(outputBase + kPublicKeyFile, sign::PublicKeyOf(*key));
+    sign::WritePublicKey(outputBase + kPublicKeyFile, keys->shipped);
 
     // Updates set up before the project had its key are signed now; a signed one is left as the
     // server file dialog wrote it.
@@ -186,7 +187,7 @@ void TForm1::WriteSigning(const std::string& projectFile, const std::string& out
                 localFolder = server.FilePath;
             if (localFolder.empty())
                 throw VlError("no local folder holding its files is set");
-            sign::SignServerFile(path, localFolder, *key);
+            sign::SignServerFile(path, localFolder, keys->key, keys->certificate);
         } catch (const std::exception& e) {
             notSigned += "\n" + name + ": " + e.what();
         }

@@ -16,6 +16,13 @@ namespace {
 constexpr std::size_t kRawKeySize = 32;
 constexpr std::uintmax_t kMaxKeyFileSize = 64 * 1024;
 
+constexpr std::size_t kSignatureSize = 64;
+
+struct CtxDeleter {
+    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
+};
+using CtxHandle = std::unique_ptr<EVP_MD_CTX, CtxDeleter>;
+
 struct BioDeleter {
     void operator()(BIO* bio) const { BIO_free(bio); }
 };
@@ -140,6 +147,30 @@ void WritePublicKey(const std::string& path, const PublicKey& key)
     std::string error;
     if (!platform::WriteFileAtomically(path, PublicKeyLine(key), &error, 0644))
         throw VlError(error);
+}
+
+std::string SignBytes(const PrivateKey& key, std::string_view message)
+{
+    unsigned char signature[kSignatureSize];
+    std::size_t size = sizeof signature;
+    CtxHandle ctx(EVP_MD_CTX_new());
+    // Ed25519 hashes the message itself: no digest is named.
+    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.key.get()) != 1 ||
+        EVP_DigestSign(ctx.get(), signature, &size, reinterpret_cast<const unsigned char*>(message.data()),
+                       message.size()) != 1 ||
+        size != kSignatureSize)
+        throw VlError("Cannot sign with the Ed25519 key");
+    return std::string(reinterpret_cast<const char*>(signature), size);
+}
+
+bool SignatureHolds(const PublicKey& key, std::string_view message, std::string_view signature)
+{
+    CtxHandle ctx(EVP_MD_CTX_new());
+    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.key.get()) != 1)
+        throw VlError("Cannot verify the signature");
+    return signature.size() == kSignatureSize &&
+           EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
+                            reinterpret_cast<const unsigned char*>(message.data()), message.size()) == 1;
 }
 
 }  // namespace vellum::sign

@@ -27,6 +27,21 @@ void ReadServer(std::string_view bytes, TvlServer& server) { ReadObjectStream(by
 
 std::string SignaturePath(const std::string& serverFile) { return serverFile + ".sig"; }
 
+std::string CertificatePath(const std::string& keyFile) { return keyFile + ".cert"; }
+
+std::string ReadCertificateBeside(const std::string& keyFile)
+{
+    const std::string path = CertificatePath(keyFile);
+    std::error_code ec;
+    if (fs::symlink_status(path, ec).type() == fs::file_type::not_found)
+        return {};
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (!ec && size > kMaxCertificateSize)
+        throw VlError(path + " is not a release key's certificate: it holds more than " +
+                      std::to_string(kMaxCertificateSize) + " bytes");
+    return ReadFile(path);
+}
+
 std::string LocalFilePath(const std::string& folder, std::string_view fileName)
 {
     std::string relative(fileName);
@@ -70,16 +85,17 @@ Manifest BuildManifest(std::string_view serverInfoBytes, const std::string& fold
     });
 }
 
-Manifest SignServerFile(const std::string& serverFile, const std::string& folder, const PrivateKey& key)
+Manifest SignServerFile(const std::string& serverFile, const std::string& folder, const PrivateKey& key,
+                        std::string_view certificate)
 {
     const Manifest manifest = BuildManifest(ReadFile(serverFile), folder);
     std::string error;
-    if (!platform::WriteFileAtomically(SignaturePath(serverFile), SignManifest(manifest, key), &error))
+    if (!platform::WriteFileAtomically(SignaturePath(serverFile), SignRelease(manifest, key, certificate), &error))
         throw VlError(error);
     return manifest;
 }
 
-Manifest VerifyServerFile(const std::string& serverFile, const std::string& folder, const PublicKey& key)
+VerifiedRelease VerifyServerFile(const std::string& serverFile, const std::string& folder, const PublicKey& root)
 {
     const std::string signaturePath = SignaturePath(serverFile);
     std::error_code ec;
@@ -89,13 +105,13 @@ Manifest VerifyServerFile(const std::string& serverFile, const std::string& fold
     if (size > kMaxSignatureFileSize)
         throw VlError(signaturePath + " is larger than " + std::to_string(kMaxSignatureFileSize) + " bytes");
     const std::string serverInfo = ReadFile(serverFile);
-    const Manifest manifest = VerifyManifest(key, ReadFile(signaturePath), serverInfo);
+    VerifiedRelease release = VerifyRelease(root, ReadFile(signaturePath), serverInfo, 0, Now());
     TvlServer server;
     ReadServer(serverInfo, server);
-    MatchServer(manifest, server);
-    for (const ManifestFile& entry : manifest.files)
+    MatchServer(release.manifest, server);
+    for (const ManifestFile& entry : release.manifest.files)
         CheckFile(entry, LocalFilePath(folder, entry.fileName));
-    return manifest;
+    return release;
 }
 
 }  // namespace vellum::sign

@@ -1,11 +1,16 @@
 #include "tools/SignCommands.h"
 
+#include <charconv>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
 #include <openssl/crypto.h>
 
 #include "model/Errors.h"
+#include "deploy/ProjectSigning.h"
+#include "model/Moment.h"
+#include "platform/AtomicFile.h"
+#include "sign/Certificate.h"
 #include "sign/Keys.h"
 #include "sign/UpdateFolder.h"
 
@@ -56,51 +61,127 @@ sign::PrivateKey PrivateKeyFromStdin()
 }  // namespace
 
 const char* const kSignUsage = R"(Signed updates:
-  vlstream keygen KEY                              create a key pair: KEY and KEY.pub
-  vlstream sign --key KEY SERVERFILE FOLDER        write SERVERFILE.sig
+  vlstream keygen --root ROOT                      create the root key pair: ROOT and ROOT.pub
+  vlstream keygen KEY                              create a release key pair: KEY and KEY.pub
+  vlstream certify --root ROOT --serial N --expires YYYY-MM-DD KEY.pub
+                                                   certify a release key: write KEY.cert
+  vlstream sign --key KEY [--cert CERT] SERVERFILE FOLDER
+                                                   write SERVERFILE.sig
   vlstream verify --pub VL.PUB SERVERFILE FOLDER   check SERVERFILE.sig, SERVERFILE and FOLDER
 
-keygen writes the private key KEY (PEM, readable by you alone; an existing KEY is never
-replaced) and the public key KEY.pub (one line of base64). Ship KEY.pub beside the product as
-vl.pub. Back KEY up somewhere safe and keep it off the server and out of the output folder: if it
-is lost, users can no longer verify new updates; if it leaks, anyone can sign updates for them.
+Two levels of keys: the root key, whose public half ROOT.pub ships beside the product as vl.pub,
+only certifies release keys, and lives offline (on removable media, in a safe). The release key
+signs the updates, from the manager or a release script; its certificate says the root vouches
+for it, under a serial number, until the expiry date (from 00:00 UTC of that day on, updates
+signed with it are refused). A release key that leaks is revoked by certifying a new one with a
+higher serial: a user's copy that has seen serial N refuses every certificate below N for ever.
+
+keygen writes the private key (PEM, readable by you alone; an existing file is never replaced) and
+the public key beside it (one line of base64). Back both private keys up somewhere safe and keep
+them off the server and out of the output folder: if the root is lost, users can no longer verify
+new release keys; if it leaks, anyone can sign updates for them.
+
+certify signs KEY.pub with ROOT and writes the certificate KEY.cert beside it. Serials start at 1
+and only grow; use the next one for every new certificate.
 
 sign reads the server information file SERVERFILE and the files it lists from FOLDER (a FileName
-"sub\app.exe" is FOLDER/sub/app.exe) and writes SERVERFILE.sig beside it: the SHA-256 and size of
-SERVERFILE and of every listed file, the security stamp and the version, signed with KEY. With
---key - the private key is read from standard input (for release scripts and CI).
+"sub\app.exe" is FOLDER/sub/app.exe) and writes SERVERFILE.sig beside it: the certificate, then
+the SHA-256 and size of SERVERFILE and of every listed file, the security stamp and the version,
+signed with KEY. The certificate is CERT, or KEY.cert when it exists; without one the update is
+signed by KEY alone, which users' copies take only when KEY is their vl.pub's key and no release
+key was ever certified for them. With --key - the private key is read from standard input (for
+release scripts and CI); name its certificate with --cert.
 
-verify exits 0 when SERVERFILE.sig was signed by the key in VL.PUB and SERVERFILE and every file
+verify exits 0 when SERVERFILE.sig is signed by a release key that the key in VL.PUB certified and
+whose certificate is in force today (or by the key in VL.PUB itself), and SERVERFILE and every file
 it lists in FOLDER are the signed ones; otherwise it exits 1 and names the first mismatch.
 
-Key rotation: vl.pub is an ordinary file of the product's folder, so an update signed with the
-old key may carry a new vl.pub. List the new vl.pub among the update's files, sign that update
-with the old key, and sign every later update with the new key.
+Root rotation: vl.pub is an ordinary file of the product's folder, so an update signed under the
+old root may carry a new vl.pub. List the new vl.pub among the update's files, sign that update
+under the old root, and certify every later release key with the new root (serials go on
+growing: users' copies keep the highest they have seen).
 )";
 
 int Keygen(const std::vector<std::string>& args)
 {
-    if (args.size() != 1 || args[0].empty() || args[0].starts_with('-'))
-        throw VlError("usage: vlstream keygen KEY");
-    const std::string keyPath = args[0];
+    const bool root = !args.empty() && args[0] == "--root";
+    const std::size_t at = root ? 1 : 0;
+    if (args.size() != at + 1 || args[at].empty() || args[at].starts_with('-'))
+        throw VlError("usage: vlstream keygen [--root] KEY");
+    const std::string keyPath = args[at];
     const std::string pubPath = keyPath + ".pub";
     const sign::PrivateKey key = sign::GenerateKey();
     sign::WritePrivateKey(keyPath, key);
     sign::WritePublicKey(pubPath, sign::PublicKeyOf(key));
-    std::cout << "Private key: " << Absolute(keyPath) << " (readable by you alone)\n"
-              << "Public key:  " << Absolute(pubPath) << " (ship it beside the product as vl.pub)\n\n"
-              << "Back up " << Absolute(keyPath) << " now, to a safe place that is not the server and not the\n"
-              << "output folder. If this key is lost, users can no longer verify new updates.\n";
+    if (root) {
+        std::cout << "Root key:        " << Absolute(keyPath) << " (readable by you alone)\n"
+                  << "Its public key:  " << Absolute(pubPath) << " (ship it beside the product as vl.pub)\n\n"
+                  << deploy::RootKeyAdvice(Absolute(keyPath));
+    } else {
+        std::cout << "Private key: " << Absolute(keyPath) << " (readable by you alone)\n"
+                  << "Public key:  " << Absolute(pubPath) << "\n\n"
+                  << "Certify it with the root key: vlstream certify --root ROOT --serial N --expires DATE "
+                  << pubPath << "\n"
+                  << "Back up " << Absolute(keyPath) << " now, to a safe place that is not the server and not the\n"
+                  << "output folder. If this key is lost, users can no longer verify new updates signed with it.\n";
+    }
+    return std::cout ? 0 : 1;
+}
+
+int Certify(const std::vector<std::string>& args)
+{
+    const char* usage = "usage: vlstream certify --root ROOT --serial N --expires YYYY-MM-DD KEY.pub";
+    if (args.size() != 7 || args[0] != "--root" || args[2] != "--serial" || args[4] != "--expires")
+        throw VlError(usage);
+    std::uint64_t serial = 0;
+    const std::string& number = args[3];
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), serial);
+    if (number.empty() || ec != std::errc() || end != number.data() + number.size() || serial == 0)
+        throw VlError("The serial \"" + number + "\" is not a number of 1 or more");
+    const std::string& expires = args[5];
+    const std::optional<Moment> expiry = sign::ExpiryMoment(expires);
+    if (expiry && *expiry <= Now())
+        throw VlError("The expiry date " + expires + " is not in the future");
+    const std::string& pubPath = args[6];
+    const sign::PrivateKey root = sign::LoadPrivateKey(args[1]);
+    const std::string certificate = sign::CertifyReleaseKey(sign::LoadPublicKey(pubPath), serial, expires, root);
+    const std::string keyPath = pubPath.ends_with(".pub") ? pubPath.substr(0, pubPath.size() - 4) : pubPath;
+    const std::string certPath = sign::CertificatePath(keyPath);
+    std::string error;
+    if (!platform::WriteFileAtomically(certPath, certificate, &error, 0644))
+        throw VlError(error);
+    std::cout << "Certificate " << serial << " of " << pubPath << ", in force until " << expires
+              << " (00:00 UTC): " << Absolute(certPath) << "\n"
+              << "Users' copies that see it refuse every release key certified with a lower serial.\n";
     return std::cout ? 0 : 1;
 }
 
 int Sign(const std::vector<std::string>& args)
 {
-    const Operands op = ParseOperands(args, "--key", "vlstream sign --key KEY SERVERFILE FOLDER");
+    std::vector<std::string> rest = args;
+    std::string certPath;
+    if (rest.size() == 6 && rest[2] == "--cert") {
+        certPath = rest[3];
+        rest.erase(rest.begin() + 2, rest.begin() + 4);
+    }
+    const Operands op = ParseOperands(rest, "--key", "vlstream sign --key KEY [--cert CERT] SERVERFILE FOLDER");
     const sign::PrivateKey key = op.key == "-" ? PrivateKeyFromStdin() : sign::LoadPrivateKey(op.key);
-    const sign::Manifest manifest = sign::SignServerFile(op.serverFile, op.folder, key);
+    std::string certificate;
+    if (!certPath.empty()) {
+        std::string error;
+        if (!platform::ReadWholeFile(certPath, certificate, &error))
+            throw VlError(error);
+    } else if (op.key != "-") {
+        certificate = sign::ReadCertificateBeside(op.key);
+        if (!certificate.empty())
+            certPath = sign::CertificatePath(op.key);
+    }
+    const sign::Manifest manifest = sign::SignServerFile(op.serverFile, op.folder, key, certificate);
     std::cout << "Signed " << op.serverFile << " and " << manifest.files.size() << " file(s): "
-              << sign::SignaturePath(op.serverFile) << "\n";
+              << sign::SignaturePath(op.serverFile) << "\n"
+              << (certPath.empty() ? std::string("No certificate: signed by this key alone.")
+                                   : "With the certificate " + certPath + ".")
+              << "\n";
     return std::cout ? 0 : 1;
 }
 
@@ -108,8 +189,13 @@ int Verify(const std::vector<std::string>& args)
 {
     const Operands op = ParseOperands(args, "--pub", "vlstream verify --pub VL.PUB SERVERFILE FOLDER");
     const sign::PublicKey key = sign::LoadPublicKey(op.key);
-    const sign::Manifest manifest = sign::VerifyServerFile(op.serverFile, op.folder, key);
-    std::cout << "Verified " << op.serverFile << " and " << manifest.files.size() << " file(s)\n";
+    const sign::VerifiedRelease release = sign::VerifyServerFile(op.serverFile, op.folder, key);
+    std::cout << "Verified " << op.serverFile << " and " << release.manifest.files.size() << " file(s), signed ";
+    if (release.certificate)
+        std::cout << "by the release key of certificate " << release.certificate->serial << " (in force until "
+                  << release.certificate->expires << ")\n";
+    else
+        std::cout << "by the key of " << op.key << " itself\n";
     return std::cout ? 0 : 1;
 }
 

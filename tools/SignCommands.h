@@ -1,5 +1,5 @@
 #pragma once
-// vlstream's signing commands: keygen, sign and verify. Each takes the arguments after its name,
+// vlstream's signing commands: keygen, certify, sign and verify. Each takes the arguments after its name,
 // prints what it did and returns the exit code; errors are thrown (VlError).
 #include <string>
 #include <vector>
@@ -9,6 +9,7 @@ namespace vellum::tools {
 extern const char* const kSignUsage;
 
 int Keygen(const std::vector<std::string>& args);
+int Certify(const std::vector<std::string>& args);
 int Sign(const std::vector<std::string>& args);
 int Verify(const std::vector<std::string>& args);
 

@@ -22,7 +22,7 @@ constexpr const char* kUsage = R"(usage:
   vlstream dump FILE                  print FILE in text form
   vlstream build TEXTFILE OUTFILE     write the object TEXTFILE describes to OUTFILE
   vlstream set FILE Name=Value...     change properties of FILE and save it
-  vlstream keygen | sign | verify ...   signed updates (see below)
+  vlstream keygen | certify | sign | verify ...   signed updates (see below)
   vlstream check-deployment PROJECT.dat  compare the deployed files with yours (see below)
   vlstream --help
 
@@ -137,6 +137,8 @@ int Run(const std::vector<std::string>& args)
     const std::vector<std::string> rest(args.begin() + (args.empty() ? 0 : 1), args.end());
     if (!args.empty() && args[0] == "keygen")
         return tools::Keygen(rest);
+    if (!args.empty() && args[0] == "certify")
+        return tools::Certify(rest);
     if (!args.empty() && args[0] == "sign")
         return tools::Sign(rest);
     if (!args.empty() && args[0] == "verify")

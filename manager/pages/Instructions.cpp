@@ -100,9 +100,10 @@ std::vector<TextLine> BuildInstructions(const InstructionsClient& client, const 
         out.Plain(kItem).Plain("vl.pub").End();
     out.Empty();
     if (client.signing) {
-        out.Plain("Updates are installed only when signed with the project's key; ").Bold("vl.pub")
-            .Plain(" is its public half. To change keys, list a new vl.pub among an update's files and sign that "
-                   "update with the old key.")
+        out.Plain("Updates are installed only when signed with a key the project's root key certified; ")
+            .Bold("vl.pub")
+            .Plain(" is the root's public half. To change the root key, list a new vl.pub among an update's files "
+                   "and sign that update under the old one.")
             .End();
         out.Empty();
     }

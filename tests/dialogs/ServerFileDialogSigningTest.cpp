@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "dialogs/ServerFileDialogFixture.h"
+#include "sign/Certificate.h"
 #include "sign/Keys.h"
 #include "sign/UpdateFolder.h"
 #include "tools/RunVlstream.h"
@@ -56,6 +57,36 @@ TEST_F(ServerFileDialogSigningTest, FinishSignsTheUpdateFromItsLocalFolder)
     // The signature holds the files' bytes: a file changed afterwards no longer verifies.
     WriteFile(folder.path() / "release/app.bin", "another program");
     EXPECT_EQ(Verify(release).exitCode, 1);
+}
+
+// With a certificate beside the key, the signature carries it: it verifies from the root's key,
+// and a certificate of another key refuses Finish before anything is written.
+TEST_F(ServerFileDialogSigningTest, TheKeysCertificateTravelsWithTheSignature)
+{
+    const sign::PrivateKey root = sign::GenerateKey();
+    const std::string rootPub = folder.file("root.pub");
+    sign::WritePublicKey(rootPub, sign::PublicKeyOf(root));
+    WriteFile(keyFile + ".cert",
+              sign::CertifyReleaseKey(sign::LoadPublicKey(pubFile), 4, "2099-01-01", root));
+    Open();
+    Edit("eLocalFolder")->setText(QString::fromStdString(release));
+    ToOptionsPage({"app.bin", "lib\\core.dll"});
+    ASSERT_TRUE(dialog.Finish()) << testing::PrintToString(Messages());
+    const test::Result verified = test::Vlstream(folder, {"verify", "--pub", rootPub, FilePath(), release});
+    EXPECT_EQ(verified.exitCode, 0) << verified.err;
+    EXPECT_NE(verified.out.find("certificate 4"), std::string::npos) << verified.out;
+
+    fs::remove(Signature());
+    WriteFile(keyFile + ".cert",
+              sign::CertifyReleaseKey(sign::PublicKeyOf(sign::GenerateKey()), 4, "2099-01-01", root));
+    prompter.asked.clear();
+    Open();
+    Edit("eLocalFolder")->setText(QString::fromStdString(release));
+    ToOptionsPage({"app.bin", "lib\\core.dll"});
+    EXPECT_FALSE(dialog.Finish());
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].find("The certificate is not one of this release key"), std::string::npos) << Messages()[0];
+    EXPECT_FALSE(fs::exists(Signature()));
 }
 
 TEST_F(ServerFileDialogSigningTest, AMissingFileRefusesFinishAndWritesNothing)

@@ -52,6 +52,31 @@ TEST(VersionRecord, TheHighestVersionOfEachKindIsKept)
     }
 }
 
+// The key serial only grows: an install keeps it, a lower or unreadable one gives way to the seen one.
+TEST(VersionRecord, TheHighestKeySerialIsKeptAndOnlyRaised)
+{
+    VersionRecord record = ParseVersionRecord("installed-version=1.02\nhighest-key-serial=4\n");
+    EXPECT_EQ(KeySerialOf(record), 4u);
+    EXPECT_EQ(VersionRecordText(RecordInstalled(record, "1.03", "")),
+              "installed-version=1.03\ninstalled-date=\nhighest-version=1.03\nhighest-date=\nhighest-key-serial=4\n");
+    const struct {
+        const char* recorded;
+        std::uint64_t seen;
+        const char* after;
+    } cases[] = {
+        {"", 0, ""}, {"", 3, "3"}, {"4", 3, "4"}, {"4", 4, "4"}, {"4", 5, "5"}, {"x", 2, "2"}, {"-1", 0, "-1"},
+    };
+    for (const auto& c : cases) {
+        record.highestKeySerial = c.recorded;
+        RaiseKeySerial(record, c.seen);
+        EXPECT_EQ(record.highestKeySerial, c.after) << c.recorded << " " << c.seen;
+    }
+    for (const char* bad : {"x", "-1", "4 ", "18446744073709551616"}) {
+        record.highestKeySerial = bad;
+        EXPECT_EQ(KeySerialOf(record), std::nullopt) << bad;
+    }
+}
+
 TEST(VersionRecord, ReadsAPlainFileOnly)
 {
     TempFolder folder;

@@ -70,7 +70,7 @@ protected:
 
 TEST_F(SignedUpdate, VerifiesAndGivesTheSignedFilesStampAndVersion)
 {
-    const Manifest m = VerifyServerFile(inf, update, PublicKeyOf(key));
+    const Manifest m = VerifyServerFile(inf, update, PublicKeyOf(key)).manifest;
     EXPECT_EQ(m.securityCode, "{1234}");
     EXPECT_EQ(m.versionNumber, "2.0");
     EXPECT_EQ(m.versionDate, "2024-05-01");

@@ -59,7 +59,7 @@ TEST_F(SignCommands, KeygenSignVerifyRoundTrip)
     EXPECT_TRUE(ReadFile(inf + ".sig").starts_with("vellum-signature 1\n"));
     const Result verify = Run({"verify", "--pub", key + ".pub", inf, update});
     EXPECT_EQ(verify.exitCode, 0) << verify.err;
-    EXPECT_EQ(verify.out, "Verified " + inf + " and 2 file(s)\n");
+    EXPECT_EQ(verify.out, "Verified " + inf + " and 2 file(s), signed by the key of " + key + ".pub itself\n");
 }
 
 TEST_F(SignCommands, KeygenNeverReplacesAKey)
@@ -124,8 +124,9 @@ TEST_F(SignCommands, AFileThatIsNoKeyIsNamedAndNothingIsWritten)
         {{"sign", "--key", folder.file("notes.txt"), inf, update}, "notes.txt is not an Ed25519 private key"},
         {{"sign", "--key", folder.file("missing.key"), inf, update}, "missing.key"},
         {{"verify", "--pub", key, inf, update}, key + " is not an Ed25519 public key"},
-        {{"sign", inf, update}, "usage: vlstream sign --key KEY SERVERFILE FOLDER"},
-        {{"keygen"}, "usage: vlstream keygen KEY"},
+        {{"sign", inf, update}, "usage: vlstream sign --key KEY [--cert CERT] SERVERFILE FOLDER"},
+        {{"keygen"}, "usage: vlstream keygen [--root] KEY"},
+        {{"keygen", "--root"}, "usage: vlstream keygen [--root] KEY"},
     };
     for (const auto& c : cases) {
         const Result r = Run(c.args);
@@ -135,13 +136,87 @@ TEST_F(SignCommands, AFileThatIsNoKeyIsNamedAndNothingIsWritten)
     }
 }
 
-TEST_F(SignCommands, HelpTellsHowToRotateTheKey)
+TEST_F(SignCommands, HelpTellsHowToRotateTheKeys)
 {
     const Result help = Run({"--help"});
     ASSERT_EQ(help.exitCode, 0);
-    EXPECT_NE(help.out.find("vlstream sign --key KEY SERVERFILE FOLDER"), std::string::npos);
-    EXPECT_NE(help.out.find("Key rotation: "), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("vlstream sign --key KEY [--cert CERT] SERVERFILE FOLDER"), std::string::npos);
+    EXPECT_NE(help.out.find("vlstream certify --root ROOT --serial N --expires YYYY-MM-DD KEY.pub"),
+              std::string::npos);
+    EXPECT_NE(help.out.find("Root rotation: "), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("may carry a new vl.pub"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("revoked by certifying a new one with a\nhigher serial"), std::string::npos) << help.out;
+}
+
+// The publisher's two levels: a root that certifies, a release key that signs with its certificate
+// found beside it, and verify checking the chain from the root's public key.
+TEST_F(SignCommands, RootCertifyReleaseSignVerifyRoundTrip)
+{
+    const std::string root = folder.file("root.key");
+    const Result rootMade = Run({"keygen", "--root", root});
+    ASSERT_EQ(rootMade.exitCode, 0) << rootMade.err;
+    EXPECT_NE(rootMade.out.find("belongs offline: copy it to removable media"), std::string::npos) << rootMade.out;
+    ASSERT_EQ(Run({"keygen", key}).exitCode, 0);
+
+    const Result certify = Run({"certify", "--root", root, "--serial", "3", "--expires", "2099-01-01", key + ".pub"});
+    ASSERT_EQ(certify.exitCode, 0) << certify.err;
+    EXPECT_TRUE(ReadFile(key + ".cert").starts_with("vellum-release-key 1\n"));
+    EXPECT_NE(certify.out.find("Certificate 3 of " + key + ".pub, in force until 2099-01-01"), std::string::npos)
+        << certify.out;
+
+    const Result sign = Run({"sign", "--key", key, inf, update});
+    ASSERT_EQ(sign.exitCode, 0) << sign.err;
+    EXPECT_NE(sign.out.find("With the certificate " + key + ".cert."), std::string::npos) << sign.out;
+    EXPECT_TRUE(ReadFile(inf + ".sig").starts_with(ReadFile(key + ".cert") + "vellum-signature 1\n"));
+    Result verify = Run({"verify", "--pub", root + ".pub", inf, update});
+    EXPECT_EQ(verify.exitCode, 0) << verify.err;
+    EXPECT_EQ(verify.out, "Verified " + inf +
+                              " and 2 file(s), signed by the release key of certificate 3 (in force until "
+                              "2099-01-01)\n");
+    // The release key's own public key is no root: the certificate does not hold under it.
+    verify = Run({"verify", "--pub", key + ".pub", inf, update});
+    EXPECT_EQ(verify.exitCode, 1);
+    EXPECT_NE(verify.err.find("not signed by the root key in vl.pub"), std::string::npos) << verify.err;
+
+    // The key from standard input, its certificate named.
+    fs::rename(key + ".cert", folder.file("kept.cert"));
+    ASSERT_EQ(Run({"sign", "--key", "-", "--cert", folder.file("kept.cert"), inf, update}, key).exitCode, 0);
+    EXPECT_EQ(Run({"verify", "--pub", root + ".pub", inf, update}).exitCode, 0);
+}
+
+TEST_F(SignCommands, CertifyAndSignRefuseWhatUsersWouldRefuse)
+{
+    const std::string root = folder.file("root.key");
+    ASSERT_EQ(Run({"keygen", "--root", root}).exitCode, 0);
+    ASSERT_EQ(Run({"keygen", key}).exitCode, 0);
+    ASSERT_EQ(Run({"keygen", folder.file("other.key")}).exitCode, 0);
+    ASSERT_EQ(Run({"certify", "--root", root, "--serial", "1", "--expires", "2099-01-01", folder.file("other.key.pub")})
+                  .exitCode,
+              0);
+    const auto certify = [&](const char* serial, const char* expires) {
+        return std::vector<std::string>{"certify", "--root", root, "--serial", serial, "--expires", expires, key + ".pub"};
+    };
+    const struct {
+        std::vector<std::string> args;
+        std::string error;
+    } cases[] = {
+        {certify("0", "2099-01-01"), "The serial \"0\" is not a number of 1 or more"},
+        {certify("-2", "2099-01-01"), "is not a number of 1 or more"},
+        {certify("1", "2020-01-01"), "The expiry date 2020-01-01 is not in the future"},
+        {certify("1", "1.1.2099"), "is not a date of the form YYYY-MM-DD"},
+        {{"certify", "--root", key + ".pub", "--serial", "1", "--expires", "2099-01-01", key + ".pub"},
+         key + ".pub is not an Ed25519 private key"},
+        {{"certify", "--root", root, key + ".pub"}, "usage: vlstream certify"},
+        {{"sign", "--key", key, "--cert", folder.file("other.key.cert"), inf, update},
+         "The certificate is not one of this release key"},
+    };
+    for (const auto& c : cases) {
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.exitCode, 1) << c.error;
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(key + ".cert"));
+        EXPECT_FALSE(fs::exists(inf + ".sig"));
+    }
 }
 
 }  // namespace

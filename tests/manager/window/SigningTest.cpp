@@ -15,6 +15,7 @@
 #include "model/TvlServer.h"
 #include "platform/IniFile.h"
 #include "platform/SaveModelFile.h"
+#include "sign/Certificate.h"
 #include "sign/Keys.h"
 #include "sign/UpdateFolder.h"
 #include "support/TempFolder.h"
@@ -123,9 +124,21 @@ TEST_F(SigningTest, TheFirstSaveMakesTheKeyAndLaterSavesKeepIt)
     EXPECT_NE(said.find("users can no longer verify new updates"), std::string::npos) << said;
     EXPECT_NE(said.find("back it up"), std::string::npos) << said;
 
-    // Its public half is the product's vl.pub.
-    const std::string pub = sign::PublicKeyLine(sign::PublicKeyOf(sign::LoadPrivateKey(key.string())));
+    // With it its certificate, and the root key that signed it, which is said to belong offline; the
+    // root's public half is the product's vl.pub.
+    const fs::path root = ManagerDir() / "app.root.key";
+    ASSERT_TRUE(fs::is_regular_file(root));
+    EXPECT_EQ(fs::status(root).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_NE(said.find(root.string() + " belongs offline: copy it to removable media"), std::string::npos) << said;
+    for (const auto& entry : fs::directory_iterator(out))
+        EXPECT_NE(ReadFile(entry.path()), ReadFile(root)) << entry.path();
+    const std::string pub = ReadFile(root.string() + ".pub");
     EXPECT_EQ(ReadFile(out / "vl.pub"), pub);
+    const sign::Certificate certificate =
+        sign::VerifyCertificate(sign::LoadPublicKey(root.string() + ".pub"), ReadFile(key.string() + ".cert"));
+    EXPECT_EQ(certificate.serial, 1u);
+    EXPECT_EQ(certificate.releaseKey + "\n",
+              sign::PublicKeyLine(sign::PublicKeyOf(sign::LoadPrivateKey(key.string()))));
 
     // A later save keeps the key, says nothing of it, and writes the same vl.pub.
     fs::remove(out / "vl.pub");
@@ -151,12 +164,58 @@ TEST_F(SigningTest, TheInstructionsListVlPubOnlyWhenTheProjectSigns)
         EXPECT_EQ(lines[6], "   - vl.inf");
         EXPECT_EQ(lines[7], signing ? "   - vl.pub" : "");
         const bool rotation = std::any_of(lines.begin(), lines.end(),
-                                          [](const std::string& l) { return l.find("To change keys") != std::string::npos; });
+                                          [](const std::string& l) { return l.find("To change the root key") != std::string::npos; });
         EXPECT_EQ(rotation, signing);
         // The box follows on the page at once.
         SignBox()->setChecked(!signing);
         EXPECT_EQ(InstructionLines()[7], !signing ? "   - vl.pub" : "");
         ClickLink(0);
+    }
+}
+
+// A project of the days before release keys has its one key and no certificate: it signs with that
+// key alone, and its public half stays the product's vl.pub. A certificate that users' copies
+// would refuse refuses the save instead.
+TEST_F(SigningTest, ASingleKeyProjectSignsAsBeforeAndABadCertificateIsRefused)
+{
+    NewProject("app.exe");
+    AddEntry("app_01.inf", "http:", "updates.example.com/app/");
+    SetUpUpdate("http:", "updates.example.com/app/files/", release.string() + "/");
+    const sign::PrivateKey single = sign::GenerateKey();
+    sign::WritePrivateKey(key.string(), single);
+    Finish((ManagerDir() / "app.dat").string());
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Vellum files saved."});
+    EXPECT_FALSE(fs::exists(ManagerDir() / "app.root.key"));
+    EXPECT_EQ(ReadFile(out / "vl.pub"), sign::PublicKeyLine(sign::PublicKeyOf(single)));
+    const sign::VerifiedRelease verified =
+        sign::VerifyServerFile((out / "app_01.inf").string(), release.string(), sign::PublicKeyOf(single));
+    EXPECT_FALSE(verified.certificate);
+
+    const sign::PrivateKey root = sign::GenerateKey();
+    sign::WritePublicKey((ManagerDir() / "app.root.key.pub").string(), sign::PublicKeyOf(root));
+    const struct {
+        const char* what;
+        std::string certificate;
+        std::string error;
+    } cases[] = {
+        {"expired", sign::CertifyReleaseKey(sign::PublicKeyOf(single), 1, "2020-01-01", root), "expired on 2020-01-01"},
+        {"of another key", sign::CertifyReleaseKey(sign::PublicKeyOf(sign::GenerateKey()), 1, "2099-01-01", root),
+         "it certifies another key than " + key.string()},
+        {"not the root's", sign::CertifyReleaseKey(sign::PublicKeyOf(single), 1, "2099-01-01", single),
+         "not signed by the root key"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(key.string() + ".cert", c.certificate);
+        fs::remove(out / "vl.pub");
+        Open(ManagerDir() / "app.dat");
+        prompter.asked.clear();
+        FinishAgain();
+        ASSERT_FALSE(Messages().empty());
+        EXPECT_NE(Messages().back().find(key.string() + ".cert cannot sign updates: "), std::string::npos)
+            << Messages().back();
+        EXPECT_NE(Messages().back().find(c.error), std::string::npos) << Messages().back();
+        EXPECT_FALSE(fs::exists(out / "vl.pub"));
     }
 }
 
