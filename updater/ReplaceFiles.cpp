@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -34,11 +35,11 @@ bool Exists(const std::string& path)
 std::string FolderOf(const std::string& path) { return platform::SplitPath(path).folder; }
 std::string NameOf(const std::string& path) { return platform::SplitPath(path).name; }
 
-// The folders of the destinations, each opened once by walking it from "/" without following a
-// link that another user could have put there (platform::OpenFolder), and held open: every
-// staged, undo and destination name is then reached relative to its folder, so that a folder
-// renamed or swapped for a link half-way cannot carry a write somewhere else.
-class DestinationFolders {
+// The folders of the destinations (and of the downloads), each opened once by walking it from
+// "/" without following a link that another user could have put there (platform::OpenFolder),
+// and held open: every staged, undo and destination name is then reached relative to its folder,
+// so that a folder renamed or swapped for a link half-way cannot carry a write somewhere else.
+class HeldFolders {
 public:
     // The folder of `path`, or -1 with the reason in `error`. With `create`, missing folders are
     // made and appended to `created`.
@@ -120,13 +121,12 @@ JournalEntry EntryFor(const FilePair& pair, std::mt19937_64& random)
 
 // The download of `entry`, opened without following a link; refused unless it is a plain file
 // of the running user that no one else may write.
-platform::FileHandle OpenSource(const JournalEntry& entry, struct stat& st, int& folder,
-                                platform::FileHandle& folderHandle, std::string& error)
+platform::FileHandle OpenSource(const JournalEntry& entry, struct stat& st, int& folder, HeldFolders& sources,
+                                std::string& error)
 {
-    folderHandle = platform::OpenFolder(FolderOf(entry.source), false, nullptr, error);
-    if (!folderHandle.valid())
+    folder = sources.Of(entry.source, false, error);
+    if (folder < 0)
         return {};
-    folder = folderHandle.get();
     platform::FileHandle in(::openat(folder, NameOf(entry.source).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!in.valid() || ::fstat(in.get(), &st) != 0) {
         error = Reason("Cannot open", entry.source, errno);
@@ -183,12 +183,11 @@ bool TakeOwnerAndMode(const JournalEntry& entry, int staged, const struct stat& 
 
 // Puts the new content beside the destination. A hard link costs nothing and needs no flush
 // (the download was flushed when it was written); a copy is the fallback across file systems.
-bool Stage(const JournalEntry& entry, DestinationFolders& folders, std::string& error)
+bool Stage(const JournalEntry& entry, HeldFolders& folders, HeldFolders& sources, std::string& error)
 {
     struct stat src {}, dst {};
-    platform::FileHandle sourceFolder;
     int srcFolder = -1;
-    platform::FileHandle in = OpenSource(entry, src, srcFolder, sourceFolder, error);
+    platform::FileHandle in = OpenSource(entry, src, srcFolder, sources, error);
     if (!in.valid())
         return false;
     const int folder = folders.Of(entry.destination, true, error);
@@ -250,7 +249,7 @@ void RemoveCreatedFolders(const std::vector<std::string>& created)
 // Puts every old file back, removes every new one and the folders made for them; returns the
 // destinations it could not put back.
 std::vector<std::string> RollBack(const std::vector<JournalEntry>& entries, const std::vector<std::string>& created,
-                                  DestinationFolders& folders)
+                                  HeldFolders& folders)
 {
     std::vector<std::string> notRestored;
     for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
@@ -287,18 +286,21 @@ std::vector<std::string> RollBack(const std::vector<JournalEntry>& entries, cons
 // when a destination's folder cannot be walked.
 bool FoldersToMake(const std::vector<JournalEntry>& entries, std::vector<std::string>& created, std::string& error)
 {
+    std::set<std::string> walked, listed;  // each folder walked once, each missing one listed once
     for (const JournalEntry& e : entries) {
         std::vector<std::string> missing;
+        if (!walked.insert(FolderOf(e.destination)).second)
+            continue;
         if (!platform::MissingFolders(FolderOf(e.destination), missing, error))
             return false;
         for (const std::string& folder : missing)
-            if (std::find(created.begin(), created.end(), folder) == created.end())
+            if (listed.insert(folder).second)
                 created.push_back(folder);
     }
     return true;
 }
 
-bool RollForward(const std::vector<JournalEntry>& entries, DestinationFolders& folders, std::string& error)
+bool RollForward(const std::vector<JournalEntry>& entries, HeldFolders& folders, std::string& error)
 {
     for (const JournalEntry& e : entries) {
         const int folder = folders.Of(e.destination, false, error);
@@ -315,7 +317,7 @@ bool RollForward(const std::vector<JournalEntry>& entries, DestinationFolders& f
 
 void DeleteLeftovers(const std::vector<JournalEntry>& entries, const std::string& journal, Steps& steps)
 {
-    DestinationFolders folders;
+    HeldFolders folders;
     for (const JournalEntry& e : entries) {
         std::string ignored;
         const int folder = folders.Of(e.destination, false, ignored);
@@ -360,7 +362,7 @@ bool ReplaceFiles(const std::vector<FilePair>& pairs, const std::string& infoPat
     }
 
     const std::string journal = JournalPath(infoPath);
-    DestinationFolders folders;
+    HeldFolders folders, sources;
     if (!steps.Next() || !WriteJournal(journal, entries, error, created)) {
         if (error.empty())
             error = Reason("Cannot write", journal, errno);
@@ -369,7 +371,7 @@ bool ReplaceFiles(const std::vector<FilePair>& pairs, const std::string& infoPat
     }
     bool ok = true;
     for (const JournalEntry& e : entries) {
-        if (!steps.Next() || !Stage(e, folders, error)) {
+        if (!steps.Next() || !Stage(e, folders, sources, error)) {
             if (error.empty())
                 error = Reason("Cannot copy", e.source + "\" to \"" + e.destination, errno);
             ok = false;
@@ -409,6 +411,14 @@ bool ReplaceFiles(const std::vector<FilePair>& pairs, const std::string& infoPat
     return false;
 }
 
+bool LockCommittedJournal(const std::string& infoPath, InstallLock& journalLock)
+{
+    Journal journal;
+    std::string error;
+    return ReadJournal(JournalPath(infoPath), journal, error) && journal.committed &&
+           journalLock.Acquire(JournalPath(infoPath), {}, error) && journalLock.StillAt(JournalPath(infoPath));
+}
+
 void FinishReplacement(const std::string& infoPath, Steps& steps)
 {
     Journal journal;
@@ -417,16 +427,25 @@ void FinishReplacement(const std::string& infoPath, Steps& steps)
         DeleteLeftovers(journal.entries, JournalPath(infoPath), steps);
 }
 
-Recovered RecoverReplacement(const std::string& infoPath, Steps& steps, std::string& error)
+Recovered RecoverReplacement(const std::string& infoPath, Steps& steps, std::string& error,
+                             std::chrono::milliseconds cleanUpPatience)
 {
     const std::string path = JournalPath(infoPath);
+    // The journal's lock first: an updater that committed holds it while it deletes what it kept.
+    // A journal deleted while this waited is done with; one that cannot be opened is judged below.
+    InstallLock journalLock;
+    std::string lockError;
+    if (!journalLock.Acquire(path, cleanUpPatience, lockError) && journalLock.Busy())
+        return Recovered::CleaningUp;
+    if (journalLock.Held() && !journalLock.StillAt(path) && ::access(path.c_str(), F_OK) != 0)
+        return Recovered::Nothing;
     Journal journal;
     if (!ReadJournal(path, journal, error)) {
         if (!error.empty())
             RemoveJournal(path);  // not a journal of ours: nothing to act on
         return Recovered::Nothing;
     }
-    DestinationFolders folders;
+    HeldFolders folders;
     if (journal.committed) {
         if (!RollForward(journal.entries, folders, error))
             return Recovered::Failed;
