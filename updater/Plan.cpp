@@ -1,6 +1,8 @@
 #include "updater/Plan.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -14,16 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The path itself, not what it points to (lstat).
-bool IsSymbolicLink(const std::string& path)
-{
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
-// The names under which a path can reach a file: with its folder resolved (the entry that a
-// rename replaces) and, when it exists, with a final symbolic link resolved too. Folders repeat
-// from one pair to the next, so each is resolved once.
+// The names under which a path that is not a symbolic link can reach a file: with its folder
+// resolved (the entry that a rename replaces) and, where its name is "." or "..", with that
+// resolved too. Folders repeat from one pair to the next, so each is resolved once.
 class Names {
 public:
     std::vector<std::string> Of(const std::string& path)
@@ -32,8 +27,7 @@ public:
         const fs::path name = p.filename();
         std::vector<std::string> names{(Folder(p.parent_path().empty() ? fs::path(".") : p.parent_path()) / name)
                                            .string()};
-        // Only a final link, ".", ".." or an empty name can lead elsewhere than the folder's entry.
-        if (name.empty() || name == "." || name == ".." || IsSymbolicLink(path)) {
+        if (name.empty() || name == "." || name == "..") {
             std::error_code ec;
             const std::string resolved = fs::weakly_canonical(p, ec).string();
             if (!ec && resolved != names[0])
@@ -56,15 +50,21 @@ private:
     std::unordered_map<std::string, fs::path> resolved_;
 };
 
+// Whether the resolved path `file` lies below the resolved folder `base`.
+bool Below(const fs::path& file, const fs::path& base)
+{
+    if (base.empty())
+        return false;
+    auto [b, f] = std::mismatch(base.begin(), base.end(), file.begin(), file.end());
+    return b == base.end() && f != file.end();
+}
+
 // Whether the existing file `path`, with ".." and links resolved, lies below the resolved `base`.
 bool LiesBelow(const std::string& path, const fs::path& base)
 {
     std::error_code ec;
     const fs::path file = fs::canonical(path, ec);
-    if (ec || base.empty())
-        return false;
-    auto [b, f] = std::mismatch(base.begin(), base.end(), file.begin(), file.end());
-    return b == base.end() && f != file.end();
+    return !ec && Below(file, base);
 }
 
 }  // namespace
@@ -109,24 +109,31 @@ bool CheckCopyPlan(const std::vector<FilePair>& pairs, const std::string& infoPa
                                         : "No destination for \"" + pair.source + "\"";
             return false;
         }
-        if (!fs::exists(pair.source, ec)) {
-            error = "Cannot open \"" + pair.source + "\": " + (ec ? ec.message() : "No such file or directory");
+        // One lstat of each side serves every check of the pair; a link takes the long way.
+        struct stat source {}, destination {};
+        const bool sourceSeen = ::lstat(pair.source.c_str(), &source) == 0;
+        const bool sourceLink = sourceSeen && S_ISLNK(source.st_mode);
+        if (!sourceSeen || (sourceLink && !fs::exists(pair.source, ec))) {
+            error = "Cannot open \"" + pair.source + "\": " +
+                    (sourceSeen ? (ec ? ec.message() : "No such file or directory") : std::strerror(errno));
             return false;
         }
-        if (!LiesBelow(pair.source, base)) {
+        std::vector<std::string> sourceNames = sourceLink ? std::vector<std::string>() : names.Of(pair.source);
+        if (sourceLink ? !LiesBelow(pair.source, base) : !Below(sourceNames.back(), base)) {
             error = "\"" + pair.source + "\" is not a download in \"" + folder + "\"";
             return false;
         }
-        if (IsSymbolicLink(pair.source) || IsSymbolicLink(pair.destination)) {
-            error = "\"" + (IsSymbolicLink(pair.source) ? pair.source : pair.destination) +
+        const bool destinationLink = ::lstat(pair.destination.c_str(), &destination) == 0 && S_ISLNK(destination.st_mode);
+        if (sourceLink || destinationLink) {
+            error = "\"" + (sourceLink ? pair.source : pair.destination) +
                     "\" is a symbolic link: a link is neither installed nor followed";
             return false;
         }
-        if (const std::string why = WhyNotOurs(pair.source); !why.empty()) {
+        if (const std::string why = WhyNotOurs(pair.source, source); !why.empty()) {
             error = why + ": it is not installed";
             return false;
         }
-        sources.push_back(names.Of(pair.source));
+        sources.push_back(std::move(sourceNames));
         destinations.push_back(names.Of(pair.destination));
     }
 

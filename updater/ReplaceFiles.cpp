@@ -26,12 +26,6 @@ std::string Reason(const char* what, const std::string& path, int err)
     return std::string(what) + " \"" + path + "\": " + std::strerror(err);
 }
 
-bool Exists(const std::string& path)
-{
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 std::string FolderOf(const std::string& path) { return platform::SplitPath(path).folder; }
 std::string NameOf(const std::string& path) { return platform::SplitPath(path).name; }
 
@@ -101,22 +95,23 @@ bool CopyBytes(int in, int out)
     }
 }
 
-// A source and destination that are one file already: nothing to do for that pair.
-bool InPlace(const FilePair& pair)
+// A source and destination that are one file already (`destination` is what lstat gave for it):
+// nothing to do for that pair. Neither is a link (CheckCopyPlan).
+bool InPlace(const FilePair& pair, const struct stat& destination)
 {
-    struct stat src {}, dst {};
-    return ::stat(pair.source.c_str(), &src) == 0 && ::stat(pair.destination.c_str(), &dst) == 0 &&
-           src.st_dev == dst.st_dev && src.st_ino == dst.st_ino;
+    struct stat src {};
+    return ::lstat(pair.source.c_str(), &src) == 0 && src.st_dev == destination.st_dev &&
+           src.st_ino == destination.st_ino;
 }
 
 // Hidden names beside the destination for its new and its old content. The random part keeps
 // them apart from any file already there and from a replacement that ran before.
-JournalEntry EntryFor(const FilePair& pair, std::mt19937_64& random)
+JournalEntry EntryFor(const FilePair& pair, bool hadOld, std::mt19937_64& random)
 {
     const std::string folder = FolderOf(pair.destination);
     std::string name = pair.destination.substr(folder.size());
     name = "." + name.substr(0, 200) + ".vellum-" + std::to_string(random() % 1000000000000ULL);
-    return {pair.destination, folder + name + ".new", folder + name + ".old", pair.source, Exists(pair.destination)};
+    return {pair.destination, folder + name + ".new", folder + name + ".old", pair.source, hadOld};
 }
 
 // The download of `entry`, opened without following a link; refused unless it is a plain file
@@ -165,15 +160,16 @@ platform::FileHandle CopyToStaged(const JournalEntry& entry, int in, int folder,
 // owner only where this process may give files away, as root may; else the group where it can),
 // or keeps the download's for a new file. The owner comes first: a change of owner clears the
 // set-user-ID bit.
-bool TakeOwnerAndMode(const JournalEntry& entry, int staged, const struct stat& src, const struct stat* old,
-                      std::string& error)
+bool TakeOwnerAndMode(const JournalEntry& entry, int staged, bool linked, const struct stat& src,
+                      const struct stat* old, std::string& error)
 {
-    if (old && (old->st_uid != src.st_uid || old->st_gid != src.st_gid) &&
-        ::fchown(staged, old->st_uid, old->st_gid) != 0)
+    const bool chown = old && (old->st_uid != src.st_uid || old->st_gid != src.st_gid);
+    if (chown && ::fchown(staged, old->st_uid, old->st_gid) != 0)
         (void)::fchown(staged, static_cast<uid_t>(-1), old->st_gid);  // not allowed: the new file stays ours
     const mode_t mode = (old ? old->st_mode : src.st_mode) & 07777;
-    struct stat now {};
-    if (::fstat(staged, &now) == 0 && (now.st_mode & 07777) == mode)
+    // A linked download untouched by fchown still has the bits it was opened with.
+    struct stat now = src;
+    if (((linked && !chown) || ::fstat(staged, &now) == 0) && (now.st_mode & 07777) == mode)
         return true;
     if (::fchmod(staged, mode) == 0)
         return true;
@@ -212,7 +208,7 @@ bool Stage(const JournalEntry& entry, HeldFolders& folders, HeldFolders& sources
             return false;
         staged = copy.get();
     }
-    return TakeOwnerAndMode(entry, staged, src, replacing ? &dst : nullptr, error);
+    return TakeOwnerAndMode(entry, staged, !copy.valid(), src, replacing ? &dst : nullptr, error);
 }
 
 // Gives the old file its undo name while the destination keeps it. Where the file system has no
@@ -350,9 +346,13 @@ bool ReplaceFiles(const std::vector<FilePair>& pairs, const std::string& infoPat
     }
     std::mt19937_64 random(std::random_device{}());
     std::vector<JournalEntry> entries;
-    for (const FilePair& pair : pairs)
-        if (!InPlace(pair))
-            entries.push_back(EntryFor(pair, random));
+    entries.reserve(pairs.size());
+    for (const FilePair& pair : pairs) {
+        struct stat destination {};
+        const bool hadOld = ::lstat(pair.destination.c_str(), &destination) == 0;
+        if (!hadOld || !InPlace(pair, destination))
+            entries.push_back(EntryFor(pair, hadOld, random));
+    }
     if (entries.empty())
         return true;
     std::vector<std::string> created;

@@ -1,6 +1,7 @@
 // The updater alone on many small files: for each count, the time from its start to the
-// relaunched host running and to its own exit (the clean-up included), median of a few runs.
-// The work should grow in step with the count. Usage:
+// relaunched host running and to its own exit (the clean-up included), and the processor time
+// it used (user and system), median of a few runs. On a busy machine the processor time is the
+// steadier figure. The work should grow in step with the count. Usage:
 //   updater_scale_bench [runs] [updater program] [counts...]
 // The second argument compares another build of the updater (an earlier one, say). Files go
 // under $TMPDIR, 500 to a folder, each download on the same file system as its destination.
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <time.h>
@@ -64,9 +66,10 @@ int main(int argc, char** argv)
     const char* tmp = std::getenv("TMPDIR");
     const fs::path root = fs::path(tmp && *tmp ? tmp : "/tmp") / ("vellum-scale-bench-" + std::to_string(::getpid()));
 
-    std::printf("files  to relaunch (ms)  to exit (ms)  exit per 1,000 files (ms)   [median of %d]\n", runs);
+    std::printf("files  to relaunch (ms)  to exit (ms)  processor (ms)  processor per 1,000 files (ms)   [median of %d]\n",
+                runs);
     for (int count : counts) {
-        std::vector<double> relaunch, exit;
+        std::vector<double> relaunch, exit, processor;
         for (int run = 0; run < runs; ++run) {
             fs::remove_all(root);
             const fs::path app = root / "app", dl = root / "dl";
@@ -94,7 +97,8 @@ int main(int argc, char** argv)
                 _exit(127);
             }
             int status = 0;
-            ::waitpid(pid, &status, 0);
+            rusage usage{};
+            ::wait4(pid, &status, 0, &usage);
             const long long ended = Now();
             const long long relaunched = RelaunchTime(app / "times.txt");
             if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || relaunched == 0) {
@@ -104,9 +108,11 @@ int main(int argc, char** argv)
             }
             relaunch.push_back(static_cast<double>(relaunched - started) / 1e6);
             exit.push_back(static_cast<double>(ended - started) / 1e6);
+            const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
+            processor.push_back(ms(usage.ru_utime) + ms(usage.ru_stime));
         }
-        std::printf("%6d  %17.1f  %12.1f  %25.1f\n", count, Median(relaunch), Median(exit),
-                    Median(exit) * 1000.0 / count);
+        std::printf("%6d  %17.1f  %12.1f  %14.1f  %30.1f\n", count, Median(relaunch), Median(exit), Median(processor),
+                    Median(processor) * 1000.0 / count);
         std::fflush(stdout);
     }
     fs::remove_all(root);
