@@ -171,10 +171,10 @@ TEST_F(HandedOverTest, ANewUpdateWaitsForTheLastCleanUp)
     fs::remove(InfoPath());
     updater::InstallLock cleaner;
     ASSERT_TRUE(updater::LockCommittedJournal(InfoPath(), cleaner));
-    std::thread cleanUp([&] {
+    std::thread cleanUp([&cleaner, info = InfoPath()] {
         std::this_thread::sleep_for(std::chrono::seconds(1));
         updater::Steps all;
-        updater::FinishReplacement(InfoPath(), all);
+        updater::FinishReplacement(info, all);
         cleaner.Release();
     });
     WriteServer("1.02.00", {{"a.bin", "new a"}});
