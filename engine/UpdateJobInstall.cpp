@@ -2,6 +2,7 @@
 // file into the temporary folder (one loop; each file transferred, or copied for the file
 // protocol), the installation information file and the hand-over to the updater (or the
 // redirection to a web page).
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <set>
@@ -20,9 +21,12 @@
 #include "platform/Payloads.h"
 #include "platform/Process.h"
 #include "platform/Prompter.h"
+#include "updater/Recovery.h"
 
 namespace vellum {
 namespace {
+
+constexpr std::chrono::seconds kCleanUpPatience{10};
 
 namespace fs = std::filesystem;
 using platform::MsgButtons;
@@ -287,6 +291,12 @@ bool UpdateJob::InstallUpdate()
     }
     if (!HasTempDir())
         return false;
+    // The updater of the last installation may still be deleting its downloads after it started
+    // the program again: the new ones, often of the same names, wait until it is done.
+    if (!updater::AwaitCleanUp(InstallInfoPath(), kCleanUpPatience)) {
+        Log("Error: the last installation is still being cleaned up. Nothing was fetched.");
+        return false;
+    }
     copyCancel_.Clear();
     transferCancel_.Clear();
     ShowJob();

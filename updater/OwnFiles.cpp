@@ -21,6 +21,11 @@ std::string WhyNotOurs(const std::string& path)
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0)
         return "Cannot open " + Quoted(path) + ": " + std::strerror(errno);
+    return WhyNotOurs(path, st);
+}
+
+std::string WhyNotOurs(const std::string& path, const struct stat& st)
+{
     if (S_ISLNK(st.st_mode))
         return Quoted(path) + " is a symbolic link";
     if (!S_ISREG(st.st_mode))

@@ -15,10 +15,18 @@
 
 namespace vellum::updater {
 
-bool RecoverLocked(const std::string& infoPath, Steps& steps, std::string& report)
+bool RecoverLocked(const std::string& infoPath, Steps& steps, std::string& report,
+                   std::chrono::milliseconds cleanUpPatience, bool* cleaningUp)
 {
     std::string error;
-    switch (RecoverReplacement(infoPath, steps, error)) {
+    if (cleaningUp)
+        *cleaningUp = false;
+    switch (RecoverReplacement(infoPath, steps, error, cleanUpPatience)) {
+    case Recovered::CleaningUp:
+        if (cleaningUp)
+            *cleaningUp = true;
+        report.clear();
+        return true;
     case Recovered::Nothing:
         report.clear();
         return true;
@@ -42,12 +50,13 @@ bool RecoverLocked(const std::string& infoPath, Steps& steps, std::string& repor
 
 namespace {
 
-// A journal whose installation information file has gone (deleted by hand, or by a program that
-// did not wait for the updater) still names files beside their destinations that are half
-// replaced. No updater can be at work on it: an updater holds the information file open from
-// its start. The replacement is finished or undone as any other, under the lock of an empty
-// stand-in for the information file, which goes again afterwards.
-std::string RecoverOrphanedJournal(const std::string& infoPath)
+// A journal whose installation information file has gone (deleted by hand, by a program that did
+// not wait for the updater, or by the relaunched program while the updater deletes what it kept)
+// still names files beside their destinations that are half replaced, or leftovers. An updater
+// still at work on it holds the journal's lock (RecoverReplacement). The replacement is finished
+// or undone as any other, under the lock of an empty stand-in for the information file, which
+// goes again afterwards.
+std::string RecoverOrphanedJournal(const std::string& infoPath, std::chrono::milliseconds cleanUpPatience)
 {
     if (::access(JournalPath(infoPath).c_str(), F_OK) != 0)
         return {};
@@ -60,8 +69,9 @@ std::string RecoverOrphanedJournal(const std::string& infoPath)
         InstallLock lock;
         Steps steps;
         if (lock.Acquire(infoPath, {}, error)) {
-            switch (RecoverReplacement(infoPath, steps, error)) {
+            switch (RecoverReplacement(infoPath, steps, error, cleanUpPatience)) {
             case Recovered::Nothing:
+            case Recovered::CleaningUp:
                 break;
             case Recovered::RolledBack:
                 report = "An interrupted installation was undone: every file is as it was before.";
@@ -81,19 +91,29 @@ std::string RecoverOrphanedJournal(const std::string& infoPath)
 
 }  // namespace
 
-std::string RecoverInterruptedInstall(const std::string& infoPath)
+std::string RecoverInterruptedInstall(const std::string& infoPath, std::chrono::milliseconds cleanUpPatience)
 {
     std::string error, report;
     if (::access(infoPath.c_str(), F_OK) != 0 && errno == ENOENT)
-        return RecoverOrphanedJournal(infoPath);
+        return RecoverOrphanedJournal(infoPath, cleanUpPatience);
     if (!CheckInstallationFiles(infoPath, error))
         return {};  // not ours to act on: another user may have written it
     InstallLock lock;
     if (!lock.Acquire(infoPath, std::chrono::seconds(5), error))
         return {};  // nothing handed over, or an updater at work that finishes on its own
     Steps steps;
-    RecoverLocked(infoPath, steps, report);
+    RecoverLocked(infoPath, steps, report, cleanUpPatience);
     return report;
+}
+
+bool AwaitCleanUp(const std::string& infoPath, std::chrono::milliseconds patience)
+{
+    if (::access(JournalPath(infoPath).c_str(), F_OK) != 0)
+        return true;
+    RecoverInterruptedInstall(infoPath, patience);
+    InstallLock journalLock;
+    std::string error;
+    return journalLock.Acquire(JournalPath(infoPath), {}, error) || !journalLock.Busy();
 }
 
 }  // namespace vellum::updater

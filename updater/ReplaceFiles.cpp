@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -25,20 +26,14 @@ std::string Reason(const char* what, const std::string& path, int err)
     return std::string(what) + " \"" + path + "\": " + std::strerror(err);
 }
 
-bool Exists(const std::string& path)
-{
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 std::string FolderOf(const std::string& path) { return platform::SplitPath(path).folder; }
 std::string NameOf(const std::string& path) { return platform::SplitPath(path).name; }
 
-// The folders of the destinations, each opened once by walking it from "/" without following a
-// link that another user could have put there (platform::OpenFolder), and held open: every
-// staged, undo and destination name is then reached relative to its folder, so that a folder
-// renamed or swapped for a link half-way cannot carry a write somewhere else.
-class DestinationFolders {
+// The folders of the destinations (and of the downloads), each opened once by walking it from
+// "/" without following a link that another user could have put there (platform::OpenFolder),
+// and held open: every staged, undo and destination name is then reached relative to its folder,
+// so that a folder renamed or swapped for a link half-way cannot carry a write somewhere else.
+class HeldFolders {
 public:
     // The folder of `path`, or -1 with the reason in `error`. With `create`, missing folders are
     // made and appended to `created`.
@@ -100,33 +95,33 @@ bool CopyBytes(int in, int out)
     }
 }
 
-// A source and destination that are one file already: nothing to do for that pair.
-bool InPlace(const FilePair& pair)
+// A source and destination that are one file already (`destination` is what lstat gave for it):
+// nothing to do for that pair. Neither is a link (CheckCopyPlan).
+bool InPlace(const FilePair& pair, const struct stat& destination)
 {
-    struct stat src {}, dst {};
-    return ::stat(pair.source.c_str(), &src) == 0 && ::stat(pair.destination.c_str(), &dst) == 0 &&
-           src.st_dev == dst.st_dev && src.st_ino == dst.st_ino;
+    struct stat src {};
+    return ::lstat(pair.source.c_str(), &src) == 0 && src.st_dev == destination.st_dev &&
+           src.st_ino == destination.st_ino;
 }
 
 // Hidden names beside the destination for its new and its old content. The random part keeps
 // them apart from any file already there and from a replacement that ran before.
-JournalEntry EntryFor(const FilePair& pair, std::mt19937_64& random)
+JournalEntry EntryFor(const FilePair& pair, bool hadOld, std::mt19937_64& random)
 {
     const std::string folder = FolderOf(pair.destination);
     std::string name = pair.destination.substr(folder.size());
     name = "." + name.substr(0, 200) + ".vellum-" + std::to_string(random() % 1000000000000ULL);
-    return {pair.destination, folder + name + ".new", folder + name + ".old", pair.source, Exists(pair.destination)};
+    return {pair.destination, folder + name + ".new", folder + name + ".old", pair.source, hadOld};
 }
 
 // The download of `entry`, opened without following a link; refused unless it is a plain file
 // of the running user that no one else may write.
-platform::FileHandle OpenSource(const JournalEntry& entry, struct stat& st, int& folder,
-                                platform::FileHandle& folderHandle, std::string& error)
+platform::FileHandle OpenSource(const JournalEntry& entry, struct stat& st, int& folder, HeldFolders& sources,
+                                std::string& error)
 {
-    folderHandle = platform::OpenFolder(FolderOf(entry.source), false, nullptr, error);
-    if (!folderHandle.valid())
+    folder = sources.Of(entry.source, false, error);
+    if (folder < 0)
         return {};
-    folder = folderHandle.get();
     platform::FileHandle in(::openat(folder, NameOf(entry.source).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!in.valid() || ::fstat(in.get(), &st) != 0) {
         error = Reason("Cannot open", entry.source, errno);
@@ -165,15 +160,16 @@ platform::FileHandle CopyToStaged(const JournalEntry& entry, int in, int folder,
 // owner only where this process may give files away, as root may; else the group where it can),
 // or keeps the download's for a new file. The owner comes first: a change of owner clears the
 // set-user-ID bit.
-bool TakeOwnerAndMode(const JournalEntry& entry, int staged, const struct stat& src, const struct stat* old,
-                      std::string& error)
+bool TakeOwnerAndMode(const JournalEntry& entry, int staged, bool linked, const struct stat& src,
+                      const struct stat* old, std::string& error)
 {
-    if (old && (old->st_uid != src.st_uid || old->st_gid != src.st_gid) &&
-        ::fchown(staged, old->st_uid, old->st_gid) != 0)
+    const bool chown = old && (old->st_uid != src.st_uid || old->st_gid != src.st_gid);
+    if (chown && ::fchown(staged, old->st_uid, old->st_gid) != 0)
         (void)::fchown(staged, static_cast<uid_t>(-1), old->st_gid);  // not allowed: the new file stays ours
     const mode_t mode = (old ? old->st_mode : src.st_mode) & 07777;
-    struct stat now {};
-    if (::fstat(staged, &now) == 0 && (now.st_mode & 07777) == mode)
+    // A linked download untouched by fchown still has the bits it was opened with.
+    struct stat now = src;
+    if (((linked && !chown) || ::fstat(staged, &now) == 0) && (now.st_mode & 07777) == mode)
         return true;
     if (::fchmod(staged, mode) == 0)
         return true;
@@ -183,12 +179,11 @@ bool TakeOwnerAndMode(const JournalEntry& entry, int staged, const struct stat& 
 
 // Puts the new content beside the destination. A hard link costs nothing and needs no flush
 // (the download was flushed when it was written); a copy is the fallback across file systems.
-bool Stage(const JournalEntry& entry, DestinationFolders& folders, std::string& error)
+bool Stage(const JournalEntry& entry, HeldFolders& folders, HeldFolders& sources, std::string& error)
 {
     struct stat src {}, dst {};
-    platform::FileHandle sourceFolder;
     int srcFolder = -1;
-    platform::FileHandle in = OpenSource(entry, src, srcFolder, sourceFolder, error);
+    platform::FileHandle in = OpenSource(entry, src, srcFolder, sources, error);
     if (!in.valid())
         return false;
     const int folder = folders.Of(entry.destination, true, error);
@@ -213,7 +208,7 @@ bool Stage(const JournalEntry& entry, DestinationFolders& folders, std::string& 
             return false;
         staged = copy.get();
     }
-    return TakeOwnerAndMode(entry, staged, src, replacing ? &dst : nullptr, error);
+    return TakeOwnerAndMode(entry, staged, !copy.valid(), src, replacing ? &dst : nullptr, error);
 }
 
 // Gives the old file its undo name while the destination keeps it. Where the file system has no
@@ -250,7 +245,7 @@ void RemoveCreatedFolders(const std::vector<std::string>& created)
 // Puts every old file back, removes every new one and the folders made for them; returns the
 // destinations it could not put back.
 std::vector<std::string> RollBack(const std::vector<JournalEntry>& entries, const std::vector<std::string>& created,
-                                  DestinationFolders& folders)
+                                  HeldFolders& folders)
 {
     std::vector<std::string> notRestored;
     for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
@@ -287,18 +282,21 @@ std::vector<std::string> RollBack(const std::vector<JournalEntry>& entries, cons
 // when a destination's folder cannot be walked.
 bool FoldersToMake(const std::vector<JournalEntry>& entries, std::vector<std::string>& created, std::string& error)
 {
+    std::set<std::string> walked, listed;  // each folder walked once, each missing one listed once
     for (const JournalEntry& e : entries) {
         std::vector<std::string> missing;
+        if (!walked.insert(FolderOf(e.destination)).second)
+            continue;
         if (!platform::MissingFolders(FolderOf(e.destination), missing, error))
             return false;
         for (const std::string& folder : missing)
-            if (std::find(created.begin(), created.end(), folder) == created.end())
+            if (listed.insert(folder).second)
                 created.push_back(folder);
     }
     return true;
 }
 
-bool RollForward(const std::vector<JournalEntry>& entries, DestinationFolders& folders, std::string& error)
+bool RollForward(const std::vector<JournalEntry>& entries, HeldFolders& folders, std::string& error)
 {
     for (const JournalEntry& e : entries) {
         const int folder = folders.Of(e.destination, false, error);
@@ -315,7 +313,7 @@ bool RollForward(const std::vector<JournalEntry>& entries, DestinationFolders& f
 
 void DeleteLeftovers(const std::vector<JournalEntry>& entries, const std::string& journal, Steps& steps)
 {
-    DestinationFolders folders;
+    HeldFolders folders;
     for (const JournalEntry& e : entries) {
         std::string ignored;
         const int folder = folders.Of(e.destination, false, ignored);
@@ -348,9 +346,13 @@ bool ReplaceFiles(const std::vector<FilePair>& pairs, const std::string& infoPat
     }
     std::mt19937_64 random(std::random_device{}());
     std::vector<JournalEntry> entries;
-    for (const FilePair& pair : pairs)
-        if (!InPlace(pair))
-            entries.push_back(EntryFor(pair, random));
+    entries.reserve(pairs.size());
+    for (const FilePair& pair : pairs) {
+        struct stat destination {};
+        const bool hadOld = ::lstat(pair.destination.c_str(), &destination) == 0;
+        if (!hadOld || !InPlace(pair, destination))
+            entries.push_back(EntryFor(pair, hadOld, random));
+    }
     if (entries.empty())
         return true;
     std::vector<std::string> created;
@@ -360,7 +362,7 @@ bool ReplaceFiles(const std::vector<FilePair>& pairs, const std::string& infoPat
     }
 
     const std::string journal = JournalPath(infoPath);
-    DestinationFolders folders;
+    HeldFolders folders, sources;
     if (!steps.Next() || !WriteJournal(journal, entries, error, created)) {
         if (error.empty())
             error = Reason("Cannot write", journal, errno);
@@ -369,7 +371,7 @@ bool ReplaceFiles(const std::vector<FilePair>& pairs, const std::string& infoPat
     }
     bool ok = true;
     for (const JournalEntry& e : entries) {
-        if (!steps.Next() || !Stage(e, folders, error)) {
+        if (!steps.Next() || !Stage(e, folders, sources, error)) {
             if (error.empty())
                 error = Reason("Cannot copy", e.source + "\" to \"" + e.destination, errno);
             ok = false;
@@ -409,6 +411,14 @@ bool ReplaceFiles(const std::vector<FilePair>& pairs, const std::string& infoPat
     return false;
 }
 
+bool LockCommittedJournal(const std::string& infoPath, InstallLock& journalLock)
+{
+    Journal journal;
+    std::string error;
+    return ReadJournal(JournalPath(infoPath), journal, error) && journal.committed &&
+           journalLock.Acquire(JournalPath(infoPath), {}, error) && journalLock.StillAt(JournalPath(infoPath));
+}
+
 void FinishReplacement(const std::string& infoPath, Steps& steps)
 {
     Journal journal;
@@ -417,16 +427,25 @@ void FinishReplacement(const std::string& infoPath, Steps& steps)
         DeleteLeftovers(journal.entries, JournalPath(infoPath), steps);
 }
 
-Recovered RecoverReplacement(const std::string& infoPath, Steps& steps, std::string& error)
+Recovered RecoverReplacement(const std::string& infoPath, Steps& steps, std::string& error,
+                             std::chrono::milliseconds cleanUpPatience)
 {
     const std::string path = JournalPath(infoPath);
+    // The journal's lock first: an updater that committed holds it while it deletes what it kept.
+    // A journal deleted while this waited is done with; one that cannot be opened is judged below.
+    InstallLock journalLock;
+    std::string lockError;
+    if (!journalLock.Acquire(path, cleanUpPatience, lockError) && journalLock.Busy())
+        return Recovered::CleaningUp;
+    if (journalLock.Held() && !journalLock.StillAt(path) && ::access(path.c_str(), F_OK) != 0)
+        return Recovered::Nothing;
     Journal journal;
     if (!ReadJournal(path, journal, error)) {
         if (!error.empty())
             RemoveJournal(path);  // not a journal of ours: nothing to act on
         return Recovered::Nothing;
     }
-    DestinationFolders folders;
+    HeldFolders folders;
     if (journal.committed) {
         if (!RollForward(journal.entries, folders, error))
             return Recovered::Failed;

@@ -1,6 +1,7 @@
 #include "updater/Updater.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
@@ -19,6 +20,10 @@
 
 namespace vellum::updater {
 namespace {
+
+// How long an updater waits for another one that is still deleting what it kept after its
+// relaunch (a matter of moments, as a rule).
+constexpr std::chrono::seconds kCleanUpPatience{10};
 
 void ReportError(platform::Prompter& prompter, const std::string& text)
 {
@@ -100,8 +105,14 @@ int Install(const Arguments& args, std::string& problem)
         return 1;
     }
     Steps steps = Steps::FromEnvironment();
-    if (!RecoverLocked(args.infoPath, steps, error)) {
+    bool cleaningUp = false;
+    if (!RecoverLocked(args.infoPath, steps, error, kCleanUpPatience, &cleaningUp)) {
         problem = error;
+        return 1;
+    }
+    if (cleaningUp) {
+        problem = "Another updater is still deleting what it kept of \"" + args.infoPath +
+                  "\".\r\nThe update was not installed.";
         return 1;
     }
     std::vector<std::string> lines;
@@ -135,6 +146,11 @@ int Install(const Arguments& args, std::string& problem)
     // Told before the relaunch: the program started again reads it at its start.
     if (!problem.empty())
         WriteReport(args.infoPath, problem);
+    // What a committed replacement kept is deleted after the relaunch, under the journal's lock
+    // alone: the program started again reads its installation back without waiting for that.
+    InstallLock journalLock;
+    if (LockCommittedJournal(args.infoPath, journalLock))
+        lock.Release();
     if (args.relaunch && !Relaunch(args, steps, error))
         problem += (problem.empty() ? "" : "\r\n") + error;
     FinishReplacement(args.infoPath, steps);

@@ -40,13 +40,16 @@ void WriteFilled(const fs::path& path, std::size_t size, char fill)
 }
 
 // Waits until no updater works on the installation any more: it holds a lock on the information
-// file until it has deleted what it kept, after the relaunch.
+// file until its commit, and one on the journal until it has deleted what it kept, after the
+// relaunch.
 void AwaitUpdaterDone(const fs::path& info)
 {
-    int fd = ::open(info.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::flock(fd, LOCK_EX);
-        ::close(fd);
+    for (const fs::path& file : {info, fs::path(info.string() + ".journal")}) {
+        int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::flock(fd, LOCK_EX);
+            ::close(fd);
+        }
     }
 }
 

@@ -8,13 +8,16 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <thread>
 
 #include "EngineFixture.h"
 #include "engine/FailedInstall.h"
 #include "utils/Utils.h"
 #include "platform/Folders.h"
 #include "updater/InstallLock.h"
+#include "updater/ReplaceFiles.h"
 #include "updater/Report.h"
+#include "updater/Steps.h"
 
 namespace vellum::test {
 namespace {
@@ -151,6 +154,35 @@ TEST_F(HandedOverTest, AnUpdaterAtWorkKeepsItsFiles)
     EXPECT_TRUE(fs::exists(tmp + "a.bin"));
     EXPECT_TRUE(fs::exists(InfoPath()));
     EXPECT_TRUE(LogLines().empty()) << "an installation under way is not judged";
+}
+
+// The updater of the last installation deletes its downloads after it has started the program
+// again, holding its journal's lock; the program may meanwhile have removed the information file.
+// A new update's downloads, of the same names, wait until it is done: else its deletions would
+// take them.
+TEST_F(HandedOverTest, ANewUpdateWaitsForTheLastCleanUp)
+{
+    WriteFile(app + "a.bin", "old a");
+    WriteFile(tmp + "a.bin", "last update's a");
+    WriteFile(InfoPath(), "1.01.00\r\n2006-11-01 10:00:00\r\n" + tmp + "a.bin\r\n" + app + "a.bin\r\n");
+    updater::Steps steps;
+    std::string error;
+    ASSERT_TRUE(updater::ReplaceFiles({{tmp + "a.bin", app + "a.bin"}}, InfoPath(), steps, error)) << error;
+    fs::remove(InfoPath());
+    updater::InstallLock cleaner;
+    ASSERT_TRUE(updater::LockCommittedJournal(InfoPath(), cleaner));
+    std::thread cleanUp([&cleaner, info = InfoPath()] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        updater::Steps all;
+        updater::FinishReplacement(info, all);
+        cleaner.Release();
+    });
+    WriteServer("1.02.00", {{"a.bin", "new a"}});
+    engine->CheckForUpdate(false);
+    cleanUp.join();
+    EXPECT_EQ(Job().LastCheck().outcome, Outcome::NotInstalled);
+    EXPECT_EQ(ReadFile(tmp + "a.bin"), "new a");
+    EXPECT_EQ(ReadFile(app + "a.bin"), "last update's a");
 }
 
 TEST_F(HandedOverTest, NamesTheFileSystemCannotHoldAreRefusedBeforeAnythingIsMade)

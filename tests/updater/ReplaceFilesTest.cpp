@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -9,7 +10,9 @@
 
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
+#include "updater/InstallLock.h"
 #include "updater/Journal.h"
+#include "updater/Recovery.h"
 #include "updater/ReplaceFiles.h"
 #include "updater/Steps.h"
 
@@ -199,6 +202,99 @@ TEST(ReplaceFiles, RefusesAPlanThatReachesOutsideOrCollides)
         EXPECT_EQ(Listing(dl.path()), dlBefore) << c.what;
     }
     EXPECT_EQ(test::ReadFile(app.file("a")), "old a");
+}
+
+// The same checks on a plan of thousands of pairs, each fault hidden among them: a second name
+// for one destination ("sub/../"), a destination that is a source, the information file. The
+// faults sit at both ends, so that a check that stops early or compares neighbours only fails.
+TEST(ReplaceFiles, ALargePlanIsCheckedWhole)
+{
+    test::TempFolder dl, app;
+    const std::string info = dl.file("update.vli");
+    test::WriteFile(info, "2.0\r\n2026-12-15\r\n");
+    constexpr int kFiles = 3000;
+    std::vector<FilePair> plan;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string folder = "f" + std::to_string(i % 7) + "/";
+        if (i < 7) {
+            fs::create_directories(dl.file(folder));
+            fs::create_directories(app.file(folder));
+        }
+        const std::string name = folder + "file" + std::to_string(i);
+        test::WriteFile(dl.file(name), "new");
+        plan.push_back({dl.file(name), app.file(name)});
+    }
+    auto with = [&](std::size_t at, FilePair extra) {
+        std::vector<FilePair> pairs = plan;
+        pairs.insert(pairs.begin() + static_cast<std::ptrdiff_t>(at), std::move(extra));
+        return pairs;
+    };
+    test::WriteFile(dl.file("extra"), "new");
+    const std::string first = app.file("f0/file0"), last = app.file("f" + std::to_string((kFiles - 1) % 7) + "/file" +
+                                                                    std::to_string(kFiles - 1));
+    const std::string lastSource = plan.back().source;
+    struct Case {
+        const char* what;
+        std::vector<FilePair> pairs;
+        const char* reason;  // empty: accepted
+    };
+    const std::vector<Case> cases = {
+        {"every destination once", plan, ""},
+        {"the first destination again, last", with(plan.size(), {dl.file("extra"), first}), "two files"},
+        {"the last destination by another name, first",
+         with(0, {dl.file("extra"), app.file("f1/../") + fs::path(last).lexically_relative(app.path()).string()}),
+         "two files"},
+        {"the last source as the first destination", with(0, {dl.file("extra"), lastSource}), "source of another"},
+        {"the first source by another name, last",
+         with(plan.size(), {dl.file("extra"), dl.file("f2/../f0/file0")}), "source of another"},
+        {"the information file, last", with(plan.size(), {dl.file("extra"), info}), "own information file"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const bool accepted = CheckCopyPlan(c.pairs, info, error);
+        EXPECT_EQ(accepted, *c.reason == 0) << c.what << ": " << error;
+        if (*c.reason) {
+            EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+        }
+    }
+}
+
+// An updater that has committed deletes what it kept after the relaunch, holding the journal's
+// lock. The program it started leaves that journal to it instead of waiting (also once it has
+// removed its information file); a new update's downloads wait for it; once it is gone (killed),
+// whoever comes next finishes its clean-up and leaves every new file in place.
+TEST(ReplaceFiles, ACleanUpAtWorkIsLeftToItsUpdater)
+{
+    using namespace std::chrono_literals;
+    test::TempFolder dl, app;
+    const std::string info = dl.file("update.vli");
+    test::WriteFile(info, "2.0\r\n2026-12-15\r\n");
+    test::WriteFile(app.file("a"), "old a");
+    test::WriteFile(dl.file("a"), "new a");
+    Steps steps;
+    std::string error;
+    ASSERT_TRUE(ReplaceFiles({{dl.file("a"), app.file("a")}}, info, steps, error)) << error;
+    const std::vector<std::string> kept = Listing(app.path());
+    ASSERT_EQ(kept.size(), 2u) << "the old file is kept beside the new one";
+    {
+        InstallLock cleaner;
+        ASSERT_TRUE(LockCommittedJournal(info, cleaner));
+        for (const bool infoRemoved : {false, true}) {
+            if (infoRemoved)
+                fs::remove(info);
+            EXPECT_EQ(RecoverInterruptedInstall(info), "") << infoRemoved;
+            EXPECT_FALSE(AwaitCleanUp(info, 20ms)) << infoRemoved;
+            EXPECT_EQ(Listing(app.path()), kept) << infoRemoved;
+            EXPECT_TRUE(fs::exists(dl.file("a"))) << infoRemoved;
+            EXPECT_TRUE(fs::exists(JournalPath(info))) << infoRemoved;
+            EXPECT_EQ(fs::exists(info), !infoRemoved) << infoRemoved << ": a stand-in goes again";
+        }
+    }
+    EXPECT_TRUE(AwaitCleanUp(info, 0ms));
+    EXPECT_FALSE(fs::exists(JournalPath(info)));
+    EXPECT_FALSE(fs::exists(dl.file("a")));
+    EXPECT_EQ(Listing(app.path()), std::vector<std::string>{"a"});
+    EXPECT_EQ(test::ReadFile(app.file("a")), "new a");
 }
 
 // Every step of a replacement made to fail in turn (the second rename among them): the step's

@@ -359,6 +359,34 @@ TEST_F(Installation, GivingUpTheWaitTouchesNothing)
     EXPECT_TRUE(fs::exists(dl.file("data.txt")));
 }
 
+// The updater lets go of the installation once its replacement is committed and marked, before it
+// starts the program again; it deletes the old files and the downloads after that. The program
+// started again finds the information file free to read back (no wait for the clean-up, however
+// many files there are) and marked; the leftovers are gone once the updater has ended.
+TEST_F(Installation, TheProgramStartedAgainDoesNotWaitForTheCleanUp)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 1000; ++i) {
+        const std::string name = "f" + std::to_string(i % 4) + "/file" + std::to_string(i);
+        if (i < 4) {
+            fs::create_directories(app.file("f" + std::to_string(i)));
+            fs::create_directories(dl.file("f" + std::to_string(i)));
+        }
+        WriteFile(app.file(name), "old");
+        WriteFile(dl.file(name), "new");
+        lines.insert(lines.end(), {dl.file(name), app.file(name)});
+    }
+    WriteInfo(lines);
+    EXPECT_EQ(RunUpdater({host, info, "0", "1", "0", "+--look " + info, "+"}), 0) << ReadFile(errFile);
+    const std::vector<std::string> proof = AwaitLines(Proof(), 2);
+    ASSERT_EQ(proof.size(), 2u);
+    EXPECT_EQ(proof[1], "free, completed");
+    EXPECT_EQ(ReadFile(app.file("f3/file999")), "new");
+    EXPECT_EQ(StrayFiles(), "");
+    EXPECT_FALSE(fs::exists(dl.file("f3/file999")));
+    EXPECT_FALSE(fs::exists(info + ".journal"));
+}
+
 // Killed at random moments while it copies large files: the downloads lie on another file system
 // (when the machine has one), so that they are staged by copying, which takes a while.
 TEST_F(Installation, KilledMidwayEveryDestinationIsOldOrNew)
@@ -407,12 +435,15 @@ TEST_F(Installation, KilledMidwayEveryDestinationIsOldOrNew)
 // The updater kills itself at its n-th step, for n = 1, 2, ... until a run gets through. After
 // each kill every destination is old or new; after the next start of the host (the recovery)
 // they are all new, the installation marked completed, or all old; nothing is left beside them.
-// An updater started again then installs what was undone, and never marks twice.
+// An updater started again then installs what was undone, and never marks twice. The old files
+// and the downloads are deleted after the relaunch: some kills fall after the program was started
+// again (every file new by then) and before they were all gone.
 TEST_F(Installation, KilledAtEveryStepTheNextStartFinishesOrUndoesIt)
 {
     const std::vector<std::string> names = {"one", "two", "new/three"};
-    int rolledBack = 0, rolledForward = 0, step = 1;
+    int rolledBack = 0, rolledForward = 0, relaunchedBeforeCleanUp = 0, step = 1;
     for (; step < 60; ++step) {
+        fs::remove(Proof());
         fs::remove_all(app.file("new"));
         for (const std::string& name : names) {
             fs::remove(app.file(name));
@@ -436,6 +467,12 @@ TEST_F(Installation, KilledAtEveryStepTheNextStartFinishesOrUndoesIt)
             std::string now = fs::exists(app.file(name)) ? ReadFile(app.file(name)) : "(none)";
             std::string old = name == "new/three" ? "(none)" : "old " + name;
             EXPECT_TRUE(now == old || now == "new " + name) << step << ": " << name << " holds " << now;
+        }
+        const bool leftovers = !StrayFiles().empty() || fs::exists(dl.file("one"));
+        if (Completed() && leftovers && AwaitLines(Proof(), 1).size() == 1) {
+            ++relaunchedBeforeCleanUp;
+            for (const std::string& name : names)
+                EXPECT_EQ(ReadFile(app.file(name)), "new " + name) << step << ": started again before the commit";
         }
 
         const std::string report = RecoverInterruptedInstall(info);
@@ -464,6 +501,7 @@ TEST_F(Installation, KilledAtEveryStepTheNextStartFinishesOrUndoesIt)
     EXPECT_LT(step, 60) << "no run got through";
     EXPECT_GT(rolledBack, 0);
     EXPECT_GT(rolledForward, 0);
+    EXPECT_GT(relaunchedBeforeCleanUp, 0) << "the old files were all deleted before the relaunch";
 }
 
 // When the old file of the second of three destinations cannot be moved (it is immutable), the
