@@ -12,7 +12,7 @@ using std::chrono::minutes;
 using std::chrono::seconds;
 
 // The local calendar of 13 December 2026 (a Sunday) plus `dayOffset` days, at the given time.
-std::tm At(int dayOffset, int hour, int minute, int second = 0)
+std::tm CalendarAt(int dayOffset, int hour, int minute, int second = 0)
 {
     return LocalCalendar(LocalMoment(2026, 12, 13 + dayOffset, hours(hour) + minutes(minute)) + seconds(second));
 }
@@ -20,18 +20,18 @@ std::tm At(int dayOffset, int hour, int minute, int second = 0)
 TEST(ScheduleTest, CheckMinuteMatchesHourAndMinuteOnly)
 {
     const TimeOfDay at2{2, 0, 0};
-    EXPECT_FALSE(IsCheckMinute(at2, At(0, 1, 59, 59)));
-    EXPECT_TRUE(IsCheckMinute(at2, At(0, 2, 0)));
-    EXPECT_TRUE(IsCheckMinute(at2, At(0, 2, 0, 59)));
-    EXPECT_FALSE(IsCheckMinute(at2, At(0, 2, 1)));
-    EXPECT_FALSE(IsCheckMinute(at2, At(0, 14, 0)));
+    EXPECT_FALSE(IsCheckMinute(at2, CalendarAt(0, 1, 59, 59)));
+    EXPECT_TRUE(IsCheckMinute(at2, CalendarAt(0, 2, 0)));
+    EXPECT_TRUE(IsCheckMinute(at2, CalendarAt(0, 2, 0, 59)));
+    EXPECT_FALSE(IsCheckMinute(at2, CalendarAt(0, 2, 1)));
+    EXPECT_FALSE(IsCheckMinute(at2, CalendarAt(0, 14, 0)));
 }
 
 TEST(ScheduleTest, CheckDayCountsFromSunday)
 {
     for (int offset = 0; offset < 7; ++offset) {
         for (int ordinal = 0; ordinal < 7; ++ordinal)
-            EXPECT_EQ(IsCheckDay(ordinal, At(offset, 2, 0)), ordinal == offset) << offset << " " << ordinal;
+            EXPECT_EQ(IsCheckDay(ordinal, CalendarAt(offset, 2, 0)), ordinal == offset) << offset << " " << ordinal;
     }
 }
 

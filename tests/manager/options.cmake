@@ -14,6 +14,7 @@ vellum_add_test(manager_tests
   TIMEOUT 120
 )
 target_include_directories(manager_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/options)
+set_target_properties(manager_tests PROPERTIES AUTOMOC ON)
 # Two builds of the manager program made for tests, whose run the test drives and records
 # (options/RecordedRun.cpp): one without a maker's key, as shipped by default, and one that
 # carries a maker's key whose private half is the test's own (ManagerSelfUpdateTest.cpp).

@@ -117,6 +117,8 @@ std::string ContentOf(const std::string& path)
 
 int OwnNice() { return ::getpriority(PRIO_PROCESS, 0); }
 
+std::string Launched() { return "nice=" + std::to_string(OwnNice()) + " " + kLaunchedArgs; }
+
 TDateTime TimeOfDayFromNow(std::chrono::minutes offset)
 {
     const std::time_t moment = std::time(nullptr) + std::chrono::duration_cast<std::chrono::seconds>(offset).count();

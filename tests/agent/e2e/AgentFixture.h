@@ -133,6 +133,8 @@ std::string StreamOf(const TvlServer& server);
 
 // The nice value the test runs at: vl.exe and what it starts should run at it too.
 int OwnNice();
+// What the product records of a start with the configuration's parameters, at the test's nice value.
+std::string Launched();
 // "hh:mm" as a TDateTime of the time of day `offset` from now, in local time.
 TDateTime TimeOfDayFromNow(std::chrono::minutes offset);
 

@@ -25,8 +25,6 @@ std::string ErrorLine(const std::string& err)
     return err.substr(at, err.find('\n', at) - at);
 }
 
-std::string Launched() { return "nice=" + std::to_string(OwnNice()) + " " + kLaunchedArgs; }
-
 TEST_F(AgentE2eTest, AServerThatIsDownStillStartsTheProduct)
 {
     TvlServer server;

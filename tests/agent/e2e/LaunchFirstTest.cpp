@@ -251,7 +251,7 @@ TEST_F(AgentE2eTest, NothingDueMakesVlExeTheProduct)
         const std::vector<pid_t> pids = ProductPids();
         ASSERT_EQ(pids.size(), 2u);
         EXPECT_EQ(pids[1], agent) << "vl.exe became the product";
-        EXPECT_EQ(ProductRuns()[1], "nice=" + std::to_string(OwnNice()) + " " + kLaunchedArgs);
+        EXPECT_EQ(ProductRuns()[1], Launched());
         EXPECT_EQ(c.odd ? servers.OddLog("GET /busy/503/600 ").size() : Requests("").size(), afterFirst);
     }
 }

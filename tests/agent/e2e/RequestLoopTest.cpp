@@ -11,8 +11,6 @@
 namespace vellum::test {
 namespace {
 
-std::string Launched() { return "nice=" + std::to_string(OwnNice()) + " " + kLaunchedArgs; }
-
 TEST_F(AgentE2eTest, AlternatingStatusesEndTheCheckAfterAFewRequests)
 {
     struct Case {

@@ -16,8 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string Launched() { return "nice=" + std::to_string(OwnNice()) + " " + kLaunchedArgs; }
-
 TEST_F(AgentE2eTest, AnExternalSetupCountsOnlyWhenItSucceeds)
 {
     struct Case {
