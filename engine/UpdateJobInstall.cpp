@@ -67,7 +67,7 @@ bool FitsPathLimits(const std::string& path)
 std::string UpdateJob::InstallInfoPath()
 {
     FollowComponent();
-    const std::string temp = GetTempDir();
+    const std::string temp = TempDir();
     return temp.empty() ? std::string() : temp + updater::InstallInfoFileName(settings_.urlFile);
 }
 
@@ -79,7 +79,7 @@ std::string UpdateJob::UpdaterPath()
 
 bool UpdateJob::HasTempDir() const
 {
-    if (!GetTempDir().empty())
+    if (!TempDir().empty())
         return true;
     Log("Error: no private temporary folder for the update. Nothing was fetched.");
     return false;
@@ -87,7 +87,7 @@ bool UpdateJob::HasTempDir() const
 
 std::string UpdateJob::DownloadTarget(const TServerFile& file) const
 {
-    return ToNativeSeparators(GetTempDir() + file.FileName);
+    return ToNativeSeparators(TempDir() + file.FileName);
 }
 
 std::string UpdateJob::DestinationOf(const TServerFile& file) const
@@ -119,12 +119,12 @@ std::string UpdateJob::SetupProgramPath() const
             ++endingIn;
         }
     }
-    return endingIn == 1 ? found : ToNativeSeparators(GetTempDir() + server_->ExeFile);
+    return endingIn == 1 ? found : ToNativeSeparators(TempDir() + server_->ExeFile);
 }
 
 std::string UpdateJob::VersionRecordSource() const
 {
-    const std::string temp = GetTempDir();
+    const std::string temp = TempDir();
     return temp.empty() ? std::string() : temp + updater::InstallInfoFileName(settings_.urlFile) + ".ver";
 }
 
@@ -284,6 +284,10 @@ bool UpdateJob::InstallUpdate()
             lastCheck_.outcome = CheckOutcome::Redirected;
         return redirected;
     }
+    // The question may have waited a long time: the temporary folder is looked at again, once
+    // for all the files.
+    if (checkInProgress_)
+        checkTempDir_ = GetTempDir();
     if (!HasTempDir())
         return false;
     copyCancel_.Clear();
@@ -313,6 +317,12 @@ bool UpdateJob::InstallUpdate()
             DeleteDownloads();
             throw;
         }
+    }
+    try {
+        SyncDownloads();
+    } catch (...) {
+        DeleteDownloads();
+        throw;
     }
     HideJob();
     if (!VerifyDownloads() || !DownloadsMatchSignature() || !AskRestart())
@@ -397,7 +407,7 @@ void UpdateJob::DeleteDownloads()
 {
     FollowComponent();
     HideJob();
-    const std::string temp = GetTempDir();
+    const std::string temp = TempDir();
     for (int i = 0; i < server_->ServerFiles.Count(); ++i) {
         const std::string target = DownloadTarget(server_->ServerFiles.Item(i));
         Log(FormatText("Deleting: %s", {Arg(target)}));

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "engine/Format.h"
 #include "inet/InetTransfer.h"
@@ -122,7 +123,9 @@ TransferRequest UpdateJob::UpdateFileRequest(const TServerFile& file, const std:
     request.password = ScrambleText(server_->Password);
     request.port = server_->Port;
     request.timeout = settings_.limits.fileTimeout;
-    request.durable = true;  // the updater takes it over by a hard link
+    // The updater takes it over by a hard link: the downloads are synced together once all are
+    // written (SyncDownloads), before the hand-over.
+    request.durable = false;
     // Only a size above 0 is a size: the file setup dialog stores -1 for a file it could not read.
     request.expectedSize = file.FileSize > 0 ? file.FileSize : 0;
     request.sizeLimit = 0;
@@ -140,7 +143,7 @@ TransferResult UpdateJob::Download(const TransferRequest& request, const std::st
 {
     TransferWatch watch(*this);
     BeginProgress();
-    const TransferResult result = InetDownloadFile(request, target, watch);
+    const TransferResult result = InetDownloadFile(request, target, watch, session_);
     EndProgress();
     return result;
 }
@@ -163,10 +166,28 @@ bool UpdateJob::Copy(const TServerFile& file, const std::string& source, const s
         platform::RemoveFileOrLink(target);
         return false;
     }
-    // Durable before the hand-over, like every download: the updater takes it over by a hard link.
-    if (!platform::SyncFile(target))
-        throw IoError("Cannot write \"" + target + "\": " + std::strerror(errno));
-    return true;
+    return true;  // synced with the downloads, before the hand-over
+}
+
+void UpdateJob::SyncDownloads()
+{
+    // One fsync per file, all after the last write: the kernel has had the time to write most
+    // of them back, and the journal commit of the first one covers the rest. A syncfs would be
+    // one call but would wait for every other writer of the same file system too.
+    std::set<std::string> folders;
+    for (int i = 0; i < server_->ServerFiles.Count(); ++i) {
+        const std::string target = DownloadTarget(server_->ServerFiles.Item(i));
+        std::error_code missing;
+        if (!std::filesystem::exists(target, missing))
+            continue;  // a copy whose source was missing: the verification stops the update
+        if (!platform::SyncFile(target))
+            throw IoError("Cannot write \"" + target + "\": " + std::strerror(errno));
+        folders.insert(std::filesystem::path(target).parent_path().string());
+    }
+    // Their names too: the updater finds them by the paths of the installation information file.
+    for (const std::string& folder : folders)
+        if (!platform::SyncFolder(folder))
+            throw IoError("Cannot write \"" + folder + "\": " + std::strerror(errno));
 }
 
 bool UpdateJob::CopyServerInformation(const std::string& source, const std::string& target)
