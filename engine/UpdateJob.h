@@ -157,9 +157,9 @@ private:
     TransferRequest UpdateFileRequest(const TServerFile& file, const std::string& url) const;
     // One transfer watched by the job, on the connections of the running check.
     TransferResult Download(const TransferRequest& request, const std::string& target);
-    // Puts every file of the update fetched so far on the disk, in one batch after all of them
+    // Puts every file of the update fetched so far on the disk, with one sync after all of them
     // were written (the writes themselves are not synced one by one): before this, nothing of
-    // the update is handed over. Throws IoError when one cannot be synced.
+    // the update is handed over. Throws IoError when they cannot be synced.
     void SyncDownloads();
     // The private temporary folder: checked once per check and then reused, else asked for now.
     std::string TempDir() const;

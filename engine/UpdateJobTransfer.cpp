@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <set>
 
 #include "engine/Format.h"
 #include "inet/InetTransfer.h"
@@ -171,23 +170,13 @@ bool UpdateJob::Copy(const TServerFile& file, const std::string& source, const s
 
 void UpdateJob::SyncDownloads()
 {
-    // One fsync per file, all after the last write: the kernel has had the time to write most
-    // of them back, and the journal commit of the first one covers the rest. A syncfs would be
-    // one call but would wait for every other writer of the same file system too.
-    std::set<std::string> folders;
-    for (int i = 0; i < server_->ServerFiles.Count(); ++i) {
-        const std::string target = DownloadTarget(server_->ServerFiles.Item(i));
-        std::error_code missing;
-        if (!std::filesystem::exists(target, missing))
-            continue;  // a copy whose source was missing: the verification stops the update
-        if (!platform::SyncFile(target))
-            throw IoError("Cannot write \"" + target + "\": " + std::strerror(errno));
-        folders.insert(std::filesystem::path(target).parent_path().string());
-    }
-    // Their names too: the updater finds them by the paths of the installation information file.
-    for (const std::string& folder : folders)
-        if (!platform::SyncFolder(folder))
-            throw IoError("Cannot write \"" + folder + "\": " + std::strerror(errno));
+    // One sync of the temporary folder's file system once every file is written. A sync of each
+    // file costs a journal commit apiece (the file system places a file's blocks only when it
+    // writes it back): for a thousand small files several times what the one call takes, even
+    // on a disk that others keep busy.
+    const std::string temp = TempDir();
+    if (!platform::SyncFileSystemOf(temp))
+        throw IoError("Cannot write \"" + temp + "\": " + std::strerror(errno));
 }
 
 bool UpdateJob::CopyServerInformation(const std::string& source, const std::string& target)
