@@ -61,6 +61,9 @@ void CurlRequest::Reuse()
     if (added_)
         curl_multi_remove_handle(multi_, easy_);
     added_ = false;
+    // The list of cookie files is cleared first: this libcurl's reset forgets it without
+    // freeing it.
+    curl_easy_setopt(easy_, CURLOPT_COOKIEFILE, static_cast<char*>(nullptr));
     // Connections, TLS sessions and the DNS cache stay; options, logins and headers go.
     curl_easy_reset(easy_);
     SetBaseOptions();
