@@ -204,6 +204,10 @@ private:
         request.runMode = TvlRunMode::rmHide;
         request.warnOnCancel = false;
         request.cacheOptions = Bit(TvlCacheOption::coPragmaNoCache);
+        // Every file of the check from one server over one connection.
+        request.internetOptions = Bit(TvlInternetOption::ioKeepConnection);
+        // Compared and deleted at once: never worth a trip to the disk.
+        request.durable = false;
         // Never more than the local copy and one byte: a longer file differs, and a server
         // cannot fill the disk.
         request.sizeLimit = local.size + 1;
@@ -212,7 +216,7 @@ private:
         request.lowSpeedTime = setup_.connectTimeout;
         QuietObserver observer(observer_, [this, &local](std::uint64_t received) { Report(local.size + received); });
         const std::string target = scratch_.NextFile();
-        const TransferResult result = InetDownloadFile(request, target, observer);
+        const TransferResult result = InetDownloadFile(request, target, observer, session_);
         if (result.cancelled)
             throw Stopped{};
         if (result.ok) {
@@ -240,6 +244,7 @@ private:
     const DeploymentSetup& setup_;
     DeploymentObserver& observer_;
     ScratchFolder scratch_;
+    TransferSession session_;  // after scratch_: its connections close before the folder goes
     std::uint64_t before_ = 0;
     std::uint64_t size_ = 0;
 };

@@ -164,8 +164,14 @@ private:
     void RefuseUpdate(const std::string& reason, bool downloaded);
     TransferRequest ServerInfoRequest(const std::string& url) const;
     TransferRequest UpdateFileRequest(const TServerFile& file, const std::string& url) const;
-    // One transfer watched by the job.
+    // One transfer watched by the job, on the connections of the running check.
     TransferResult Download(const TransferRequest& request, const std::string& target);
+    // Puts every file of the update fetched so far on the disk, with one sync after all of them
+    // were written (the writes themselves are not synced one by one): before this, nothing of
+    // the update is handed over. Throws IoError when they cannot be synced.
+    void SyncDownloads();
+    // The private temporary folder: checked once per check and then reused, else asked for now.
+    std::string TempDir() const;
     // One update file copied for the file protocol, watched by the job and held to the same
     // limit as its download (FileSize, else the signed size). False when it was cancelled or is
     // longer (logged, the copy removed); input/output errors propagate.
@@ -273,6 +279,11 @@ private:
     EngineLog log_;  // application folder + "vl.log", as the component's LogFile says
     // Logins typed into the login dialog during this update, for its other files.
     TypedLogins typedLogins_;
+    // The connections of the running check: every file from one server goes over one of them.
+    // Closed when the check ends.
+    TransferSession session_;
+    // The private temporary folder as found at the start of the running check; empty outside one.
+    std::string checkTempDir_;
     // The Cancel button's requests: the transfer's while one runs, the copy's otherwise.
     CancelToken transferCancel_;
     CancelToken copyCancel_;

@@ -39,7 +39,30 @@ private:
     bool& flag_;
 };
 
+// What a check holds only while it runs: the temporary folder it found (checked once, not for
+// every file) and its connections, closed when it ends, whichever way.
+class CheckScope {
+public:
+    CheckScope(std::string& tempDir, TransferSession& session) : tempDir_(tempDir), session_(session)
+    {
+        tempDir_ = GetTempDir();
+    }
+    ~CheckScope()
+    {
+        tempDir_.clear();
+        session_.Close();
+    }
+    CheckScope(const CheckScope&) = delete;
+    CheckScope& operator=(const CheckScope&) = delete;
+
+private:
+    std::string& tempDir_;
+    TransferSession& session_;
+};
+
 }  // namespace
+
+std::string UpdateJob::TempDir() const { return checkTempDir_.empty() ? GetTempDir() : checkTempDir_; }
 
 void UpdateJob::RunCheck()
 {
@@ -52,6 +75,7 @@ void UpdateJob::RunCheck()
     // The host may set the check up in OnCheck: the check works with what it left.
     settings_ = component_.Settings();
     FlagGuard inProgress(checkInProgress_);
+    const CheckScope scope(checkTempDir_, session_);
     lastCheck_ = {};
     lastCheck_.outcome = CheckOutcome::Failed;
     try {
@@ -62,7 +86,7 @@ void UpdateJob::RunCheck()
 
         if (!HasTempDir())
             return;
-        const std::string target = TrimText(GetTempDir() + settings_.urlFile);
+        const std::string target = TrimText(TempDir() + settings_.urlFile);
         const RemoveOnExit serverCopy(target);  // the copy goes, however the check ends
         if (!FetchServerInformation(target))
             return;

@@ -72,7 +72,7 @@ bool FitsPathLimits(const std::string& path)
 std::string UpdateJob::InstallInfoPath()
 {
     FollowComponent();
-    const std::string temp = GetTempDir();
+    const std::string temp = TempDir();
     return temp.empty() ? std::string() : temp + updater::InstallInfoFileName(settings_.urlFile);
 }
 
@@ -84,7 +84,7 @@ std::string UpdateJob::UpdaterPath()
 
 bool UpdateJob::HasTempDir() const
 {
-    if (!GetTempDir().empty())
+    if (!TempDir().empty())
         return true;
     Log("Error: no private temporary folder for the update. Nothing was fetched.");
     return false;
@@ -92,7 +92,7 @@ bool UpdateJob::HasTempDir() const
 
 std::string UpdateJob::DownloadTarget(const TServerFile& file) const
 {
-    return ToNativeSeparators(GetTempDir() + file.FileName);
+    return ToNativeSeparators(TempDir() + file.FileName);
 }
 
 std::string UpdateJob::DestinationOf(const TServerFile& file) const
@@ -124,12 +124,12 @@ std::string UpdateJob::SetupProgramPath() const
             ++endingIn;
         }
     }
-    return endingIn == 1 ? found : ToNativeSeparators(GetTempDir() + server_->ExeFile);
+    return endingIn == 1 ? found : ToNativeSeparators(TempDir() + server_->ExeFile);
 }
 
 std::string UpdateJob::VersionRecordSource() const
 {
-    const std::string temp = GetTempDir();
+    const std::string temp = TempDir();
     return temp.empty() ? std::string() : temp + updater::InstallInfoFileName(settings_.urlFile) + ".ver";
 }
 
@@ -289,6 +289,10 @@ bool UpdateJob::InstallUpdate()
             lastCheck_.outcome = CheckOutcome::Redirected;
         return redirected;
     }
+    // The question may have waited a long time: the temporary folder is looked at again, once
+    // for all the files.
+    if (checkInProgress_)
+        checkTempDir_ = GetTempDir();
     if (!HasTempDir())
         return false;
     // The updater of the last installation may still be deleting its downloads after it started
@@ -324,6 +328,12 @@ bool UpdateJob::InstallUpdate()
             DeleteDownloads();
             throw;
         }
+    }
+    try {
+        SyncDownloads();
+    } catch (...) {
+        DeleteDownloads();
+        throw;
     }
     HideJob();
     if (!VerifyDownloads() || !DownloadsMatchSignature() || !AskRestart())
@@ -408,7 +418,7 @@ void UpdateJob::DeleteDownloads()
 {
     FollowComponent();
     HideJob();
-    const std::string temp = GetTempDir();
+    const std::string temp = TempDir();
     for (int i = 0; i < server_->ServerFiles.Count(); ++i) {
         const std::string target = DownloadTarget(server_->ServerFiles.Item(i));
         Log(FormatText("Deleting: %s", {Arg(target)}));

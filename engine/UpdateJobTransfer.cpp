@@ -122,7 +122,9 @@ TransferRequest UpdateJob::UpdateFileRequest(const TServerFile& file, const std:
     request.password = ScrambleText(server_->Password);
     request.port = server_->Port;
     request.timeout = settings_.limits.fileTimeout;
-    request.durable = true;  // the updater takes it over by a hard link
+    // The updater takes it over by a hard link: the downloads are synced together once all are
+    // written (SyncDownloads), before the hand-over.
+    request.durable = false;
     // Only a size above 0 is a size: the file setup dialog stores -1 for a file it could not read.
     request.expectedSize = file.FileSize > 0 ? file.FileSize : 0;
     request.sizeLimit = 0;
@@ -140,7 +142,7 @@ TransferResult UpdateJob::Download(const TransferRequest& request, const std::st
 {
     TransferWatch watch(*this);
     BeginProgress();
-    const TransferResult result = InetDownloadFile(request, target, watch);
+    const TransferResult result = InetDownloadFile(request, target, watch, session_);
     EndProgress();
     return result;
 }
@@ -163,10 +165,18 @@ bool UpdateJob::Copy(const TServerFile& file, const std::string& source, const s
         platform::RemoveFileOrLink(target);
         return false;
     }
-    // Durable before the hand-over, like every download: the updater takes it over by a hard link.
-    if (!platform::SyncFile(target))
-        throw IoError("Cannot write \"" + target + "\": " + std::strerror(errno));
-    return true;
+    return true;  // synced with the downloads, before the hand-over
+}
+
+void UpdateJob::SyncDownloads()
+{
+    // One sync of the temporary folder's file system once every file is written. A sync of each
+    // file costs a journal commit apiece (the file system places a file's blocks only when it
+    // writes it back): for a thousand small files several times what the one call takes, even
+    // on a disk that others keep busy.
+    const std::string temp = TempDir();
+    if (!platform::SyncFileSystemOf(temp))
+        throw IoError("Cannot write \"" + temp + "\": " + std::strerror(errno));
 }
 
 bool UpdateJob::CopyServerInformation(const std::string& source, const std::string& target)

@@ -98,13 +98,17 @@ bool HasOutsideRoute(std::string_view ipv4, std::string_view ipv6)
     return HasIpv4Route(ipv4) || HasIpv6Route(ipv6);
 }
 
-bool InetIsConnected(const std::string& url)
+bool NeedsOutsideRoute(const std::string& url)
 {
     auto parts = InetCrackUrl(url);
-    if (parts && IsLoopbackHost(parts->host))
-        return true;
-    // A URL that cannot be split fails later, with the lines of its own failure.
-    return !parts || HasOutsideRoute(ReadWhole("/proc/net/route"), ReadWhole("/proc/net/ipv6_route"));
+    return parts && !IsLoopbackHost(parts->host);
 }
+
+bool MachineHasOutsideRoute()
+{
+    return HasOutsideRoute(ReadWhole("/proc/net/route"), ReadWhole("/proc/net/ipv6_route"));
+}
+
+bool InetIsConnected(const std::string& url) { return !NeedsOutsideRoute(url) || MachineHasOutsideRoute(); }
 
 }  // namespace vellum

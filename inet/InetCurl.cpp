@@ -39,8 +39,12 @@ CurlRequest::CurlRequest()
     InitLibcurl();
     easy_ = curl_easy_init();
     multi_ = curl_multi_init();
-    if (!Valid())
-        return;
+    if (Valid())
+        SetBaseOptions();
+}
+
+void CurlRequest::SetBaseOptions()
+{
     curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &CurlRequest::OnHeader);
     curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlRequest::OnBody);
@@ -48,6 +52,34 @@ CurlRequest::CurlRequest()
     curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kReceiveBuffer);
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
+}
+
+void CurlRequest::Reuse()
+{
+    if (!Valid())
+        return;
+    if (added_)
+        curl_multi_remove_handle(multi_, easy_);
+    added_ = false;
+    // The list of cookie files is cleared first: this libcurl's reset forgets it without
+    // freeing it.
+    curl_easy_setopt(easy_, CURLOPT_COOKIEFILE, static_cast<char*>(nullptr));
+    // Connections, TLS sessions and the DNS cache stay; options, logins and headers go.
+    curl_easy_reset(easy_);
+    SetBaseOptions();
+    http_ = true;
+    finished_ = false;
+    result_ = CURLE_OK;
+    bodyStarted_ = false;
+    stoppedAtStatus_ = false;
+    paused_ = false;
+    stopped_ = false;
+    replyCode_ = 0;
+    replyLine_.clear();
+    errorBuffer_[0] = '\0';
+    staged_.clear();
+    taken_ = 0;
+    waiting_ = nullptr;
 }
 
 CurlRequest::~CurlRequest()

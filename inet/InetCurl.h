@@ -2,6 +2,9 @@
 // One request on libcurl's easy interface, driven through a multi handle so that the transfer
 // layer decides when the body is taken: Start runs the request until the final response's status
 // is known (HTTP) or the file has been opened (FTP); Read then hands the body out in blocks.
+// One CurlRequest can carry one request after another (Reuse): its multi handle keeps the
+// connections, its easy handle the TLS sessions, so the next request to the same server goes out
+// on the connection the last one left open.
 #include <curl/curl.h>
 
 #include <cstdint>
@@ -22,6 +25,9 @@ public:
 
     // False when libcurl had no handles to give.
     bool Valid() const { return easy_ && multi_; }
+    // Ends the request (a connection it leaves in the middle of a body is closed, an idle one is
+    // kept) and sets every option back to its start value, for the next request.
+    void Reuse();
     CURL* Handle() const { return easy_; }
 
     // For HTTP, the body of a final response other than 200 is never taken: the request stops
@@ -74,6 +80,7 @@ private:
     static std::size_t OnBody(char* data, std::size_t, std::size_t size, void* self);
     template <class Done>
     void Run(Done done);
+    void SetBaseOptions();
 
     bool http_ = true;
     CURL* easy_ = nullptr;

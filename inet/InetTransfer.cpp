@@ -32,8 +32,66 @@ namespace {
 
 using platform::Login;
 
-// Everything one InetDownloadFile call holds. libcurl keeps session, connection and request in
-// one easy handle: releasing it releases all three.
+// The connection settings of a request: connections and TLS sessions are shared only between
+// requests that agree on every one of them.
+std::string ConnectionSettings(const TransferRequest& r)
+{
+    const std::string fields[] = {std::to_string(static_cast<int>(r.accessType)),
+                                  r.proxyServer,
+                                  r.proxyPort,
+                                  r.proxyBypass,
+                                  r.proxyUserName,
+                                  r.proxyPassword,
+                                  r.caFile,
+                                  std::to_string(r.internetOptions)};
+    std::string key;
+    for (const std::string& field : fields) {
+        key += std::to_string(field.size()) + ':';  // lengths first: no two lists give one key
+        key += field;
+    }
+    return key;
+}
+
+}  // namespace
+
+// libcurl keeps the connections in the multi handle and the TLS sessions in the easy handle of
+// one CurlRequest; the session keeps that request from one transfer to the next.
+struct TransferSession::State {
+    std::unique_ptr<CurlRequest> request;
+    std::string settings;               // the connection settings `request` was made for
+    std::optional<bool> outsideRoute;   // the machine's routes, once read
+
+    CurlRequest& RequestFor(const TransferRequest& r)
+    {
+        std::string wanted = ConnectionSettings(r);
+        if (!request || !request->Valid() || wanted != settings) {
+            request.reset();  // the old connections close before new ones open
+            request = std::make_unique<CurlRequest>();
+            settings = std::move(wanted);
+        }
+        return *request;
+    }
+
+    // Whether `url` can be reached (InetIsConnected), the routing tables read once per session.
+    bool Connected(const std::string& url)
+    {
+        if (!NeedsOutsideRoute(url))
+            return true;
+        if (!outsideRoute)
+            outsideRoute = MachineHasOutsideRoute();
+        return *outsideRoute;
+    }
+};
+
+TransferSession::TransferSession() : state_(std::make_unique<State>()) {}
+TransferSession::~TransferSession() = default;
+
+void TransferSession::Close() { state_ = std::make_unique<State>(); }
+
+namespace {
+
+// Everything one InetDownloadFile call holds; the request (libcurl's handles) is the session's,
+// lent for this transfer and handed back ready for the next one.
 struct Transfer {
     Transfer(const TransferRequest& r, TransferObserver& o) : req(r), observer(o)
     {
@@ -52,7 +110,7 @@ struct Transfer {
     bool httpReply = false;  // answered in HTTP: an HTTP URL, or an FTP URL through the proxy
     std::optional<Login> typedLogin, typedProxyLogin;  // typed into the dialog during this transfer
     bool ftpLoginSent = false;  // the FTP login is in the request's Authorization header
-    std::unique_ptr<CurlRequest> request;
+    CurlRequest* request = nullptr;  // the session's
     curl_slist* headers = nullptr;
     // When the whole transfer is to have ended; none without a timeout.
     std::optional<std::chrono::steady_clock::time_point> deadline;
@@ -61,7 +119,9 @@ struct Transfer {
     Transfer& operator=(const Transfer&) = delete;
     ~Transfer()
     {
-        request.reset();
+        // Ends the request before its headers go: libcurl holds a pointer to them until then.
+        if (request)
+            request->Reuse();
         curl_slist_free_all(headers);
     }
     CURL* Handle() const { return request->Handle(); }
@@ -223,9 +283,9 @@ void StartRequest(Transfer& t)
 
 // ---- The steps -----------------------------------------------------------------------------
 
-bool InetOpenSession(Transfer& t)
+bool InetOpenSession(Transfer& t, TransferSession::State& session)
 {
-    t.request = std::make_unique<CurlRequest>();
+    t.request = &session.RequestFor(t.req);
     // While the network keeps the transfer waiting, the host's window stays alive and its Cancel
     // button is looked at after every pass (ten a second at least).
     t.request->SetWaiting([&t] {
@@ -242,6 +302,8 @@ bool InetOpenSession(Transfer& t)
     curl_easy_setopt(h, CURLOPT_USERAGENT, "Vellum");
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, s.connectTimeout);
+    // Cookies live for one transfer, also on a handle that carried others before.
+    curl_easy_setopt(h, CURLOPT_COOKIELIST, "ALL");
     if (s.lowSpeedLimit > 0 && s.lowSpeedTime > 0) {
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, s.lowSpeedLimit);
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, s.lowSpeedTime);
@@ -545,10 +607,10 @@ std::uint64_t InetGetFileSize(Transfer& t)
     return size.value_or(0);
 }
 
-bool OpenFile(Transfer& t)
+bool OpenFile(Transfer& t, TransferSession::State& session)
 {
     const std::string& url = t.req.url;
-    if (!InetOpenSession(t))
+    if (!InetOpenSession(t, session))
         return false;
     auto parts = InetCrackUrl(url);
     if (!parts)
@@ -627,12 +689,19 @@ bool Receive(Transfer& t, const std::string& target)
 
 TransferResult InetDownloadFile(const TransferRequest& request, const std::string& target, TransferObserver& observer)
 {
+    TransferSession once;
+    return InetDownloadFile(request, target, observer, once);
+}
+
+TransferResult InetDownloadFile(const TransferRequest& request, const std::string& target, TransferObserver& observer,
+                                TransferSession& session)
+{
     if (auto unsafe = UnsafeField(request)) {
         Transfer refused(request, observer);
         RefuseControl(refused, *unsafe);
         return refused.last;
     }
-    if (!InetIsConnected(request.url)) {
+    if (!session.state_->Connected(request.url)) {
         TransferResult offline;
         offline.offline = true;
         return offline;
@@ -646,7 +715,7 @@ TransferResult InetDownloadFile(const TransferRequest& request, const std::strin
     Transfer t(request, observer);  // declared after `running`: the handles go before it ends
     bool ok = false;
     try {
-        ok = OpenFile(t) && Receive(t, target);
+        ok = OpenFile(t, *session.state_) && Receive(t, target);
     } catch (...) {
         platform::RemoveFileOrLink(target);
         throw;

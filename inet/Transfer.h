@@ -5,6 +5,7 @@
 // see each other's settings.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -161,6 +162,33 @@ struct TransferResult {
     std::string errorText;      // the library's error text, or the reason of a failed file operation
 };
 
+// The connections of a run of transfers that belong together (an update check, a deployment
+// check): the caller holds it for as long as the run lasts and passes it with each request. The
+// next file from the same server then goes out on the connection the last one left open (HTTP
+// keep-alive, one FTP control connection), a TLS session is resumed rather than negotiated again,
+// and whether the machine has a route outside is read once. Each request keeps every limit and
+// check of its own. Connections are kept only between requests with the same connection settings
+// (access type, proxy and its login, certificates, internet options); a request with other ones
+// starts afresh, and one without ioKeepConnection leaves no connection open. Everything is closed
+// with the session or by Close(). One session serves one thread.
+class TransferSession {
+public:
+    TransferSession();
+    ~TransferSession();
+    TransferSession(const TransferSession&) = delete;
+    TransferSession& operator=(const TransferSession&) = delete;
+
+    // Closes every connection and forgets what was read about the machine's routes.
+    void Close();
+
+    struct State;  // the transfer layer's own
+
+private:
+    friend TransferResult InetDownloadFile(const TransferRequest& request, const std::string& target,
+                                           TransferObserver& observer, TransferSession& session);
+    std::unique_ptr<State> state_;
+};
+
 // Fetches request.url into `target` (created afresh, never through a link planted at its path;
 // its folder is created when missing), one block of request.blockSize bytes per pass. `ok` when
 // the whole file was received, is of the expected size when the request gives one (else within
@@ -174,6 +202,10 @@ struct TransferResult {
 // Nothing is shared between calls: transfers with different requests may run one after the
 // other or on different threads.
 TransferResult InetDownloadFile(const TransferRequest& request, const std::string& target, TransferObserver& observer);
+// The same on the connections of `session`: what one call shares with the next is only the
+// connections, their TLS sessions and the route found (see TransferSession).
+TransferResult InetDownloadFile(const TransferRequest& request, const std::string& target, TransferObserver& observer,
+                                TransferSession& session);
 
 // Whether `url` can be reached at all: its host is a loopback address, or the machine has a
 // route to somewhere other than itself. An offline machine thus fails before any connection.

@@ -133,6 +133,18 @@ bool SyncFolder(const std::string& folder)
     return ok;
 }
 
+bool SyncFileSystemOf(const std::string& folder)
+{
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::syncfs(fd) == 0;
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return ok;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error)
 {
     bytes.clear();

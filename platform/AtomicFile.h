@@ -25,6 +25,11 @@ bool SyncFile(const std::string& path);
 // current folder. False when it cannot be opened or flushed.
 bool SyncFolder(const std::string& folder);
 
+// Flushes everything written to the file system that holds `folder` (data and names) to the
+// disk, in one call: for many files just written, far cheaper than a sync of each. False (errno
+// set) when it cannot be opened or flushed.
+bool SyncFileSystemOf(const std::string& folder);
+
 // Removes a regular file or a link at `path`; anything else there (a device, a FIFO, a folder)
 // stays. True when nothing but such a thing is left at the path (errno EEXIST then).
 bool RemoveFileOrLink(const std::string& path);

@@ -153,8 +153,13 @@ std::string SpecialFolderPath(SpecialFolder folder)
 
 void CreateDirectoryPath(std::string_view path)
 {
-    // Each prefix ending at a "/" (and the whole path) is made when it is not a folder yet.
+    // Each prefix ending at a "/" (and the whole path) is made when it is not a folder yet; a
+    // folder that is there already (the common case: every download of an update goes into one)
+    // costs one look.
     std::string p(path);
+    struct stat whole {};
+    if (::stat(p.c_str(), &whole) == 0 && S_ISDIR(whole.st_mode))
+        return;
     for (std::size_t i = 0; i < p.size(); ++i) {
         if (p[i] != '/' && i + 1 != p.size())
             continue;

@@ -8,6 +8,7 @@ vellum_add_test(engine_tests
   SOURCES
     ${update_test_dir}/CheckOutcomeTest.cpp
     ${update_test_dir}/ComponentTest.cpp
+    ${update_test_dir}/ConnectionsTest.cpp
     ${update_test_dir}/EngineFixture.cpp
     ${update_test_dir}/EngineRegistryTest.cpp
     ${update_test_dir}/FormatTest.cpp

@@ -144,6 +144,33 @@ TEST_F(DeploymentCheckTest, ACorrectDeploymentIsOkRowByRowOverHttpAndFtp)
     }
 }
 
+// Every file of the check from one server over one connection (one FTP control connection),
+// a file missing on the server included.
+TEST_F(DeploymentCheckTest, EveryFileGoesOverOneConnectionPerServer)
+{
+    for (const char* protocol : {"http:", "ftp:"}) {
+        SCOPED_TRACE(protocol);
+        SetUp();
+        const bool ftp = std::string(protocol) == "ftp:";
+        const std::size_t ftpConnections = SharedServers().FtpLog("FTP session opened").size();
+        Deploy(protocol, ftp, ftp ? TestServers::kFtpPassword : "");
+        if (!ftp)
+            Remove("app_01.inf.sig");
+        EXPECT_EQ(Check(), (std::vector<std::string>{"app_01.inf: ok",
+                                                     ftp ? "app_01.inf.sig: ok" : "app_01.inf.sig: missing",
+                                                     "app.bin: ok", "lib\\core.dll: ok"}));
+        if (ftp) {
+            EXPECT_EQ(SharedServers().FtpLog("FTP session opened").size(), ftpConnections + 1);
+            continue;
+        }
+        // The missing signature is asked for twice.
+        const auto requests = SharedServers().HttpLog("/" + serverFolder, 5);
+        ASSERT_EQ(requests.size(), 5u);
+        for (const std::string& line : requests)
+            EXPECT_EQ(line.substr(line.rfind(" conn=")), requests[0].substr(requests[0].rfind(" conn="))) << line;
+    }
+}
+
 TEST_F(DeploymentCheckTest, EachWrongFileIsItsOwnRow)
 {
     struct Case {
