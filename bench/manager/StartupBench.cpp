@@ -1,12 +1,13 @@
 // Start-up of the manager to its first painted window against a separate program that shows one
-// label in a bare Qt Widgets window (so that both pay for loading a font). Both run beside this
-// program as whole processes, started in pairs with the order alternating (manager first in even
-// pairs, the window first in odd ones), and measured from outside: wall time from the start to
-// the exit, CPU time, and peak resident memory as the kernel counts it at the exit.
+// label in a bare Qt Widgets window (so that both pay for loading a font), and against the same
+// window in a program that also loads libcurl and OpenSSL. All run beside this program as whole
+// processes, started in rounds with the order rotating (each first in turn), and measured from
+// outside: wall time from the start to the exit, CPU time, and peak resident memory as the kernel
+// counts it at the exit.
 //
-//   manager_startup_bench [pairs]   the per-pair ratios' median, min and max; default 15 pairs
+//   manager_startup_bench [rounds]   the per-round ratios' median, min and max; default 15 rounds
 //
-// Offscreen unless QT_QPA_PLATFORM says otherwise (e.g. QT_QPA_PLATFORM=xcb DISPLAY=:1). Both
+// Offscreen unless QT_QPA_PLATFORM says otherwise (e.g. QT_QPA_PLATFORM=xcb DISPLAY=:1). The
 // programs get the same private folders (settings, data, cache, temporary, application), made
 // for the run and removed after it, so the manager writes nothing outside them.
 #include <fcntl.h>
@@ -171,10 +172,13 @@ void Report(const char* what, const std::vector<double>& ratios)
 
 int main(int argc, char** argv)
 {
-    const int pairs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 15;
+    const int rounds = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 15;
     const fs::path here = fs::read_symlink("/proc/self/exe").parent_path();
-    const fs::path manager = here / "vellum-manager-firstpaint";
-    const fs::path bare = here / "bare_window_firstpaint";
+    // The manager, the yardstick, and the yardstick that also loads the manager's transfer and
+    // signing libraries (what they cost before the manager's own code does anything).
+    const fs::path programs[] = {here / "vellum-manager-firstpaint", here / "bare_window_firstpaint",
+                                 here / "bare_window_netlibs_firstpaint"};
+    constexpr int kManager = 0, kBare = 1, kNetLibs = 2, kPrograms = 3;
 
     std::string pattern = (fs::temp_directory_path() / "manager-startup-XXXXXX").string();
     if (!mkdtemp(pattern.data())) {
@@ -186,27 +190,28 @@ int main(int argc, char** argv)
     try {
         Runner runner(folder);
         const std::string loadBefore = LoadAverage();
-        runner.Run(manager);  // warm the file cache; the first run also writes the settings store
-        runner.Run(bare);
-        Figures m, b;
-        for (int i = 0; i < pairs; ++i) {
-            if (i % 2 == 0) {
-                m.Add(runner.Run(manager));
-                b.Add(runner.Run(bare));
-            } else {
-                b.Add(runner.Run(bare));
-                m.Add(runner.Run(manager));
+        for (const fs::path& program : programs)  // warm the file cache; the manager writes its settings
+            runner.Run(program);
+        Figures f[kPrograms];
+        for (int i = 0; i < rounds; ++i)  // each program first in turn
+            for (int k = 0; k < kPrograms; ++k) {
+                const int p = (i + k) % kPrograms;
+                f[p].Add(runner.Run(programs[p]));
             }
-        }
-        std::printf("start-up to first painted window, %d pairs, order alternating (%s)\n", pairs,
+        std::printf("start-up to first painted window, %d rounds, order rotating (%s)\n", rounds,
                     std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "offscreen");
         std::printf("load average before %s, after %s\n", loadBefore.c_str(), LoadAverage().c_str());
-        Row("vellum-manager", m);
-        Row("window with one label", b);
-        std::printf("ratio manager / window with one label, per pair:\n");
-        Report("time", Ratios(m.ms, b.ms));
-        Report("CPU time", Ratios(m.cpuMs, b.cpuMs));
-        Report("peak resident memory", Ratios(m.peakKiB, b.peakKiB));
+        Row("vellum-manager", f[kManager]);
+        Row("window with one label", f[kBare]);
+        Row("  + libcurl, OpenSSL", f[kNetLibs]);
+        std::printf("ratio manager / window with one label, per round:\n");
+        Report("time", Ratios(f[kManager].ms, f[kBare].ms));
+        Report("CPU time", Ratios(f[kManager].cpuMs, f[kBare].cpuMs));
+        Report("peak resident memory", Ratios(f[kManager].peakKiB, f[kBare].peakKiB));
+        std::printf("ratio window + libcurl, OpenSSL / window with one label, per round:\n");
+        Report("time", Ratios(f[kNetLibs].ms, f[kBare].ms));
+        Report("CPU time", Ratios(f[kNetLibs].cpuMs, f[kBare].cpuMs));
+        Report("peak resident memory", Ratios(f[kNetLibs].peakKiB, f[kBare].peakKiB));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "manager_startup_bench: %s\n", e.what());
         rc = 1;
