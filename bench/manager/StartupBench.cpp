@@ -5,7 +5,9 @@
 // outside: wall time from the start to the exit, CPU time, and peak resident memory as the kernel
 // counts it at the exit.
 //
-//   manager_startup_bench [rounds]   the per-round ratios' median, min and max; default 15 rounds
+//   manager_startup_bench [rounds [manager]]   the per-round ratios' median, min and max; default
+//                                              15 rounds; `manager` measures another build of the
+//                                              manager that ends at its first paint
 //
 // Offscreen unless QT_QPA_PLATFORM says otherwise (e.g. QT_QPA_PLATFORM=xcb DISPLAY=:1). The
 // programs get the same private folders (settings, data, cache, temporary, application), made
@@ -176,7 +178,7 @@ int main(int argc, char** argv)
     const fs::path here = fs::read_symlink("/proc/self/exe").parent_path();
     // The manager, the yardstick, and the yardstick that also loads the manager's transfer and
     // signing libraries (what they cost before the manager's own code does anything).
-    const fs::path programs[] = {here / "vellum-manager-firstpaint", here / "bare_window_firstpaint",
+    const fs::path programs[] = {argc >= 3 ? fs::absolute(argv[2]) : here / "vellum-manager-firstpaint", here / "bare_window_firstpaint",
                                  here / "bare_window_netlibs_firstpaint"};
     constexpr int kManager = 0, kBare = 1, kNetLibs = 2, kPrograms = 3;
 
