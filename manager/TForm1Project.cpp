@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "deploy/DeploymentCheck.h"
-#include "deploy/ProjectSigning.h"
 #include "manager/ManagerFolder.h"
 #include "manager/Project.h"
 #include "manager/TForm1.h"
@@ -23,10 +22,9 @@
 #include "model/Errors.h"
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
+#include "payloads/network/Network.h"
 #include "platform/Prompter.h"
 #include "platform/SaveModelFile.h"
-#include "sign/Keys.h"
-#include "sign/UpdateFolder.h"
 
 namespace vellum::manager {
 namespace {
@@ -124,7 +122,7 @@ void TForm1::WriteProjectFiles(const std::string& projectFile)
 
     const std::string folder = OutputFolder(ManagerFolder(), product_->ExecName());
     // Checked before anything is written: the private key never goes where the product's files go.
-    if (signing_ && IsInside(deploy::KeyFileOf(projectFile), folder))
+    if (signing_ && IsInside(network::Net().KeyFileOf(projectFile), folder))
         throw VlError("The project file " + projectFile + " is in the output folder " + folder +
                       ", where its signing key would be shipped with the product. Save the project in another "
                       "folder.");
@@ -144,9 +142,9 @@ void TForm1::WriteProjectFiles(const std::string& projectFile)
 
 void TForm1::WriteSigning(const std::string& projectFile, const std::string& outputBase)
 {
-    deploy::WriteSigningOn(projectFile, signing_);
+    network::Net().WriteSigningOn(projectFile, signing_);
     for (const auto& [serverFile, localFolder] : localFolders_)
-        deploy::WriteLocalFolder(projectFile, serverFile, localFolder);
+        network::Net().WriteLocalFolder(projectFile, serverFile, localFolder);
     if (!signing_) {
         // An unsigned product ships no public key: a vl.pub left from a signing save would make
         // new installations refuse every unsigned update. The key itself stays with the project.
@@ -155,18 +153,14 @@ void TForm1::WriteSigning(const std::string& projectFile, const std::string& out
         return;
     }
 
-    const std::string keyFile = deploy::KeyFileOf(projectFile);
+    network::Network& network = network::Net();
+    const std::string keyFile = network.KeyFileOf(projectFile);
     std::error_code ec;
-    std::optional<sign::PrivateKey> key;
     if (fs::symlink_status(keyFile, ec).type() == fs::file_type::not_found) {
-        sign::PrivateKey made = sign::GenerateKey();
-        sign::WritePrivateKey(keyFile, made);
+        network.MakeKeyFile(keyFile);
         prompter_.Message(MsgKind::Information, "Vellum", KeyMadeText(keyFile), MsgButtons::Ok);
-        key = std::move(made);
-    } else {
-        key = sign::LoadPrivateKey(keyFile);
     }
-    sign::WritePublicKey(outputBase + kPublicKeyFile, sign::PublicKeyOf(*key));
+    network.WritePublicKeyFile(keyFile, outputBase + kPublicKeyFile);
 
     // Updates set up before the project had its key are signed now; a signed one is left as the
     // server file dialog wrote it.
@@ -174,7 +168,7 @@ void TForm1::WriteSigning(const std::string& projectFile, const std::string& out
     for (int i = 0; i < client_->InfoFiles.Count(); ++i) {
         const std::string& name = client_->InfoFiles.Item(i).FileName;
         const std::string path = ServerInfoPath(outputBase, name).string();
-        if (path.empty() || !fs::is_regular_file(path, ec) || fs::exists(sign::SignaturePath(path), ec))
+        if (path.empty() || !fs::is_regular_file(path, ec) || fs::exists(network.SignaturePath(path), ec))
             continue;
         try {
             TvlServer server;
@@ -186,7 +180,7 @@ void TForm1::WriteSigning(const std::string& projectFile, const std::string& out
                 localFolder = server.FilePath;
             if (localFolder.empty())
                 throw VlError("no local folder holding its files is set");
-            sign::SignServerFile(path, localFolder, *key);
+            network.SignServerFile(path, localFolder, keyFile);
         } catch (const std::exception& e) {
             notSigned += "\n" + name + ": " + e.what();
         }
@@ -209,7 +203,7 @@ void TForm1::FillServerFileTarget(dialogs::TfmSFiles::Target& target)
 {
     target.localFolder = LocalFolderOf(target.fileName);
     if (signing_ && !projectFileName_.empty()) {
-        const std::string keyFile = deploy::KeyFileOf(projectFileName_);
+        const std::string keyFile = network::Net().KeyFileOf(projectFileName_);
         std::error_code ec;
         if (fs::exists(keyFile, ec))
             target.keyFile = keyFile;
@@ -276,14 +270,14 @@ void TForm1::OpenProjectFile(const std::string& projectFile)
         product.LoadFrom(client);
         for (int i = 0; i < client.InfoFiles.Count(); ++i) {
             const std::string& name = client.InfoFiles.Item(i).FileName;
-            if (std::string folder = deploy::ReadLocalFolder(projectFile, name); !folder.empty())
+            if (std::string folder = network::Net().ReadLocalFolder(projectFile, name); !folder.empty())
                 localFolders_[name] = folder;
         }
     } else {
         prompter_.Message(MsgKind::Error, "Vellum", "Error opening client information file.", MsgButtons::Ok);
     }
     // A project saved before signing existed keeps working as it did: signing stays off.
-    signing_ = deploy::ReadSigningOn(projectFile);
+    signing_ = network::Net().ReadSigningOn(projectFile);
     if (finish_)
         finish_->SetSigning(signing_);
     projectFileName_ = projectFile;
