@@ -15,11 +15,10 @@
 #include "dialogs/TfmSFiles.h"
 #include "model/ObjectStream.h"
 #include "model/TvlServer.h"
+#include "payloads/network/Network.h"
 #include "platform/AtomicFile.h"
 #include "platform/Prompter.h"
 #include "platform/SaveModelFile.h"
-#include "sign/Keys.h"
-#include "sign/UpdateFolder.h"
 
 namespace vellum::dialogs {
 
@@ -46,15 +45,9 @@ std::optional<long long> ToInteger(const QLineEdit* field, long long lowest, lon
     return value;
 }
 
-// What signing needs, made before anything is written: the key, and the manifest of the very
-// bytes the server information file will hold with the files found in `folder`.
-struct Signing {
-    sign::PrivateKey key;
-    std::string certificate;  // the key's certificate beside it; empty for a single key
-    sign::Manifest manifest;
-};
-
-std::optional<Signing> PrepareSigning(const TvlServer& server, const std::string& folder, const std::string& keyFile,
+// The signature, made before anything is written: of the very bytes the server information file
+// will hold, with the files found in `folder`.
+std::optional<std::string> PrepareSigning(const TvlServer& server, const std::string& folder, const std::string& keyFile,
                                       platform::Prompter& prompter)
 {
     if (folder.empty()) {
@@ -67,7 +60,7 @@ std::optional<Signing> PrepareSigning(const TvlServer& server, const std::string
         std::error_code ec;
         std::string local;
         try {
-            local = sign::LocalFilePath(folder, name);
+            local = network::Net().LocalFilePath(folder, name);
         } catch (const std::exception& e) {
             Refuse(prompter, e.what());
             return std::nullopt;
@@ -79,14 +72,9 @@ std::optional<Signing> PrepareSigning(const TvlServer& server, const std::string
         }
     }
     try {
-        sign::PrivateKey key = sign::LoadPrivateKey(keyFile);
-        std::string certificate = sign::ReadCertificateBeside(keyFile);
         const Bytes bytes = WriteObjectStream(server);
-        sign::Manifest manifest =
-            sign::BuildManifest(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), folder);
-        // Made here, before anything is written, so that a certificate of another key is refused first.
-        sign::SignRelease(manifest, key, certificate);
-        return Signing{std::move(key), std::move(certificate), std::move(manifest)};
+        return network::Net().SignatureText(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), folder, keyFile);
     } catch (const std::exception& e) {
         ShowError(prompter, std::string("Cannot sign this update: ") + e.what());
         return std::nullopt;
@@ -148,10 +136,10 @@ bool TfmSFiles::Finish()
     TvlServer written;
     FillServer(written, static_cast<std::int32_t>(*port), static_cast<std::uint32_t>(*exitCode));
     // A redirection lists web addresses, not files of this computer: there is nothing to sign.
-    std::optional<Signing> signing;
+    std::optional<std::string> signature;
     if (!target_.keyFile.empty() && !location_->Redirect()) {
-        signing = PrepareSigning(written, location_->LocalFolder(), target_.keyFile, prompter_);
-        if (!signing)
+        signature = PrepareSigning(written, location_->LocalFolder(), target_.keyFile, prompter_);
+        if (!signature)
             return false;
     }
 
@@ -168,10 +156,9 @@ bool TfmSFiles::Finish()
     if (target_.keepLocalFolder)
         target_.keepLocalFolder(location_->FileProtocol() || location_->Redirect() ? std::string()
                                                                                 : location_->LocalFolder());
-    if (signing) {
+    if (signature) {
         std::string error;
-        const std::string signature = sign::SignRelease(signing->manifest, signing->key, signing->certificate);
-        if (!platform::WriteFileAtomically(sign::SignaturePath(path), signature, &error)) {
+        if (!platform::WriteFileAtomically(network::Net().SignaturePath(path), *signature, &error)) {
             // The file is written; its old signature no longer matches it and users refuse it
             // until the update is signed again.
             ShowError(prompter_, "The update is saved but its signature could not be written: " + error);

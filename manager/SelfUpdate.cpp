@@ -4,73 +4,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
-#include "engine/Messages.h"
-#include "engine/TtqVellum.h"
 #include "manager/ManagerOptions.h"
 #include "manager/ManagerVersion.h"
 #include "model/Protocol.h"
-#include "platform/Prompter.h"
+#include "platform/Folders.h"
 #include "platform/Settings.h"
+#include "updater/InstallInfo.h"
 
 namespace vellum::manager {
-namespace {
-
-using platform::MsgButtons;
-using platform::MsgKind;
-using platform::MsgResult;
-
-TvlShowMessages Members(std::initializer_list<TvlShowMessage> members)
-{
-    int bits = 0;
-    for (TvlShowMessage member : members)
-        bits |= Bit(member);
-    return static_cast<TvlShowMessages>(bits);
-}
-
-// Passes every question on to `next`, except the update question that ends with `note`: that
-// one is shown with OK only and answered No.
-class NoteOnlyPrompter : public platform::Prompter {
-public:
-    NoteOnlyPrompter(platform::Prompter& next, std::string note) : next_(next), note_(std::move(note)) {}
-    NoteOnlyPrompter(const NoteOnlyPrompter&) = delete;
-    NoteOnlyPrompter& operator=(const NoteOnlyPrompter&) = delete;
-
-    MsgResult Message(MsgKind kind, const std::string& title, const std::string& text, MsgButtons buttons) override
-    {
-        const std::string& note = note_;
-        const bool question = buttons == MsgButtons::YesNo && text.size() >= note.size() &&
-                              text.compare(text.size() - note.size(), note.size(), note) == 0;
-        if (!question)
-            return next_.Message(kind, title, text, buttons);
-        next_.Message(MsgKind::Information, title, text, MsgButtons::Ok);
-        return MsgResult::No;
-    }
-    std::optional<std::string> OpenFile(const std::string& title, const std::string& start,
-                                        const std::string& filter) override
-    {
-        return next_.OpenFile(title, start, filter);
-    }
-    std::optional<std::string> SaveFile(const std::string& title, const std::string& start,
-                                        const std::string& filter) override
-    {
-        return next_.SaveFile(title, start, filter);
-    }
-    std::optional<std::string> ChooseFolder(const std::string& title, const std::string& start) override
-    {
-        return next_.ChooseFolder(title, start);
-    }
-    std::optional<platform::Login> AskLogin(const std::string& title, const std::string& resource) override
-    {
-        return next_.AskLogin(title, resource);
-    }
-
-private:
-    platform::Prompter& next_;
-    std::string note_;
-};
-
-}  // namespace
 
 std::optional<UpdateSource> ParseUpdateUrl(const std::string& url)
 {
@@ -103,33 +46,24 @@ std::string ManagerUpdateUrl()
 
 UpdateSource ManagerUpdateSource() { return ParseUpdateUrl(ManagerUpdateUrl()).value_or(UpdateSource{}); }
 
-void ConfigureSelfUpdate(TtqVellum& component)
+network::SelfUpdateSetup SelfUpdateSetupOf(const std::string& makerKey)
 {
-    component.SetAutoCheckDelay(5000);
-    component.SetCacheOptions(static_cast<TvlCacheOptions>(Bit(TvlCacheOption::coAlwaysReload) |
-                                                           Bit(TvlCacheOption::coPragmaNoCache)));
-    component.SetCheckDay(TvlDay::Sunday);
-    component.SetCheckTime("2:00:00 AM");
-    component.SetCreateBackup(false);
-    component.SetInternetOptions(static_cast<TvlInternetOptions>(Bit(TvlInternetOption::ioKeepConnection)));
-    component.SetProxyBypass("127.0.0.1,");
-    component.SetProxyPort(8080);
-    component.SetRunMode(TvlRunMode::rmNormal);
-    component.SetSchedule(TvlSchedule::schNone);
-    component.SetShowMessages(Members({TvlShowMessage::mAskUpgrade, TvlShowMessage::mPromptCancel}));
-    component.SetThreadPriority(TThreadPriority::tpNormal);
-    component.SetFTPPassive(true);
-    component.SetLogin(false);
     const UpdateSource source = ManagerUpdateSource();
-    component.SetURLProtocol(source.protocol);  // sets the protocol's port
-    if (source.port > 0)
-        component.SetPort(source.port);
-    component.SetURLPath(source.path);
-    component.SetURLFile("update_01.inf");
-    component.SetVersionControl(TvlVersionControl::byVersion);
-    component.SetVersionNumber(ManagerVersion());
-    component.SetVersionDate(ManagerVersionDate());
-    component.SetAppFolderOnly(true);
+    return {source.protocol, source.path, source.port, ManagerVersion(), ManagerVersionDate(), makerKey};
+}
+
+bool HandedOverUpdate()
+{
+    const std::string temp = platform::GetTempDir();
+    if (temp.empty())
+        return false;
+    const std::string info = temp + updater::InstallInfoFileName(network::kSelfUpdateFile);
+    for (const char* suffix : {"", ".journal", ".report"}) {
+        std::error_code ignored;
+        if (std::filesystem::symlink_status(info + suffix, ignored).type() != std::filesystem::file_type::not_found)
+            return true;
+    }
+    return false;
 }
 
 SelfUpdateMode SelfUpdateModeOf(bool hasMakerKey, bool ownProgramFolder)
@@ -176,22 +110,6 @@ std::string HelpNote(bool hasMakerKey)
            "manager that updates itself, give the build the maker's public key (the one line of the .pub\n"
            "file that 'vlstream keygen' writes): cmake -DVELLUM_MAKER_PUBLIC_KEY=<line> (see the README,\n"
            "Build settings).\n";
-}
-
-void CheckWithoutInstalling(TtqVellum& component, bool announceNoUpdate, const std::string& note)
-{
-    // The question's last part gives way to the note for this check only.
-    MessageTable& table = component.MsgStrs();
-    table.resize(std::max<std::size_t>(table.size(), msgAskUpdate + 1));
-    const std::string question = table[msgAskUpdate];
-    table[msgAskUpdate] = note;
-    // So does the component's prompter.
-    platform::Prompter& next = component.Prompter();
-    NoteOnlyPrompter prompter(next, note);
-    component.SetPrompter(prompter);
-    component.CheckForUpdate(announceNoUpdate);  // reports its own errors, throws none
-    component.SetPrompter(next);
-    table[msgAskUpdate] = question;
 }
 
 }  // namespace vellum::manager

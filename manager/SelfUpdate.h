@@ -5,10 +5,7 @@
 #include <string>
 
 #include "model/Enums.h"
-
-namespace vellum {
-class TtqVellum;
-}
+#include "payloads/network/Network.h"
 
 namespace vellum::manager {
 
@@ -27,11 +24,15 @@ std::optional<UpdateSource> ParseUpdateUrl(const std::string& url);
 std::string ManagerUpdateUrl();
 UpdateSource ManagerUpdateSource();
 
-// Gives the manager's component its settings: schedule none, the manager's version and date
-// stamp, the update source, files only into the manager's own folder, and the rest as the
-// manager has always used them. The maker's key is not among them: the program sets it from its
-// build (an empty key installs nothing, see below).
-void ConfigureSelfUpdate(TtqVellum& component);
+// What the manager's component is made with (network/SelfUpdater.cpp gives it the rest of its
+// settings): the update source, the manager's version and date stamp and the maker's key
+// (`makerKey`; empty installs nothing, see below).
+network::SelfUpdateSetup SelfUpdateSetupOf(const std::string& makerKey);
+
+// Whether an update of the manager was handed over to the updater in an earlier run and waits for
+// the component's start-up housekeeping (the installation information file, its journal or the
+// updater's report is there). The component is then made at start, not on first need.
+bool HandedOverUpdate();
 
 // What the manager does with a newer version of itself. It installs one only when its build
 // carries the maker's public key (so that only signed updates are taken) and its program folder
@@ -47,9 +48,5 @@ std::string OptionsPageNote(SelfUpdateMode mode);
 // The paragraph of `vellum-manager --help` about the manager's own updates, for a build with or
 // without the maker's key.
 std::string HelpNote(bool hasMakerKey);
-
-// A check that installs nothing: a newer version is reported with `note` in place of the update
-// question, in a message with OK only, and nothing is downloaded.
-void CheckWithoutInstalling(TtqVellum& component, bool announceNoUpdate, const std::string& note);
 
 }  // namespace vellum::manager

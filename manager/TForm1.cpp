@@ -21,8 +21,6 @@
 #include "dialogs/HelpBubble.h"
 #include "dialogs/TfmCFiles.h"
 #include "dialogs/TfmSFiles.h"
-#include "engine/TtqVellum.h"
-#include "wizard/Wizard.h"
 #include "manager/ManagerFolder.h"
 #include "manager/ManagerOptions.h"
 #include "manager/ManagerVersion.h"
@@ -44,6 +42,7 @@
 #include "manager/pages/WizardOptionsPage.h"
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
+#include "payloads/network/Network.h"
 #include "platform/Folders.h"
 #include "platform/Prompter.h"
 
@@ -157,11 +156,6 @@ TForm1::TForm1(platform::Prompter& prompter, QWidget* parent) : QWidget(parent),
     FitDescription();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    // The manager's own update component, with the wizard as its view.
-    tqVellum_ = std::make_unique<TtqVellum>();
-    tqVellum_->SetPrompter(prompter_);
-    UseWizard(*tqVellum_, this);
-    ConfigureSelfUpdate(*tqVellum_);
     ownFilesWritable_ = [] { return IsOwnProgramFolder(platform::AppDir()); };
     timer1_ = new QTimer(this);
     timer1_->setObjectName("Timer1");
@@ -176,6 +170,10 @@ TForm1::TForm1(platform::Prompter& prompter, QWidget* parent) : QWidget(parent),
     formReady_ = true;
     // The window opens with the focus showing on the Start page's choice.
     FocusPage(0);
+    // The update component and the network part are made on first need; at once when an update of
+    // the manager handed over in an earlier run is to be finished.
+    if (HandedOverUpdate())
+        QTimer::singleShot(0, this, [this] { Guarded([&] { SelfUpdater(); }); });
 }
 
 bool TForm1::event(QEvent* event)
@@ -521,28 +519,48 @@ void TForm1::cbOptionsClick()
 void TForm1::Timer1Timer()
 {
     timer1_->stop();
-    CheckForUpdate(false);
+    Guarded([&] { CheckForUpdate(false); });
 }
 
-void TForm1::Button1Click() { CheckForUpdate(true); }
+void TForm1::Button1Click()
+{
+    Guarded([&] { CheckForUpdate(true); });
+}
+
+network::SelfUpdater& TForm1::SelfUpdater() const
+{
+    // With the wizard as its view.
+    if (!selfUpdater_)
+        selfUpdater_ = network::Net().MakeSelfUpdater(prompter_, const_cast<TForm1*>(this), SelfUpdateSetupOf(makerKey_));
+    return *selfUpdater_;
+}
+
+void TForm1::SetMakerPublicKey(const std::string& key)
+{
+    makerKey_ = key;
+    if (selfUpdater_)
+        selfUpdater_->SetPublicKey(key);
+}
 
 SelfUpdateMode TForm1::SelfUpdateModeNow() const
 {
-    return SelfUpdateModeOf(!tqVellum_->PublicKey().empty(), ownFilesWritable_());
+    const bool hasKey = selfUpdater_ ? selfUpdater_->HasPublicKey() : !makerKey_.empty();
+    return SelfUpdateModeOf(hasKey, ownFilesWritable_());
 }
 
 void TForm1::CheckForUpdate(bool announceNoUpdate)
 {
     const bool ownFolder = ownFilesWritable_();
     // The component keeps its log in the application folder: not in one that is not ours.
-    tqVellum_->SetLogFile(ownFolder);
-    const SelfUpdateMode mode = SelfUpdateModeOf(!tqVellum_->PublicKey().empty(), ownFolder);
+    network::SelfUpdater& updater = SelfUpdater();
+    updater.SetLogFile(ownFolder);
+    const SelfUpdateMode mode = SelfUpdateModeOf(updater.HasPublicKey(), ownFolder);
     if (options_)
         options_->SetSelfUpdateNote(OptionsPageNote(mode));
     if (mode == SelfUpdateMode::Install)
-        tqVellum_->CheckForUpdate(announceNoUpdate);
+        updater.CheckForUpdate(announceNoUpdate);
     else
-        CheckWithoutInstalling(*tqVellum_, announceNoUpdate, CheckOnlyNote(mode));
+        updater.CheckWithoutInstalling(announceNoUpdate, CheckOnlyNote(mode));
 }
 
 void TForm1::BuildInstructions()

@@ -86,7 +86,11 @@ public:
     // "Check Now": also says when the manager is up to date.
     void Button1Click();
     QTimer& Timer1() const { return *timer1_; }
-    vellum::TtqVellum& tqVellum() const { return *tqVellum_; }
+    // The manager's own update component, made (with the network part, loaded then) when first
+    // needed: by the start-up check, "Check Now", or this call.
+    vellum::TtqVellum& tqVellum() const { return SelfUpdater().Component(); }
+    // The maker's public key, the component's when it is made (main.cpp sets the build's).
+    void SetMakerPublicKey(const std::string& key);
     // Whether the manager may write its own files; by default, whether its application folder is
     // the user's own (IsOwnProgramFolder). Without it, or without the maker's key in the update
     // component, a check only reports a newer version (SelfUpdate.h).
@@ -147,6 +151,7 @@ private:
     void ReadManagerOptions();
     void CheckForUpdate(bool announceNoUpdate);
     SelfUpdateMode SelfUpdateModeNow() const;
+    network::SelfUpdater& SelfUpdater() const;
     // The deployment instructions of the Finish page, from the pages and the entries' files.
     void BuildInstructions();
     void OpenProjectFile(const std::string& projectFile);
@@ -203,7 +208,8 @@ private:
     FinishPage* finish_ = nullptr;
     OptionsPage* options_ = nullptr;
 
-    std::unique_ptr<vellum::TtqVellum> tqVellum_;
+    mutable std::unique_ptr<network::SelfUpdater> selfUpdater_;
+    std::string makerKey_;
     QTimer* timer1_ = nullptr;
     std::function<bool()> ownFilesWritable_;
 };

@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "deploy/DeploymentCheck.h"
-#include "deploy/ProjectSigning.h"
 #include "manager/ManagerFolder.h"
 #include "manager/Project.h"
 #include "manager/TForm1.h"
@@ -23,10 +22,9 @@
 #include "model/Errors.h"
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
+#include "payloads/network/Network.h"
 #include "platform/Prompter.h"
 #include "platform/SaveModelFile.h"
-#include "sign/Keys.h"
-#include "sign/UpdateFolder.h"
 
 namespace vellum::manager {
 namespace {
@@ -48,15 +46,15 @@ bool IsInside(const fs::path& path, const fs::path& folder)
     return !relative.empty() && *relative.begin() != "..";
 }
 
-std::string KeyMadeText(const std::string& keyFile, const std::string& rootFile)
+std::string KeyMadeText(network::Network& network, const std::string& keyFile, const std::string& rootFile)
 {
     return "A signing key was made for this project:\n" + keyFile +
            "\n\nVellum signs this project's updates with it. Users' copies install an update only when its key is "
            "certified by the project's root key, whose public half is vl.pub, now in the output folder; the "
-           "certificate is " + sign::CertificatePath(keyFile) +
+           "certificate is " + network.CertificatePath(keyFile) +
            ". Keep the signing key private and back it up; if anyone else gets it, certify a new one with the root "
            "key and a higher serial (see the guide), and theirs is refused.\n\nThe root key was made with it:\n" +
-           rootFile + "\n\n" + deploy::RootKeyAdvice(rootFile);
+           rootFile + "\n\n" + network.RootKeyAdvice(rootFile);
 }
 
 }  // namespace
@@ -126,7 +124,7 @@ void TForm1::WriteProjectFiles(const std::string& projectFile)
 
     const std::string folder = OutputFolder(ManagerFolder(), product_->ExecName());
     // Checked before anything is written: the private key never goes where the product's files go.
-    if (signing_ && IsInside(deploy::KeyFileOf(projectFile), folder))
+    if (signing_ && IsInside(network::Net().KeyFileOf(projectFile), folder))
         throw VlError("The project file " + projectFile + " is in the output folder " + folder +
                       ", where its signing key would be shipped with the product. Save the project in another "
                       "folder.");
@@ -146,9 +144,9 @@ void TForm1::WriteProjectFiles(const std::string& projectFile)
 
 void TForm1::WriteSigning(const std::string& projectFile, const std::string& outputBase)
 {
-    deploy::WriteSigningOn(projectFile, signing_);
+    network::Net().WriteSigningOn(projectFile, signing_);
     for (const auto& [serverFile, localFolder] : localFolders_)
-        deploy::WriteLocalFolder(projectFile, serverFile, localFolder);
+        network::Net().WriteLocalFolder(projectFile, serverFile, localFolder);
     if (!signing_) {
         // An unsigned product ships no public key: a vl.pub left from a signing save would make
         // new installations refuse every unsigned update. The key itself stays with the project.
@@ -157,17 +155,16 @@ void TForm1::WriteSigning(const std::string& projectFile, const std::string& out
         return;
     }
 
-    const std::string keyFile = deploy::KeyFileOf(projectFile);
+    network::Network& network = network::Net();
+    const std::string keyFile = network.KeyFileOf(projectFile);
     std::error_code ec;
-    std::optional<deploy::ProjectKeys> keys;
     if (fs::symlink_status(keyFile, ec).type() == fs::file_type::not_found) {
-        keys = deploy::CreateProjectKeys(projectFile);
-        prompter_.Message(MsgKind::Information, "Vellum", KeyMadeText(keyFile, deploy::RootKeyFileOf(projectFile)),
+        network.CreateProjectKeys(projectFile, outputBase + kPublicKeyFile);
+        prompter_.Message(MsgKind::Information, "Vellum", KeyMadeText(network, keyFile, network.RootKeyFileOf(projectFile)),
                           MsgButtons::Ok);
     } else {
-        keys = deploy::LoadProjectKeys(projectFile);
+        network.WriteShippedKey(projectFile, outputBase + kPublicKeyFile);
     }
-    sign::WritePublicKey(outputBase + kPublicKeyFile, keys->shipped);
 
     // Updates set up before the project had its key are signed now; a signed one is left as the
     // server file dialog wrote it.
@@ -175,7 +172,7 @@ void TForm1::WriteSigning(const std::string& projectFile, const std::string& out
     for (int i = 0; i < client_->InfoFiles.Count(); ++i) {
         const std::string& name = client_->InfoFiles.Item(i).FileName;
         const std::string path = ServerInfoPath(outputBase, name).string();
-        if (path.empty() || !fs::is_regular_file(path, ec) || fs::exists(sign::SignaturePath(path), ec))
+        if (path.empty() || !fs::is_regular_file(path, ec) || fs::exists(network.SignaturePath(path), ec))
             continue;
         try {
             TvlServer server;
@@ -187,7 +184,7 @@ void TForm1::WriteSigning(const std::string& projectFile, const std::string& out
                 localFolder = server.FilePath;
             if (localFolder.empty())
                 throw VlError("no local folder holding its files is set");
-            sign::SignServerFile(path, localFolder, keys->key, keys->certificate);
+            network.SignServerFile(path, localFolder, keyFile);
         } catch (const std::exception& e) {
             notSigned += "\n" + name + ": " + e.what();
         }
@@ -210,7 +207,7 @@ void TForm1::FillServerFileTarget(dialogs::TfmSFiles::Target& target)
 {
     target.localFolder = LocalFolderOf(target.fileName);
     if (signing_ && !projectFileName_.empty()) {
-        const std::string keyFile = deploy::KeyFileOf(projectFileName_);
+        const std::string keyFile = network::Net().KeyFileOf(projectFileName_);
         std::error_code ec;
         if (fs::exists(keyFile, ec))
             target.keyFile = keyFile;
@@ -277,14 +274,14 @@ void TForm1::OpenProjectFile(const std::string& projectFile)
         product.LoadFrom(client);
         for (int i = 0; i < client.InfoFiles.Count(); ++i) {
             const std::string& name = client.InfoFiles.Item(i).FileName;
-            if (std::string folder = deploy::ReadLocalFolder(projectFile, name); !folder.empty())
+            if (std::string folder = network::Net().ReadLocalFolder(projectFile, name); !folder.empty())
                 localFolders_[name] = folder;
         }
     } else {
         prompter_.Message(MsgKind::Error, "Vellum", "Error opening client information file.", MsgButtons::Ok);
     }
     // A project saved before signing existed keeps working as it did: signing stays off.
-    signing_ = deploy::ReadSigningOn(projectFile);
+    signing_ = network::Net().ReadSigningOn(projectFile);
     if (finish_)
         finish_->SetSigning(signing_);
     projectFileName_ = projectFile;

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/TtqVellum.h"
 #include "manager/ManagerVersion.h"
 #include "manager/RunHooks.h"
 #include "manager/SelfUpdate.h"
@@ -72,7 +71,7 @@ int main(int argc, char** argv)
     vellum::platform::Prompter* prompter = hooks->Prompter();
 
     vellum::manager::TForm1 window(prompter ? *prompter : qtPrompter);
-    window.tqVellum().SetPublicKey(kMakerPublicKey);
+    window.SetMakerPublicKey(kMakerPublicKey);
     window.show();
     hooks->Shown(window);
     const int rc = app.exec();

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "model/TvlClient.h"
+#include "payloads/network/Network.h"
 
 namespace vellum::manager {
 
@@ -73,6 +74,9 @@ DeploymentJob::~DeploymentJob()
 
 void DeploymentJob::Start(const TInfoFiles& entries, vellum::deploy::DeploymentSetup setup)
 {
+    // Loaded here, on the window's thread, before a running check is stopped: a network part that
+    // cannot be loaded is an error of this call.
+    vellum::network::Network& network = vellum::network::Net();
     Cancel();
     JoinEnded();
     auto run = std::make_shared<Run>();
@@ -81,10 +85,10 @@ void DeploymentJob::Start(const TInfoFiles& entries, vellum::deploy::DeploymentS
     run_ = run;
     running_ = true;
     progress_ = {};
-    threads_.emplace_back(run, std::thread([this, run] {
+    threads_.emplace_back(run, std::thread([this, run, &network] {
         Observer observer(*this, run);
         try {
-            vellum::deploy::CheckDeployment(run->client.InfoFiles, run->setup, observer);
+            network.CheckDeployment(run->client.InfoFiles, run->setup, observer);
             Post(run, [this] {
                 running_ = false;
                 emit finished(false);

@@ -1,8 +1,8 @@
 #include "manager/pages/Instructions.h"
 
-#include "inet/InetUrl.h"
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
+#include "payloads/network/Network.h"
 
 namespace vellum::manager {
 namespace {
@@ -50,7 +50,7 @@ std::string ClientLocation(const TInfoFile& entry)
 {
     if (entry.URLPrefix == "file:")
         return entry.URLPrefix + entry.URL;
-    return LocationWithPort(entry.URLPrefix + "//" + entry.URL, entry.Port);
+    return network::Net().LocationWithPort(entry.URLPrefix + "//" + entry.URL, entry.Port);
 }
 
 void ServerBlock(Lines& out, const TInfoFile& entry, const ServerInfoReader& read)

@@ -3,8 +3,8 @@
 #include <exception>
 #include <system_error>
 
-#include "inet/InetUrl.h"
 #include "model/TvlServer.h"
+#include "payloads/network/Network.h"
 
 namespace vellum::manager {
 
@@ -44,7 +44,7 @@ std::string ServerLocation(const vellum::TvlServer& server)
 {
     if (server.Protocol == "file:")
         return server.FilePath;
-    return LocationWithPort(server.Protocol + "//" + server.FilePath, server.Port);
+    return network::Net().LocationWithPort(server.Protocol + "//" + server.FilePath, server.Port);
 }
 
 }  // namespace vellum::manager

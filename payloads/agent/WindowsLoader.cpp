@@ -2,7 +2,7 @@
 #include <dlfcn.h>
 
 #include "AgentWindows.h"
-#include "CarriedLibrary.h"
+#include "platform/CarriedLibrary.h"
 #include "platform/Payloads.h"
 
 namespace vellum::agent {
@@ -10,7 +10,7 @@ namespace vellum::agent {
 std::unique_ptr<AgentWindows> LoadWindows(int& argc, char** argv, std::string* error)
 {
     // Local: its symbols are its own; it takes the engine's from the agent's library, loaded global.
-    void* library = LoadCarriedLibrary(platform::FindPayload("VLWINDOWS", "SO"), "vl-windows", RTLD_LOCAL,
+    void* library = platform::LoadCarriedLibrary(platform::FindPayload("VLWINDOWS", "SO"), "vl-windows", RTLD_LOCAL,
                                        "the windows", error);
     if (!library)
         return nullptr;

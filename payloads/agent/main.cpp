@@ -17,7 +17,7 @@
 #include "AgentEntry.h"
 #include "AgentLock.h"
 #include "AgentState.h"
-#include "CarriedLibrary.h"
+#include "platform/CarriedLibrary.h"
 #include "AgentCommandLine.h"
 #include "ProductLaunch.h"
 #include "StartFirst.h"
@@ -117,7 +117,7 @@ void* LoadEngine(std::optional<int> priority, std::string* error)
 {
     // Global: the windows the library may load take the engine's symbols from it.
     const auto load = [error] {
-        return LoadCarriedLibrary(platform::FindPayload("VLENGINE", "SO"), "vl-engine", RTLD_GLOBAL,
+        return platform::LoadCarriedLibrary(platform::FindPayload("VLENGINE", "SO"), "vl-engine", RTLD_GLOBAL,
                                   "the agent's engine", error);
     };
     if (!priority)

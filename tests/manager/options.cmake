@@ -28,3 +28,12 @@ target_compile_definitions(manager_tests PRIVATE VELLUM_MANAGER="$<TARGET_FILE:v
                            VELLUM_TEST_MAKER_PUBLIC_KEY="${VELLUM_TEST_MAKER_PUBLIC_KEY}")
 target_link_libraries(manager_tests PRIVATE vellum_sign)
 add_dependencies(manager_tests vellum-manager vellum-manager-test vellum-manager-signed)
+
+# The manager program opens its window without libcurl and OpenSSL: they come with its network
+# module (payloads/network), loaded on first need. The check is seen to find them in the module.
+add_test(NAME manager_program_loads_no_network_library
+         COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:vellum-manager> -DEXPECT=none
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/options/NetworkLibraries.cmake)
+add_test(NAME network_module_loads_the_network_libraries
+         COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:vellum-network> -DEXPECT=some
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/options/NetworkLibraries.cmake)

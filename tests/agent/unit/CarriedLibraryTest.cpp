@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "CarriedLibrary.h"
+#include "platform/CarriedLibrary.h"
 #include "platform/Payloads.h"
 
 namespace vellum::agent {
@@ -23,7 +23,7 @@ TEST(AgentCarriedLibrary, LoadedWholeFromTheProgramsFileOrFromMemory)
     const std::vector<unsigned char> inMemory(carried.begin(), carried.end());
     for (const auto& bytes : {carried, std::span<const unsigned char>(inMemory)}) {
         std::string error;
-        void* library = LoadCarriedLibrary(bytes, "sample", RTLD_LOCAL, "the sample", &error);
+        void* library = platform::LoadCarriedLibrary(bytes, "sample", RTLD_LOCAL, "the sample", &error);
         ASSERT_NE(library, nullptr) << error;
         using Sample = int();
         auto* sample = reinterpret_cast<Sample*>(::dlsym(library, "vellum_carried_sample"));
@@ -40,13 +40,13 @@ TEST(AgentCarriedLibrary, WhatIsNoLibraryIsRefusedWithTheReason)
         std::span<const unsigned char> bytes;
         const char* reason;
     } cases[] = {
-        {"none", {}, "this vl.exe does not carry the test library"},
+        {"none", {}, "this program does not carry the test library"},
         {"in the program's file", kNoLibrary, "the test library could not be loaded: "},
         {"in memory", inMemory, "the test library could not be loaded: "},
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_EQ(LoadCarriedLibrary(c.bytes, "test", RTLD_LOCAL, "the test library", &error), nullptr) << c.name;
+        EXPECT_EQ(platform::LoadCarriedLibrary(c.bytes, "test", RTLD_LOCAL, "the test library", &error), nullptr) << c.name;
         EXPECT_EQ(error.rfind(c.reason, 0), 0u) << c.name << ": " << error;
     }
 }

@@ -1,11 +1,14 @@
 // The manager program, copied into a scratch folder as an installation of a user of its own: a
 // build with its maker's key updates itself from nginx through the real updater and starts again,
 // only with a signed update; the build without a key installs nothing (the builds made for tests,
-// whose run RecordedRun.cpp drives and records). And the shipped program tells its version and
-// its help without a display.
+// whose run RecordedRun.cpp drives and records). The shipped program opens its window without its
+// network module and loads it for its start-up check. And it tells its version and its help
+// without a display.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <QProcess>
 
 #include <chrono>
 #include <thread>
@@ -324,6 +327,52 @@ TEST_F(ManagerSelfUpdateTest, NoBuildInstallsAForgedVersion)
             EXPECT_EQ(servers.HttpLog("/" + folder + "files/").size(), fetchedBefore) << "nothing downloaded";
         }
     }
+}
+
+// What the process `pid` has mapped: its libraries and files in memory.
+std::string MapsOf(qint64 pid) { return ReadFile("/proc/" + std::to_string(pid) + "/maps"); }
+
+// The shipped program as it runs: its window is open before anything of the network part is
+// loaded; the start-up check ("Check for updates" on, about five seconds after start) loads the
+// module, which fetches the server information file from nginx and finds nothing newer, so
+// nothing is shown and the program runs on.
+TEST_F(ManagerSelfUpdateTest, ShippedProgramOpensWithoutItsNetworkPartAndLoadsItForTheStartUpCheck)
+{
+    Install(VELLUM_MANAGER);
+    PublishManager("1.01.00", "not newer", false);
+    Store("CheckUpdates", "1");
+    user.OwnAll("config");
+    ScopedEnv appDir("VELLUM_APP_DIR", nullptr);
+    ScopedEnv offscreen("QT_QPA_PLATFORM", "offscreen");
+
+    QProcess run;
+    const std::vector<std::string> command = user.As({manager});
+    QStringList arguments;
+    for (std::size_t i = 1; i < command.size(); ++i)
+        arguments << QString::fromStdString(command[i]);
+    run.start(QString::fromStdString(command[0]), arguments);
+    ASSERT_TRUE(run.waitForStarted());
+    const qint64 pid = run.processId();
+
+    // The window is up once the platform plugin is loaded and the window has been shown.
+    for (int i = 0; i < 200 && MapsOf(pid).find("libqoffscreen") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string atStart = MapsOf(pid);
+    EXPECT_NE(atStart.find("libqoffscreen"), std::string::npos) << atStart;
+    for (const char* library : {"libcurl", "libcrypto", "vellum-network"})
+        EXPECT_EQ(atStart.find(library), std::string::npos) << library << " loaded at start";
+
+    EXPECT_EQ(servers.HttpLog("/" + folder + "update_01.inf").size(), 0u);
+    for (int i = 0; i < 300 && servers.HttpLog("/" + folder + "update_01.inf").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(servers.HttpLog("/" + folder + "update_01.inf").size(), 1u) << "the start-up check";
+    const std::string afterCheck = MapsOf(pid);
+    for (const char* library : {"libcurl", "libcrypto", "memfd:vellum-network"})
+        EXPECT_NE(afterCheck.find(library), std::string::npos) << library << " not loaded for the check";
+    EXPECT_EQ(run.state(), QProcess::Running) << "the program ended: " << run.readAllStandardError().toStdString();
+    run.kill();
+    run.waitForFinished();
 }
 
 }  // namespace

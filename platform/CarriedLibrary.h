@@ -1,9 +1,10 @@
 #pragma once
-// Loading a library that vl.exe carries inside itself (the rest of the agent, its windows).
+// Loading a library that the running program carries inside itself as a payload (the agent's
+// engine and windows in vl.exe, the manager's network module).
 #include <span>
 #include <string>
 
-namespace vellum::agent {
+namespace vellum::platform {
 
 // Writes `bytes` into a sealed file in memory named `name` and loads it with dlopen, every symbol
 // bound at once and with `scope` (RTLD_LOCAL or RTLD_GLOBAL). The handle, never closed (Qt's
@@ -12,4 +13,4 @@ namespace vellum::agent {
 void* LoadCarriedLibrary(std::span<const unsigned char> bytes, const char* name, int scope, const std::string& what,
                          std::string* error);
 
-}  // namespace vellum::agent
+}  // namespace vellum::platform

@@ -1,4 +1,4 @@
-#include "CarriedLibrary.h"
+#include "platform/CarriedLibrary.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 
 #include "platform/WriteAll.h"
 
-namespace vellum::agent {
+namespace vellum::platform {
 namespace {
 
 // Where `bytes` lie in the file of the running program (they are part of one of its loaded
@@ -68,7 +68,7 @@ void* LoadCarriedLibrary(std::span<const unsigned char> bytes, const char* name,
                          std::string* error)
 {
     if (bytes.empty()) {
-        *error = "this vl.exe does not carry " + what;
+        *error = "this program does not carry " + what;
         return nullptr;
     }
     // The library goes into a file in memory that only this process can reach and that nothing can
@@ -97,4 +97,4 @@ void* LoadCarriedLibrary(std::span<const unsigned char> bytes, const char* name,
     return library;
 }
 
-}  // namespace vellum::agent
+}  // namespace vellum::platform

@@ -1,0 +1,80 @@
+#include "payloads/network/LinkedNetwork.h"
+
+#include "deploy/ProjectSigning.h"
+#include "inet/InetUrl.h"
+#include "sign/Keys.h"
+#include "sign/Manifest.h"
+#include "sign/Release.h"
+#include "sign/UpdateFolder.h"
+
+namespace vellum::network {
+namespace {
+
+class Linked final : public Network {
+public:
+    std::unique_ptr<SelfUpdater> MakeSelfUpdater(platform::Prompter& prompter, QWidget* owner,
+                                                 const SelfUpdateSetup& setup) override
+    {
+        return MakeLinkedSelfUpdater(prompter, owner, setup);
+    }
+
+    void CreateProjectKeys(const std::string& projectFile, const std::string& shippedKeyFile) override
+    {
+        sign::WritePublicKey(shippedKeyFile, deploy::CreateProjectKeys(projectFile).shipped);
+    }
+    void WriteShippedKey(const std::string& projectFile, const std::string& shippedKeyFile) override
+    {
+        sign::WritePublicKey(shippedKeyFile, deploy::LoadProjectKeys(projectFile).shipped);
+    }
+    std::string RootKeyFileOf(const std::string& projectFile) override { return deploy::RootKeyFileOf(projectFile); }
+    std::string CertificatePath(const std::string& keyFile) override { return sign::CertificatePath(keyFile); }
+    std::string RootKeyAdvice(const std::string& rootKeyFile) override { return deploy::RootKeyAdvice(rootKeyFile); }
+    void SignServerFile(const std::string& serverFile, const std::string& folder, const std::string& keyFile) override
+    {
+        sign::SignServerFile(serverFile, folder, sign::LoadPrivateKey(keyFile), sign::ReadCertificateBeside(keyFile));
+    }
+    std::string SignatureText(std::string_view serverInfoBytes, const std::string& folder,
+                              const std::string& keyFile) override
+    {
+        const sign::PrivateKey key = sign::LoadPrivateKey(keyFile);
+        return sign::SignRelease(sign::BuildManifest(serverInfoBytes, folder), key, sign::ReadCertificateBeside(keyFile));
+    }
+    std::string SignaturePath(const std::string& serverFile) override { return sign::SignaturePath(serverFile); }
+    std::string LocalFilePath(const std::string& folder, std::string_view fileName) override
+    {
+        return sign::LocalFilePath(folder, fileName);
+    }
+
+    bool ReadSigningOn(const std::string& projectFile) override { return deploy::ReadSigningOn(projectFile); }
+    void WriteSigningOn(const std::string& projectFile, bool on) override { deploy::WriteSigningOn(projectFile, on); }
+    std::string ReadLocalFolder(const std::string& projectFile, const std::string& serverFile) override
+    {
+        return deploy::ReadLocalFolder(projectFile, serverFile);
+    }
+    void WriteLocalFolder(const std::string& projectFile, const std::string& serverFile,
+                          const std::string& folder) override
+    {
+        deploy::WriteLocalFolder(projectFile, serverFile, folder);
+    }
+    std::string KeyFileOf(const std::string& projectFile) override { return deploy::KeyFileOf(projectFile); }
+    std::vector<deploy::DeploymentRow> CheckDeployment(const TInfoFiles& entries, const deploy::DeploymentSetup& setup,
+                                                       deploy::DeploymentObserver& observer) override
+    {
+        return deploy::CheckDeployment(entries, setup, observer);
+    }
+
+    std::string LocationWithPort(const std::string& location, int port) override
+    {
+        return vellum::LocationWithPort(location, port);
+    }
+};
+
+}  // namespace
+
+Network& LinkedNetwork()
+{
+    static Linked network;
+    return network;
+}
+
+}  // namespace vellum::network
