@@ -6,21 +6,14 @@
 #include "model/Errors.h"
 #include "sign/Base64.h"
 #include "sign/Release.h"
+#include "support/ErrorOf.h"
 
 namespace vellum::sign {
 namespace {
 
-using namespace std::chrono_literals;
+using test::ErrorOf;
 
-std::string ErrorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const VlError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using namespace std::chrono_literals;
 
 // 2026-06-01 12:00 UTC.
 const Moment kNow = std::chrono::sys_days(std::chrono::year(2026) / 6 / 1) + 12h;

@@ -9,25 +9,18 @@
 #include "model/TvlServer.h"
 #include "platform/SaveModelFile.h"
 #include "sign/UpdateFolder.h"
+#include "support/ErrorOf.h"
 #include "support/TempFolder.h"
 
 namespace vellum::sign {
 namespace {
 
+using test::ErrorOf;
+
 namespace fs = std::filesystem;
 using test::ReadFile;
 using test::TempFolder;
 using test::WriteFile;
-
-std::string ErrorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const VlError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 // A signed update: X.inf listing two files (one in a sub-folder, with a blank in its name), the
 // files in `update/`, X.inf.sig made with `key`.
