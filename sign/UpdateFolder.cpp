@@ -6,6 +6,7 @@
 #include "model/ObjectStream.h"
 #include "model/TvlServer.h"
 #include "platform/AtomicFile.h"
+#include "sign/Timestamp.h"
 
 namespace vellum::sign {
 namespace {
@@ -70,12 +71,17 @@ Manifest BuildManifest(std::string_view serverInfoBytes, const std::string& fold
     });
 }
 
-Manifest SignServerFile(const std::string& serverFile, const std::string& folder, const PrivateKey& key)
+Manifest SignServerFile(const std::string& serverFile, const std::string& folder, const PrivateKey& key,
+                        const ReleaseBinding& binding)
 {
-    const Manifest manifest = BuildManifest(ReadFile(serverFile), folder);
+    Manifest manifest = BuildManifest(ReadFile(serverFile), folder);
+    manifest.channel = binding.channel;
+    manifest.platform = binding.platform;
+    manifest.minimumVersion = binding.minimumVersion;
     std::string error;
     if (!platform::WriteFileAtomically(SignaturePath(serverFile), SignManifest(manifest, key), &error))
         throw VlError(error);
+    WriteTimestamp(serverFile, key, Now());
     return manifest;
 }
 
@@ -96,6 +102,18 @@ Manifest VerifyServerFile(const std::string& serverFile, const std::string& fold
     for (const ManifestFile& entry : manifest.files)
         CheckFile(entry, LocalFilePath(folder, entry.fileName));
     return manifest;
+}
+
+Timestamp VerifyTimestampFile(const std::string& serverFile, const PublicKey& key)
+{
+    const std::string path = TimestampPath(serverFile);
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec)
+        throw VlError("No timestamp file " + path + ": " + ec.message());
+    if (size > kMaxTimestampFileSize)
+        throw VlError(path + " is larger than " + std::to_string(kMaxTimestampFileSize) + " bytes");
+    return VerifyTimestamp(key, ReadFile(path), ReadFile(SignaturePath(serverFile)));
 }
 
 }  // namespace vellum::sign

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "sign/Manifest.h"
+#include "sign/Timestamp.h"
 
 namespace vellum::sign {
 
@@ -24,11 +25,26 @@ void CheckFile(const ManifestFile& entry, const std::string& path);
 // `folder` ("... is missing in FOLDER" when a listed file is not there).
 Manifest BuildManifest(std::string_view serverInfoBytes, const std::string& folder);
 
-// Writes SignaturePath(serverFile) (replacing an earlier one, all or nothing); returns the manifest.
-Manifest SignServerFile(const std::string& serverFile, const std::string& folder, const PrivateKey& key);
+// What a release is for, beside its product: its channel, its platform, and the lowest version
+// that may ever be installed again once it is known (empty: none).
+struct ReleaseBinding {
+    std::string channel{kDefaultChannel};
+    std::string platform = ThisPlatform();
+    std::string minimumVersion;
+};
+
+// Writes SignaturePath(serverFile) and a first timestamp, TimestampPath(serverFile), valid for
+// kDefaultTimestampLifetime from now (each replacing an earlier one, all or nothing); returns the
+// manifest.
+Manifest SignServerFile(const std::string& serverFile, const std::string& folder, const PrivateKey& key,
+                        const ReleaseBinding& binding = {});
 
 // Verifies SignaturePath(serverFile), the server information file itself and every file it lists
 // in `folder`; the first mismatch is thrown. Returns the verified manifest.
 Manifest VerifyServerFile(const std::string& serverFile, const std::string& folder, const PublicKey& key);
+
+// Verifies TimestampPath(serverFile) against `key` and the signature file beside it; the moments
+// are the caller's to judge.
+Timestamp VerifyTimestampFile(const std::string& serverFile, const PublicKey& key);
 
 }  // namespace vellum::sign
