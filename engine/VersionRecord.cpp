@@ -24,6 +24,18 @@ std::string Higher(const std::string& a, const std::string& b)
     return CompareVersions(a, b) >= 0 ? a : b;
 }
 
+// The lines of signed updates, only where they have a value: a record of an unsigned product
+// stays as it always was.
+std::string SignedLines(const VersionRecord& record)
+{
+    std::string text;
+    if (!record.highestTimestamp.empty())
+        text += "highest-timestamp=" + record.highestTimestamp + "\n";
+    if (!record.minimumVersion.empty())
+        text += "minimum-version=" + record.minimumVersion + "\n";
+    return text;
+}
+
 }  // namespace
 
 std::string VersionRecordFileName(std::string_view urlFile)
@@ -42,6 +54,8 @@ VersionRecord ParseVersionRecord(std::string_view text)
         {"installed-date", &record.installedDate},
         {"highest-version", &record.highestVersion},
         {"highest-date", &record.highestDate},
+        {"highest-timestamp", &record.highestTimestamp},
+        {"minimum-version", &record.minimumVersion},
     };
     while (!text.empty()) {
         const auto nl = text.find('\n');
@@ -62,12 +76,18 @@ VersionRecord ParseVersionRecord(std::string_view text)
 std::string VersionRecordText(const VersionRecord& record)
 {
     return "installed-version=" + record.installedVersion + "\ninstalled-date=" + record.installedDate +
-           "\nhighest-version=" + record.highestVersion + "\nhighest-date=" + record.highestDate + "\n";
+           "\nhighest-version=" + record.highestVersion + "\nhighest-date=" + record.highestDate + "\n" +
+           SignedLines(record);
 }
 
 VersionRecord RecordInstalled(const VersionRecord& previous, const std::string& number, const std::string& date)
 {
-    return {number, date, Higher(previous.highestVersion, number), Higher(previous.highestDate, date)};
+    VersionRecord next = previous;
+    next.installedVersion = number;
+    next.installedDate = date;
+    next.highestVersion = Higher(previous.highestVersion, number);
+    next.highestDate = Higher(previous.highestDate, date);
+    return next;
 }
 
 RecordState ReadVersionRecord(const std::string& path, VersionRecord& record, std::string& error)

@@ -10,8 +10,11 @@
 //   installed-date=2026-11-01 10:00:00
 //   highest-version=1.02
 //   highest-date=2026-11-01 10:00:00
-// A value may be empty (an update published with a version number only has no date). Lines that
-// are not one of these keys are ignored. The updater puts the record in place together with the
+// A value may be empty (an update published with a version number only has no date). Signed
+// updates add two lines, written only when they have a value, kept at every verified check:
+//   highest-timestamp=2026-12-16T10:00:00Z   the issue time of the newest server timestamp seen
+//   minimum-version=1.01                      the highest minimum version a signed release declared
+// Lines that are not one of these keys are ignored. The updater puts the record in place together with the
 // update's files, all or nothing.
 #include <string>
 #include <string_view>
@@ -23,6 +26,8 @@ struct VersionRecord {
     std::string installedDate;
     std::string highestVersion;
     std::string highestDate;
+    std::string highestTimestamp;
+    std::string minimumVersion;
 };
 
 // `urlFile` with the extension after its last "." replaced by ".ver" (appended when it has none).
@@ -32,7 +37,8 @@ VersionRecord ParseVersionRecord(std::string_view text);
 std::string VersionRecordText(const VersionRecord& record);
 
 // The record once `number` and `date` are installed over `previous`: they are the installed
-// version; the highest of each kind is kept (an empty one says nothing).
+// version; the highest of each kind is kept (an empty one says nothing), and so are the signed
+// updates' lines.
 VersionRecord RecordInstalled(const VersionRecord& previous, const std::string& number, const std::string& date);
 
 enum class RecordState { Missing, Read, Unreadable };

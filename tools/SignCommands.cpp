@@ -3,10 +3,12 @@
 #include <filesystem>
 #include <iostream>
 #include <iterator>
+#include <charconv>
 #include <openssl/crypto.h>
 
 #include "model/Errors.h"
 #include "sign/Keys.h"
+#include "sign/Timestamp.h"
 #include "sign/UpdateFolder.h"
 
 namespace vellum::tools {
@@ -53,12 +55,59 @@ sign::PrivateKey PrivateKeyFromStdin()
     }
 }
 
+// Takes "--channel C", "--platform P" and "--minimum-version N" out of `args`, wherever they stand.
+sign::ReleaseBinding TakeBinding(std::vector<std::string>& args)
+{
+    sign::ReleaseBinding binding;
+    const std::pair<const char*, std::string*> options[] = {
+        {"--channel", &binding.channel},
+        {"--platform", &binding.platform},
+        {"--minimum-version", &binding.minimumVersion},
+    };
+    for (std::size_t i = 0; i < args.size();) {
+        bool taken = false;
+        for (const auto& [option, value] : options) {
+            if (args[i] != option || i + 1 >= args.size())
+                continue;
+            *value = args[i + 1];
+            args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+            taken = true;
+            break;
+        }
+        i += taken ? 0 : 1;
+    }
+    return binding;
+}
+
+// "7d" or "36h": a lifetime of whole days or hours, at least an hour and at most a year.
+std::chrono::seconds ParseLifetime(const std::string& text)
+{
+    int count = 0;
+    const char* end = text.data() + text.size();
+    const auto [rest, ec] = std::from_chars(text.data(), end, count);
+    const bool days = rest + 1 == end && *rest == 'd';
+    const bool hours = rest + 1 == end && *rest == 'h';
+    const std::chrono::seconds lifetime = days ? std::chrono::days(count) : std::chrono::hours(count);
+    if (ec != std::errc() || (!days && !hours) || lifetime < std::chrono::hours(1) || lifetime > std::chrono::days(366))
+        throw VlError("--expires " + text + ": give a lifetime such as 7d or 36h (an hour to a year)");
+    return lifetime;
+}
+
+sign::PrivateKey LoadKey(const std::string& path)
+{
+    return path == "-" ? PrivateKeyFromStdin() : sign::LoadPrivateKey(path);
+}
+
 }  // namespace
 
 const char* const kSignUsage = R"(Signed updates:
   vlstream keygen KEY                              create a key pair: KEY and KEY.pub
-  vlstream sign --key KEY SERVERFILE FOLDER        write SERVERFILE.sig
-  vlstream verify --pub VL.PUB SERVERFILE FOLDER   check SERVERFILE.sig, SERVERFILE and FOLDER
+  vlstream sign --key KEY SERVERFILE FOLDER        write SERVERFILE.sig and SERVERFILE.ts
+        [--channel C] [--platform P] [--minimum-version N]
+  vlstream timestamp --key KEY [--expires 7d] SERVERFILE
+                                                   write a new SERVERFILE.ts
+  vlstream verify --pub VL.PUB SERVERFILE FOLDER   check SERVERFILE.sig, SERVERFILE.ts, SERVERFILE
+                                                   and FOLDER
 
 keygen writes the private key KEY (PEM, readable by you alone; an existing KEY is never
 replaced) and the public key KEY.pub (one line of base64). Ship KEY.pub beside the product as
@@ -68,10 +117,20 @@ is lost, users can no longer verify new updates; if it leaks, anyone can sign up
 sign reads the server information file SERVERFILE and the files it lists from FOLDER (a FileName
 "sub\app.exe" is FOLDER/sub/app.exe) and writes SERVERFILE.sig beside it: the SHA-256 and size of
 SERVERFILE and of every listed file, the security stamp and the version, signed with KEY. With
---key - the private key is read from standard input (for release scripts and CI).
+--key - the private key is read from standard input (for release scripts and CI). The signature
+names what the release is for: its channel (--channel, default stable) and platform (--platform,
+default the one vlstream was built for); users' copies refuse a release for another. With
+--minimum-version N, users' copies that have seen this release never install a version below N
+again. sign also writes a first timestamp, SERVERFILE.ts.
 
-verify exits 0 when SERVERFILE.sig was signed by the key in VL.PUB and SERVERFILE and every file
-it lists in FOLDER are the signed ones; otherwise it exits 1 and names the first mismatch.
+timestamp signs SERVERFILE.ts again: it names the current SERVERFILE.sig and expires after
+--expires (7d unless given; "36h" for hours). Users' copies refuse a server whose timestamp has
+expired, so that a server that keeps serving old files is noticed: run it from a timer (every
+day for 7d) on a computer that holds KEY, and upload SERVERFILE.ts beside SERVERFILE.sig.
+
+verify exits 0 when SERVERFILE.sig and SERVERFILE.ts were signed by the key in VL.PUB, the
+timestamp names that signature file and has not expired, and SERVERFILE and every file it lists
+in FOLDER are the signed ones; otherwise it exits 1 and names the first mismatch.
 
 Key rotation: vl.pub is an ordinary file of the product's folder, so an update signed with the
 old key may carry a new vl.pub. List the new vl.pub among the update's files, sign that update
@@ -96,9 +155,11 @@ int Keygen(const std::vector<std::string>& args)
 
 int Sign(const std::vector<std::string>& args)
 {
-    const Operands op = ParseOperands(args, "--key", "vlstream sign --key KEY SERVERFILE FOLDER");
-    const sign::PrivateKey key = op.key == "-" ? PrivateKeyFromStdin() : sign::LoadPrivateKey(op.key);
-    const sign::Manifest manifest = sign::SignServerFile(op.serverFile, op.folder, key);
+    std::vector<std::string> rest = args;
+    const sign::ReleaseBinding binding = TakeBinding(rest);
+    const Operands op = ParseOperands(rest, "--key", "vlstream sign --key KEY SERVERFILE FOLDER");
+    const sign::PrivateKey key = LoadKey(op.key);
+    const sign::Manifest manifest = sign::SignServerFile(op.serverFile, op.folder, key, binding);
     std::cout << "Signed " << op.serverFile << " and " << manifest.files.size() << " file(s): "
               << sign::SignaturePath(op.serverFile) << "\n";
     return std::cout ? 0 : 1;
@@ -109,7 +170,35 @@ int Verify(const std::vector<std::string>& args)
     const Operands op = ParseOperands(args, "--pub", "vlstream verify --pub VL.PUB SERVERFILE FOLDER");
     const sign::PublicKey key = sign::LoadPublicKey(op.key);
     const sign::Manifest manifest = sign::VerifyServerFile(op.serverFile, op.folder, key);
-    std::cout << "Verified " << op.serverFile << " and " << manifest.files.size() << " file(s)\n";
+    const sign::Timestamp timestamp = sign::VerifyTimestampFile(op.serverFile, key);
+    sign::CheckTimestampFresh(timestamp, Now(), std::nullopt, true);
+    std::cout << "Verified " << op.serverFile << " and " << manifest.files.size() << " file(s); timestamp valid until "
+              << UtcText(timestamp.expires) << "\n";
+    return std::cout ? 0 : 1;
+}
+
+int Timestamp(const std::vector<std::string>& args)
+{
+    const char* usage = "usage: vlstream timestamp --key KEY [--expires 7d] SERVERFILE";
+    std::chrono::seconds lifetime = sign::kDefaultTimestampLifetime;
+    std::string keyPath, serverFile;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if ((args[i] == "--key" || args[i] == "--expires") && i + 1 < args.size()) {
+            if (args[i] == "--key")
+                keyPath = args[i + 1];
+            else
+                lifetime = ParseLifetime(args[i + 1]);
+            ++i;
+        } else if (serverFile.empty() && !args[i].starts_with("--")) {
+            serverFile = args[i];
+        } else {
+            throw VlError(usage);
+        }
+    }
+    if (keyPath.empty() || serverFile.empty())
+        throw VlError(usage);
+    const sign::Timestamp ts = sign::WriteTimestamp(serverFile, LoadKey(keyPath), Now(), lifetime);
+    std::cout << "Timestamp " << sign::TimestampPath(serverFile) << " valid until " << UtcText(ts.expires) << "\n";
     return std::cout ? 0 : 1;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// vlstream's signing commands: keygen, sign and verify. Each takes the arguments after its name,
+// vlstream's signing commands: keygen, sign, timestamp and verify. Each takes the arguments after its name,
 // prints what it did and returns the exit code; errors are thrown (VlError).
 #include <string>
 #include <vector>
@@ -11,5 +11,6 @@ extern const char* const kSignUsage;
 int Keygen(const std::vector<std::string>& args);
 int Sign(const std::vector<std::string>& args);
 int Verify(const std::vector<std::string>& args);
+int Timestamp(const std::vector<std::string>& args);
 
 }  // namespace vellum::tools
