@@ -26,8 +26,9 @@ struct VersionRecord {
     std::string installedDate;
     std::string highestVersion;
     std::string highestDate;
-    std::string highestTimestamp;
-    std::string minimumVersion;
+    // Kept by signed updates; empty otherwise.
+    std::string highestTimestamp{};
+    std::string minimumVersion{};
 };
 
 // `urlFile` with the extension after its last "." replaced by ".ver" (appended when it has none).
