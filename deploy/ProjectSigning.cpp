@@ -10,6 +10,7 @@ namespace {
 
 constexpr const char* kSigningSection = "Signing";
 constexpr const char* kOnKey = "On";
+constexpr const char* kMediaExpiryKey = "MediaExpiry";
 constexpr const char* kFoldersSection = "LocalFolders";
 
 void Write(const std::string& projectFile, const char* section, const std::string& key, const std::string& value)
@@ -29,6 +30,16 @@ bool ReadSigningOn(const std::string& projectFile)
 void WriteSigningOn(const std::string& projectFile, bool on)
 {
     Write(projectFile, kSigningSection, kOnKey, on ? "1" : "0");
+}
+
+bool ReadMediaExpiry(const std::string& projectFile)
+{
+    return platform::ReadIniValue(projectFile, kSigningSection, kMediaExpiryKey, "1") != "0";
+}
+
+void WriteMediaExpiry(const std::string& projectFile, bool on)
+{
+    Write(projectFile, kSigningSection, kMediaExpiryKey, on ? "1" : "0");
 }
 
 std::string ReadLocalFolder(const std::string& projectFile, const std::string& serverFile)

@@ -98,6 +98,7 @@ public:
         for (const auto& [local, remote] : std::vector<std::pair<std::string, std::string>>{
                  {out + "app_01.inf", "app_01.inf"},
                  {out + "app_01.inf.sig", "app_01.inf.sig"},
+                 {out + "app_01.inf.ts", "app_01.inf.ts"},
                  {folder.file("release/app.bin"), "files/app.bin"},
                  {folder.file("release/lib/core.dll"), "files/lib/core.dll"}})
             Put(remote, ReadFile(local), ftp);
@@ -139,7 +140,7 @@ TEST_F(DeploymentCheckTest, ACorrectDeploymentIsOkRowByRowOverHttpAndFtp)
         const bool ftp = std::string(protocol) == "ftp:";
         // The FTP server asks every user for the login; nginx has the same files open and behind it.
         Deploy(protocol, ftp, ftp ? TestServers::kFtpPassword : "");
-        EXPECT_EQ(Check(), (std::vector<std::string>{"app_01.inf: ok", "app_01.inf.sig: ok", "app.bin: ok",
+        EXPECT_EQ(Check(), (std::vector<std::string>{"app_01.inf: ok", "app_01.inf.sig: ok", "app_01.inf.ts: ok", "app.bin: ok",
                                                      "lib\\core.dll: ok"}));
     }
 }
@@ -153,17 +154,19 @@ TEST_F(DeploymentCheckTest, EachWrongFileIsItsOwnRow)
     };
     const Case cases[] = {
         {"an update file not uploaded", [](const DeploymentCheckTest& t) { t.Remove("files/lib/core.dll"); },
-         {"app_01.inf: ok", "app_01.inf.sig: ok", "app.bin: ok", "lib\\core.dll: missing"}},
+         {"app_01.inf: ok", "app_01.inf.sig: ok", "app_01.inf.ts: ok", "app.bin: ok", "lib\\core.dll: missing"}},
         {"the signature not uploaded", [](const DeploymentCheckTest& t) { t.Remove("app_01.inf.sig"); },
-         {"app_01.inf: ok", "app_01.inf.sig: missing", "app.bin: ok", "lib\\core.dll: ok"}},
+         {"app_01.inf: ok", "app_01.inf.sig: missing", "app_01.inf.ts: ok", "app.bin: ok", "lib\\core.dll: ok"}},
+        {"the timestamp not uploaded", [](const DeploymentCheckTest& t) { t.Remove("app_01.inf.ts"); },
+         {"app_01.inf: ok", "app_01.inf.sig: ok", "app_01.inf.ts: missing", "app.bin: ok", "lib\\core.dll: ok"}},
         {"an old file of the same size", [](const DeploymentCheckTest& t) { t.Put("files/app.bin", "the program, version 1"); },
-         {"app_01.inf: ok", "app_01.inf.sig: ok", "app.bin: differs", "lib\\core.dll: ok"}},
+         {"app_01.inf: ok", "app_01.inf.sig: ok", "app_01.inf.ts: ok", "app.bin: differs", "lib\\core.dll: ok"}},
         {"a longer file", [](const DeploymentCheckTest& t) { t.Put("files/app.bin", std::string(100000, 'x')); },
-         {"app_01.inf: ok", "app_01.inf.sig: ok", "app.bin: differs", "lib\\core.dll: ok"}},
+         {"app_01.inf: ok", "app_01.inf.sig: ok", "app_01.inf.ts: ok", "app.bin: differs", "lib\\core.dll: ok"}},
         {"a shorter file", [](const DeploymentCheckTest& t) { t.Put("files/app.bin", "short"); },
-         {"app_01.inf: ok", "app_01.inf.sig: ok", "app.bin: differs", "lib\\core.dll: ok"}},
+         {"app_01.inf: ok", "app_01.inf.sig: ok", "app_01.inf.ts: ok", "app.bin: differs", "lib\\core.dll: ok"}},
         {"the server file of another build", [](const DeploymentCheckTest& t) { t.Put("app_01.inf", "TPF0 something else"); },
-         {"app_01.inf: differs", "app_01.inf.sig: ok", "app.bin: ok", "lib\\core.dll: ok"}},
+         {"app_01.inf: differs", "app_01.inf.sig: ok", "app_01.inf.ts: ok", "app.bin: ok", "lib\\core.dll: ok"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -199,7 +202,7 @@ TEST_F(DeploymentCheckTest, AWrongLoginIsTheServersAnswerNotADialog)
     }
     // The right login reaches the same files.
     Deploy("http:", true, TestServers::kHttpPassword);
-    EXPECT_EQ(Check(), (std::vector<std::string>{"app_01.inf: ok", "app_01.inf.sig: ok", "app.bin: ok",
+    EXPECT_EQ(Check(), (std::vector<std::string>{"app_01.inf: ok", "app_01.inf.sig: ok", "app_01.inf.ts: ok", "app.bin: ok",
                                                  "lib\\core.dll: ok"}));
 }
 

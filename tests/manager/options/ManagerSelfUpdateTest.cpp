@@ -221,6 +221,7 @@ protected:
         if (sign) {
             sign::SignServerFile(info, scratch.file("files"), sign::PrivateKeyFromPem(kTestMakerKey, "test key"));
             servers.PutFile(folder + "update_01.inf.sig", ReadFile(sign::SignaturePath(info)));
+            servers.PutFile(folder + "update_01.inf.ts", ReadFile(sign::TimestampPath(info)));
         }
     }
 

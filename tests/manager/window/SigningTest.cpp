@@ -259,7 +259,7 @@ TEST_F(SigningTest, CheckDeploymentShowsOneRowPerFile)
         WriteFile(server / "files" / name, "file");
     Open(ManagerDir() / "app.dat");
     SetUpUpdate("file:", (server / "files").string() + "/", "");
-    for (const char* name : {"app_01.inf", "app_01.inf.sig"})
+    for (const char* name : {"app_01.inf", "app_01.inf.sig", "app_01.inf.ts"})
         fs::copy_file(out / name, server / name);
 
     ClickLink(8);
@@ -273,13 +273,15 @@ TEST_F(SigningTest, CheckDeploymentShowsOneRowPerFile)
         return texts;
     };
     // For a folder, the files there are the update's own: they are what was signed.
-    EXPECT_EQ(rows(), (std::vector<std::string>{"app_01.inf: ok", "app_01.inf.sig: ok", "a.bin: ok", "b.bin: ok"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"app_01.inf: ok", "app_01.inf.sig: ok", "app_01.inf.ts: ok", "a.bin: ok",
+                                                "b.bin: ok"}));
 
     fs::remove(server / "app_01.inf.sig");
     CheckDeployment();
-    EXPECT_EQ(rows(), (std::vector<std::string>{"app_01.inf: ok", "app_01.inf.sig: missing", "a.bin: ok", "b.bin: ok"}));
-    EXPECT_EQ(shown->findChild<QTableView*>("tvDeployment")->model()->rowCount(), 4);
-    EXPECT_NE(shown->findChild<QLabel*>("lblDeploymentSummary")->text().indexOf("1 of 4 files are not as they should be"), -1);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"app_01.inf: ok", "app_01.inf.sig: missing", "app_01.inf.ts: ok",
+                                                "a.bin: ok", "b.bin: ok"}));
+    EXPECT_EQ(shown->findChild<QTableView*>("tvDeployment")->model()->rowCount(), 5);
+    EXPECT_NE(shown->findChild<QLabel*>("lblDeploymentSummary")->text().indexOf("1 of 5 files are not as they should be"), -1);
 }
 
 }  // namespace
