@@ -195,6 +195,36 @@ TEST_F(SigningTest, TheSwitchIsKeptAndAnOlderProjectStaysUnsigned)
     EXPECT_TRUE(fs::exists(ManagerDir() / "old.key"));
 }
 
+TEST_F(SigningTest, TheOfflineMediaExpirySettingReachesTheProductsConfiguration)
+{
+    // On for a new project and for one saved before the setting existed; off only when turned off.
+    NewProject("app.exe");
+    ClickLink(8);
+    auto* box = Find<QCheckBox>("cbMediaExpiry");
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(box->isEnabled());
+    SignBox()->setChecked(false);
+    EXPECT_FALSE(box->isEnabled()) << "without signing there is no timestamp";
+    SignBox()->setChecked(true);
+    box->setChecked(false);
+    Finish((ManagerDir() / "app.dat").string());
+    TvlClient written;
+    written.LoadFromFile(out / "vl.inf");
+    EXPECT_FALSE(written.CheckExpiryOnMedia);
+    EXPECT_FALSE(deploy::ReadMediaExpiry((ManagerDir() / "app.dat").string()));
+
+    Open(ManagerDir() / "app.dat");
+    ClickLink(8);
+    EXPECT_FALSE(Find<QCheckBox>("cbMediaExpiry")->isChecked());
+    Find<QCheckBox>("cbMediaExpiry")->setChecked(true);
+    FinishAgain();
+    written.LoadFromFile(out / "vl.inf");
+    EXPECT_TRUE(written.CheckExpiryOnMedia);
+
+    WriteFile(ManagerDir() / "old.dat", "[Signing]\r\nOn=1\r\n");
+    EXPECT_TRUE(deploy::ReadMediaExpiry((ManagerDir() / "old.dat").string())) << "an older project checks";
+}
+
 TEST_F(SigningTest, AProjectFileInTheOutputFolderIsRefusedBeforeAnything)
 {
     NewProject("app.exe");
