@@ -30,13 +30,16 @@ void RefuseControlCharacters(std::string_view what, std::string_view text)
 
 std::string DigestFields(const Digest& digest) { return digest.sha256 + "\t" + std::to_string(digest.size); }
 
-std::string ManifestLines(const Manifest& m)
+// The lines of the current form, or of the first form (without what the release is for).
+std::string ManifestLines(const Manifest& m, bool firstForm = false)
 {
-    std::string text = std::string(kFormatLine) + "\n";
+    std::string text = std::string(firstForm ? kFormatLine1 : kFormatLine) + "\n";
     text += "security-code\t" + m.securityCode + "\n";
-    text += "channel\t" + m.channel + "\n";
-    text += "platform\t" + m.platform + "\n";
-    text += "minimum-version\t" + m.minimumVersion + "\n";
+    if (!firstForm) {
+        text += "channel\t" + m.channel + "\n";
+        text += "platform\t" + m.platform + "\n";
+        text += "minimum-version\t" + m.minimumVersion + "\n";
+    }
     text += "version\t" + m.versionNumber + "\n";
     text += "date\t" + m.versionDate + "\n";
     text += "info\t" + DigestFields(m.serverInfo) + "\n";
@@ -189,6 +192,11 @@ std::string SignManifest(const Manifest& manifest, const PrivateKey& key)
         throw VlError("Cannot sign: the minimum version " + manifest.minimumVersion + " is above the release's own " +
                       manifest.versionNumber);
     return AppendSignature(ManifestLines(manifest), key);
+}
+
+std::string SignManifestForOldAgents(const Manifest& manifest, const PrivateKey& key)
+{
+    return AppendSignature(ManifestLines(manifest, true), key);
 }
 
 Manifest VerifyManifest(const PublicKey& key, std::string_view signatureFile, std::string_view serverInfoBytes)

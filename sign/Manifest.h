@@ -70,6 +70,11 @@ Manifest MakeManifest(const TvlServer& server, std::string_view serverInfoBytes,
 // and a minimum version above the release's own.
 std::string SignManifest(const Manifest& manifest, const PrivateKey& key);
 
+// The signature file in the first form ("vellum-signature 1"), which agents built before the
+// current form read and agents of this version refuse: for the one release that brings installed
+// copies an agent of this version. It names no channel, platform or minimum version.
+std::string SignManifestForOldAgents(const Manifest& manifest, const PrivateKey& key);
+
 // Checks `signatureFile` against `key` before anything of it is parsed, then reads the manifest
 // and checks the SHA-256 and size of `serverInfoBytes`. Returns the verified manifest; the caller
 // then parses the server information and holds it against the manifest (MatchServer), compares

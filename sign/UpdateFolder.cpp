@@ -79,7 +79,9 @@ Manifest SignServerFile(const std::string& serverFile, const std::string& folder
     manifest.platform = binding.platform;
     manifest.minimumVersion = binding.minimumVersion;
     std::string error;
-    if (!platform::WriteFileAtomically(SignaturePath(serverFile), SignManifest(manifest, key), &error))
+    const std::string signature =
+        binding.forOldAgents ? SignManifestForOldAgents(manifest, key) : SignManifest(manifest, key);
+    if (!platform::WriteFileAtomically(SignaturePath(serverFile), signature, &error))
         throw VlError(error);
     WriteTimestamp(serverFile, key, Now());
     return manifest;

@@ -31,6 +31,9 @@ struct ReleaseBinding {
     std::string channel{kDefaultChannel};
     std::string platform = ThisPlatform();
     std::string minimumVersion;
+    // The first form of the signature file, for agents built before the current one (see
+    // SignManifestForOldAgents); the binding above is then not signed.
+    bool forOldAgents = false;
 };
 
 // Writes SignaturePath(serverFile) and a first timestamp, TimestampPath(serverFile), valid for

@@ -55,7 +55,8 @@ sign::PrivateKey PrivateKeyFromStdin()
     }
 }
 
-// Takes "--channel C", "--platform P" and "--minimum-version N" out of `args`, wherever they stand.
+// Takes "--channel C", "--platform P", "--minimum-version N" and "--for-old-agents" out of
+// `args`, wherever they stand.
 sign::ReleaseBinding TakeBinding(std::vector<std::string>& args)
 {
     sign::ReleaseBinding binding;
@@ -65,6 +66,11 @@ sign::ReleaseBinding TakeBinding(std::vector<std::string>& args)
         {"--minimum-version", &binding.minimumVersion},
     };
     for (std::size_t i = 0; i < args.size();) {
+        if (args[i] == "--for-old-agents") {
+            binding.forOldAgents = true;
+            args.erase(args.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
         bool taken = false;
         for (const auto& [option, value] : options) {
             if (args[i] != option || i + 1 >= args.size())
@@ -103,7 +109,7 @@ sign::PrivateKey LoadKey(const std::string& path)
 const char* const kSignUsage = R"(Signed updates:
   vlstream keygen KEY                              create a key pair: KEY and KEY.pub
   vlstream sign --key KEY SERVERFILE FOLDER        write SERVERFILE.sig and SERVERFILE.ts
-        [--channel C] [--platform P] [--minimum-version N]
+        [--channel C] [--platform P] [--minimum-version N] [--for-old-agents]
   vlstream timestamp --key KEY [--expires 7d] SERVERFILE
                                                    write a new SERVERFILE.ts
   vlstream verify --pub VL.PUB SERVERFILE FOLDER   check SERVERFILE.sig, SERVERFILE.ts, SERVERFILE
@@ -122,6 +128,11 @@ names what the release is for: its channel (--channel, default stable) and platf
 default the one vlstream was built for); users' copies refuse a release for another. With
 --minimum-version N, users' copies that have seen this release never install a version below N
 again. sign also writes a first timestamp, SERVERFILE.ts.
+
+Installed copies whose vl.exe is older than this vlstream read only the first form of the
+signature file, which names no channel or platform; this vl.exe refuses that form. Bring them
+over with one release signed --for-old-agents that lists the new vl.exe among its files; sign
+every later release without it.
 
 timestamp signs SERVERFILE.ts again: it names the current SERVERFILE.sig and expires after
 --expires (7d unless given; "36h" for hours). Users' copies refuse a server whose timestamp has

@@ -126,6 +126,14 @@ TEST_F(SignCommands, SignNamesWhatTheReleaseIsFor)
     EXPECT_EQ(above.exitCode, 1);
     EXPECT_NE(above.err.find("the minimum version 3.2 is above the release's own 3.1"), std::string::npos) << above.err;
     EXPECT_EQ(ReadFile(inf + ".sig"), sig);
+
+    // The bridge for installed copies of an older agent: the first form, which this one refuses.
+    ASSERT_EQ(Run({"sign", "--for-old-agents", "--key", key, inf, update}).exitCode, 0);
+    EXPECT_TRUE(ReadFile(inf + ".sig").starts_with("vellum-signature 1\nsecurity-code\t\nversion\t3.1\n"))
+        << ReadFile(inf + ".sig");
+    const Result old = Run({"verify", "--pub", key + ".pub", inf, update});
+    EXPECT_EQ(old.exitCode, 1);
+    EXPECT_NE(old.err.find("old form \"vellum-signature 1\""), std::string::npos) << old.err;
 }
 
 TEST_F(SignCommands, TimestampRoundTrip)
