@@ -97,7 +97,8 @@ TEST_F(CurrentReleaseTest, AReleaseThatIsNotCurrentOrNotForThisProductInstallsNo
          "The update server's information is out of date (issued "},
         {"mix-and-match: the server information of one release, the signature of another",
          [this] {
-             TvlServer other = server;
+             TvlServer other;
+             MakeServer(other, "http:");
              other.VersionNumber = "1.02";
              PublishSigned(ManifestOf(other));
          },
@@ -105,7 +106,8 @@ TEST_F(CurrentReleaseTest, AReleaseThatIsNotCurrentOrNotForThisProductInstallsNo
         {"a timestamp of another release's signature file",
          [this] {
              PublishSigned();
-             TvlServer other = server;
+             TvlServer other;
+             MakeServer(other, "http:");
              other.VersionNumber = "1.02";
              const std::string otherSignature = sign::SignManifest(ManifestOf(other), key);
              PublishBeside("update_01.inf.ts", sign::SignTimestamp(sign::MakeTimestamp(otherSignature, Now(), 24h), key));
