@@ -39,6 +39,9 @@ bool ReadMediaExpiry(const std::string& projectFile)
 
 void WriteMediaExpiry(const std::string& projectFile, bool on)
 {
+    // A project that never turned the check off keeps the lines it had.
+    if (on && platform::ReadIniValue(projectFile, kSigningSection, kMediaExpiryKey).empty())
+        return;
     Write(projectFile, kSigningSection, kMediaExpiryKey, on ? "1" : "0");
 }
 

@@ -19,7 +19,8 @@ bool ReadSigningOn(const std::string& projectFile);
 void WriteSigningOn(const std::string& projectFile, bool on);
 
 bool ReadMediaExpiry(const std::string& projectFile);
-// Throws VlError "Unable to write to <path>" when the file cannot be written.
+// Writes the line only once the check was turned off, so that the projects that keep it on stay as
+// they were. Throws VlError "Unable to write to <path>" when the file cannot be written.
 void WriteMediaExpiry(const std::string& projectFile, bool on);
 
 // The local folder of the server information file named `serverFile`; empty when none is kept.

@@ -184,18 +184,18 @@ TEST_F(DeploymentCheckTest, ADifferenceSaysWhatDiffers)
     TvlClient client;
     const deploy::DeploymentSetup setup = deploy::ReadDeploymentProject(Project(), client);
     const auto rows = deploy::CheckDeployment(client.InfoFiles, setup);
-    ASSERT_EQ(rows.size(), 4u);
+    ASSERT_EQ(rows.size(), 5u);
     // The port is part of the place: a location without it names another server.
-    EXPECT_EQ(rows[2].location, "http://127.0.0.1:" + std::to_string(SharedServers().HttpPort()) + "/" + serverFolder +
+    EXPECT_EQ(rows[3].location, "http://127.0.0.1:" + std::to_string(SharedServers().HttpPort()) + "/" + serverFolder +
                                     "files/app.bin");
-    EXPECT_EQ(rows[2].detail, "5 bytes on the server, 22 here");
+    EXPECT_EQ(rows[3].detail, "5 bytes on the server, 22 here");
 }
 
 TEST_F(DeploymentCheckTest, AWrongLoginIsTheServersAnswerNotADialog)
 {
     Deploy("http:", true, "not-the-password");
     const std::vector<std::string> rows = Check();
-    ASSERT_EQ(rows.size(), 4u);
+    ASSERT_EQ(rows.size(), 5u);
     for (const std::string& row : rows) {
         EXPECT_EQ(row.find(": ok"), std::string::npos) << row;
         EXPECT_NE(row.find("401"), std::string::npos) << row;
@@ -212,11 +212,11 @@ TEST_F(DeploymentCheckTest, PublishersSideGapsAreRowsToo)
     fs::remove(folder.file("release/app.bin"));
     platform::WriteIniValue(Project(), "LocalFolders", "app_01.inf", "");
     const std::vector<std::string> rows = Check();
-    ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[2], "app.bin: no local folder is set for app_01.inf");
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[3], "app.bin: no local folder is set for app_01.inf");
 
     deploy::WriteLocalFolder(Project(), "app_01.inf", folder.file("release"));
-    EXPECT_EQ(Check()[2].rfind("app.bin: no local copy: ", 0), 0u);
+    EXPECT_EQ(Check()[3].rfind("app.bin: no local copy: ", 0), 0u);
 }
 
 TEST_F(DeploymentCheckTest, TheCommandExitsZeroOnlyWhenEveryRowIsOk)
@@ -380,8 +380,8 @@ TEST_F(DeploymentCheckTest, AServerAlternatingItsStatusesDoesNotHoldTheCommand)
     const test::Result run = test::Vlstream(folder, {"check-deployment", Project()});
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
-    // app_01.inf: 401, 404, 401; its signature: 404, 401, 404.
-    EXPECT_EQ(servers.OddLog("/cycle/deployloop/").size(), 6u);
+    // app_01.inf: 401, 404, 401; its signature: 404, 401, 404; its timestamp: 401, 404, 401.
+    EXPECT_EQ(servers.OddLog("/cycle/deployloop/").size(), 9u);
 }
 
 }  // namespace
