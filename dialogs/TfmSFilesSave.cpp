@@ -19,6 +19,7 @@
 #include "platform/Prompter.h"
 #include "platform/SaveModelFile.h"
 #include "sign/Keys.h"
+#include "sign/Timestamp.h"
 #include "sign/UpdateFolder.h"
 
 namespace vellum::dialogs {
@@ -175,6 +176,13 @@ bool TfmSFiles::Finish()
             // The file is written; its old signature no longer matches it and users refuse it
             // until the update is signed again.
             ShowError(prompter_, "The update is saved but its signature could not be written: " + error);
+            return true;
+        }
+        try {
+            // A first timestamp: the publisher's timer signs it again before it expires.
+            sign::WriteTimestamp(path, signing->key, Now());
+        } catch (const std::exception& e) {
+            ShowError(prompter_, "The update is signed but its timestamp could not be written: " + std::string(e.what()));
         }
     }
     return true;

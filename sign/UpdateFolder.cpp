@@ -6,6 +6,7 @@
 #include "model/ObjectStream.h"
 #include "model/TvlServer.h"
 #include "platform/AtomicFile.h"
+#include "sign/Timestamp.h"
 
 namespace vellum::sign {
 namespace {
@@ -86,12 +87,21 @@ Manifest BuildManifest(std::string_view serverInfoBytes, const std::string& fold
 }
 
 Manifest SignServerFile(const std::string& serverFile, const std::string& folder, const PrivateKey& key,
-                        std::string_view certificate)
+                        std::string_view certificate, const ReleaseBinding& binding)
 {
-    const Manifest manifest = BuildManifest(ReadFile(serverFile), folder);
+    if (binding.forOldAgents && !certificate.empty())
+        throw VlError("The first signature form takes no certificate: the agents it is for read none, and take "
+                      "a release signed by the one key of their vl.pub");
+    Manifest manifest = BuildManifest(ReadFile(serverFile), folder);
+    manifest.channel = binding.channel;
+    manifest.platform = binding.platform;
+    manifest.minimumVersion = binding.minimumVersion;
     std::string error;
-    if (!platform::WriteFileAtomically(SignaturePath(serverFile), SignRelease(manifest, key, certificate), &error))
+    const std::string signature = binding.forOldAgents ? SignManifestForOldAgents(manifest, key)
+                                                       : SignRelease(manifest, key, certificate);
+    if (!platform::WriteFileAtomically(SignaturePath(serverFile), signature, &error))
         throw VlError(error);
+    WriteTimestamp(serverFile, key, Now());
     return manifest;
 }
 
@@ -112,6 +122,18 @@ VerifiedRelease VerifyServerFile(const std::string& serverFile, const std::strin
     for (const ManifestFile& entry : release.manifest.files)
         CheckFile(entry, LocalFilePath(folder, entry.fileName));
     return release;
+}
+
+Timestamp VerifyTimestampFile(const std::string& serverFile, const PublicKey& key)
+{
+    const std::string path = TimestampPath(serverFile);
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec)
+        throw VlError("No timestamp file " + path + ": " + ec.message());
+    if (size > kMaxTimestampFileSize)
+        throw VlError(path + " is larger than " + std::to_string(kMaxTimestampFileSize) + " bytes");
+    return VerifyTimestamp(key, ReadFile(path), ReadFile(SignaturePath(serverFile)));
 }
 
 }  // namespace vellum::sign

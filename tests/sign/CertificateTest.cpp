@@ -6,21 +6,15 @@
 #include "model/Errors.h"
 #include "sign/Base64.h"
 #include "sign/Release.h"
+#include "support/TextChecks.h"
 
 namespace vellum::sign {
 namespace {
 
-using namespace std::chrono_literals;
+using test::ErrorOf;
+using test::Replaced;
 
-std::string ErrorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const VlError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using namespace std::chrono_literals;
 
 // 2026-06-01 12:00 UTC.
 const Moment kNow = std::chrono::sys_days(std::chrono::year(2026) / 6 / 1) + 12h;
@@ -30,14 +24,6 @@ std::string KeyText(const PrivateKey& key)
     std::string line = PublicKeyLine(PublicKeyOf(key));
     line.pop_back();
     return line;
-}
-
-// `text` with the first `from` replaced by `to`.
-std::string Replaced(std::string text, const std::string& from, const std::string& to)
-{
-    const std::size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    return at == std::string::npos ? text : text.replace(at, from.size(), to);
 }
 
 class CertificateTest : public ::testing::Test {
