@@ -162,7 +162,7 @@ TEST_F(ReleaseTest, ARootSignsDirectlyOrThroughACertifiedReleaseKey)
     EXPECT_EQ(direct.manifest.files.at(0).fileName, "app.exe");
 
     const std::string sig = SignRelease(manifest, release, text);
-    EXPECT_TRUE(sig.starts_with(text + "vellum-signature 1\n"));
+    EXPECT_TRUE(sig.starts_with(text + "vellum-signature 2\n"));
     EXPECT_EQ(CertificateSizeIn(sig), text.size());
     const VerifiedRelease chained = VerifyRelease(PublicKeyOf(root), sig, info, 7, kNow);
     EXPECT_EQ(chained.KeySerial(), 7u);

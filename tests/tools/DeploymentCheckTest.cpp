@@ -159,14 +159,14 @@ TEST_F(DeploymentCheckTest, EveryFileGoesOverOneConnectionPerServer)
             Remove("app_01.inf.sig");
         EXPECT_EQ(Check(), (std::vector<std::string>{"app_01.inf: ok",
                                                      ftp ? "app_01.inf.sig: ok" : "app_01.inf.sig: missing",
-                                                     "app.bin: ok", "lib\\core.dll: ok"}));
+                                                     "app_01.inf.ts: ok", "app.bin: ok", "lib\\core.dll: ok"}));
         if (ftp) {
             EXPECT_EQ(SharedServers().FtpLog("FTP session opened").size(), ftpConnections + 1);
             continue;
         }
         // The missing signature is asked for twice.
-        const auto requests = SharedServers().HttpLog("/" + serverFolder, 5);
-        ASSERT_EQ(requests.size(), 5u);
+        const auto requests = SharedServers().HttpLog("/" + serverFolder, 6);
+        ASSERT_EQ(requests.size(), 6u);
         for (const std::string& line : requests)
             EXPECT_EQ(line.substr(line.rfind(" conn=")), requests[0].substr(requests[0].rfind(" conn="))) << line;
     }
