@@ -50,9 +50,12 @@ FinishPage::FinishPage(QWidget* parent) : QWidget(parent)
     connect(cbSign_, &QCheckBox::toggled, this, &FinishPage::signingChanged);
     connect(btnCheckDeployment_, &QPushButton::clicked, this, &FinishPage::checkDeploymentClicked);
 
+    // The two switches one above the other: side by side they widen the page past its area.
+    auto* switches = new QVBoxLayout;
+    switches->addWidget(cbSign_);
+    switches->addWidget(cbMediaExpiry_);
     auto* row = new QHBoxLayout;
-    row->addWidget(cbSign_);
-    row->addWidget(cbMediaExpiry_);
+    row->addLayout(switches);
     row->addStretch(1);
     row->addWidget(btnCheckDeployment_);
 
