@@ -21,6 +21,18 @@ std::string ReadFile(const std::string& path)
     return bytes;
 }
 
+// The `what` file at `path` ("signature file"), refused unread when it is larger than `limit`.
+std::string ReadSmallFile(const std::string& path, std::uintmax_t limit, const std::string& what)
+{
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec)
+        throw VlError("No " + what + " " + path + ": " + ec.message());
+    if (size > limit)
+        throw VlError(path + " is larger than " + std::to_string(limit) + " bytes");
+    return ReadFile(path);
+}
+
 // The server information is read from the very bytes that were hashed, never from the file again.
 void ReadServer(std::string_view bytes, TvlServer& server) { ReadObjectStream(bytes, server); }
 
@@ -107,15 +119,9 @@ Manifest SignServerFile(const std::string& serverFile, const std::string& folder
 
 VerifiedRelease VerifyServerFile(const std::string& serverFile, const std::string& folder, const PublicKey& root)
 {
-    const std::string signaturePath = SignaturePath(serverFile);
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(signaturePath, ec);
-    if (ec)
-        throw VlError("No signature file " + signaturePath + ": " + ec.message());
-    if (size > kMaxSignatureFileSize)
-        throw VlError(signaturePath + " is larger than " + std::to_string(kMaxSignatureFileSize) + " bytes");
+    const std::string signature = ReadSmallFile(SignaturePath(serverFile), kMaxSignatureFileSize, "signature file");
     const std::string serverInfo = ReadFile(serverFile);
-    VerifiedRelease release = VerifyRelease(root, ReadFile(signaturePath), serverInfo, 0, Now());
+    VerifiedRelease release = VerifyRelease(root, signature, serverInfo, 0, Now());
     TvlServer server;
     ReadServer(serverInfo, server);
     MatchServer(release.manifest, server);
@@ -126,14 +132,8 @@ VerifiedRelease VerifyServerFile(const std::string& serverFile, const std::strin
 
 Timestamp VerifyTimestampFile(const std::string& serverFile, const PublicKey& key)
 {
-    const std::string path = TimestampPath(serverFile);
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec)
-        throw VlError("No timestamp file " + path + ": " + ec.message());
-    if (size > kMaxTimestampFileSize)
-        throw VlError(path + " is larger than " + std::to_string(kMaxTimestampFileSize) + " bytes");
-    return VerifyTimestamp(key, ReadFile(path), ReadFile(SignaturePath(serverFile)));
+    return VerifyTimestamp(key, ReadSmallFile(TimestampPath(serverFile), kMaxTimestampFileSize, "timestamp file"),
+                           ReadFile(SignaturePath(serverFile)));
 }
 
 }  // namespace vellum::sign
