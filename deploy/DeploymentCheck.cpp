@@ -18,6 +18,7 @@
 #include "platform/IniFile.h"
 #include "sign/Manifest.h"
 #include "sign/Sha256.h"
+#include "sign/Timestamp.h"
 #include "sign/UpdateFolder.h"
 
 namespace vellum::deploy {
@@ -305,6 +306,10 @@ void PlanEntry(const TInfoFile& entry, const DeploymentSetup& setup, std::vector
     std::error_code ec;
     if (setup.signing || fs::exists(localSig, ec))
         tasks.push_back(Fetch(sigName, EntryLocation(entry, sigName), localSig));
+    const std::string tsName = sign::TimestampPath(name);
+    const std::string localTs = sign::TimestampPath(localInf);
+    if (setup.signing || fs::exists(localTs, ec))
+        tasks.push_back(Fetch(tsName, EntryLocation(entry, tsName), localTs));
 
     if (!fs::is_regular_file(localInf, ec))
         return;

@@ -15,6 +15,7 @@ namespace {
 
 constexpr const char* kSigningSection = "Signing";
 constexpr const char* kOnKey = "On";
+constexpr const char* kMediaExpiryKey = "MediaExpiry";
 constexpr const char* kFoldersSection = "LocalFolders";
 
 void Write(const std::string& projectFile, const char* section, const std::string& key, const std::string& value)
@@ -34,6 +35,19 @@ bool ReadSigningOn(const std::string& projectFile)
 void WriteSigningOn(const std::string& projectFile, bool on)
 {
     Write(projectFile, kSigningSection, kOnKey, on ? "1" : "0");
+}
+
+bool ReadMediaExpiry(const std::string& projectFile)
+{
+    return platform::ReadIniValue(projectFile, kSigningSection, kMediaExpiryKey, "1") != "0";
+}
+
+void WriteMediaExpiry(const std::string& projectFile, bool on)
+{
+    // A project that never turned the check off keeps the lines it had.
+    if (on && platform::ReadIniValue(projectFile, kSigningSection, kMediaExpiryKey).empty())
+        return;
+    Write(projectFile, kSigningSection, kMediaExpiryKey, on ? "1" : "0");
 }
 
 std::string ReadLocalFolder(const std::string& projectFile, const std::string& serverFile)

@@ -3,6 +3,8 @@
 //
 //   [Signing]
 //   On=1                               signing on ("1") or off ("0")
+//   MediaExpiry=1                      offline media (file:) entries refuse an expired timestamp
+//                                      ("1", also when the key is missing) or do not check it ("0")
 //   [LocalFolders]
 //   app_01.inf=/home/me/release/1.2    the folder holding that update's files on this computer
 //
@@ -25,6 +27,11 @@ namespace vellum::deploy {
 bool ReadSigningOn(const std::string& projectFile);
 // Throws VlError "Unable to write to <path>" when the file cannot be written.
 void WriteSigningOn(const std::string& projectFile, bool on);
+
+bool ReadMediaExpiry(const std::string& projectFile);
+// Writes the line only once the check was turned off, so that the projects that keep it on stay as
+// they were. Throws VlError "Unable to write to <path>" when the file cannot be written.
+void WriteMediaExpiry(const std::string& projectFile, bool on);
 
 // The local folder of the server information file named `serverFile`; empty when none is kept.
 // Names are matched without regard to case, as every key of the project file.

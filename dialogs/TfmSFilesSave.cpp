@@ -162,6 +162,13 @@ bool TfmSFiles::Finish()
             // The file is written; its old signature no longer matches it and users refuse it
             // until the update is signed again.
             ShowError(prompter_, "The update is saved but its signature could not be written: " + error);
+            return true;
+        }
+        try {
+            // A first timestamp: the publisher's timer signs it again before it expires.
+            network::Net().WriteTimestamp(path, target_.keyFile, Now());
+        } catch (const std::exception& e) {
+            ShowError(prompter_, "The update is signed but its timestamp could not be written: " + std::string(e.what()));
         }
     }
     return true;

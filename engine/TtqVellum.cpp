@@ -136,6 +136,7 @@ UpdateSettings TtqVellum::Settings() const
     s.securityCode = securityCode_;
     s.publicKeyFile = publicKeyFile_;
     s.publicKey = publicKey_;
+    s.checkExpiryOnMedia = checkExpiryOnMedia_;
     s.appFolderOnly = appFolderOnly_;
     s.createBackup = createBackup_;
     s.relaunch = {closeExe_, launchApp_, launchParams_};

@@ -118,6 +118,10 @@ public:
     // setting); it is used instead of PublicKeyFile when set.
     const std::string& PublicKey() const { return publicKey_; }
     void SetPublicKey(const std::string& line) { publicKey_ = line; }
+    // Whether the timestamp of a signed update read from offline media (the file protocol) must
+    // not have expired (the default). Turned off, the check says so in the log.
+    bool CheckExpiryOnMedia() const { return checkExpiryOnMedia_; }
+    void SetCheckExpiryOnMedia(bool value) { checkExpiryOnMedia_ = value; }
 
     bool CloseEXE() const { return closeExe_; }
     void SetCloseEXE(bool value) { closeExe_ = value; }
@@ -261,6 +265,7 @@ private:
     std::string securityCode_;
     std::string publicKeyFile_;
     std::string publicKey_;
+    bool checkExpiryOnMedia_ = true;
     bool closeExe_ = true;
     bool createBackup_ = false;
     bool hideFileLocation_ = false;

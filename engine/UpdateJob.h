@@ -156,6 +156,19 @@ private:
     // Raises the version record's highest key serial to the one the verified update was signed
     // under, at once: a revocation holds from the first check that sees it, installed or not.
     void RememberKeySerial(std::uint64_t serial);
+    // The file named after the server information file with `suffix` ("X.inf.ts"), from the same
+    // place, at most `limit` bytes; `what` names it in the refusal. Refuses the update otherwise.
+    bool FetchBeside(const std::string& suffix, std::uint64_t limit, const std::string& what,
+                     const std::string& target, std::string& bytes);
+    // A verified release is for this program and current: its signed channel and platform are
+    // this program's, its timestamp (fetched beside the signature file, checked with the `key`
+    // that verified the signature file: the certified release key, or the root where it signed
+    // the release itself) is this signature file's, has not expired (unless on
+    // offline media with the check off) and is not older than the newest seen here, and its
+    // version is not below the highest signed minimum version seen here. What it tells is kept
+    // in the version record. Refuses the update otherwise (false).
+    bool ReleaseIsCurrent(const sign::PublicKey& key, const std::string& signature, const sign::Manifest& manifest,
+                          const TvlServer& server, const std::string& target);
     // With a verified manifest: every download is the file it signs (size, then SHA-256), and a
     // setup program to be run is one of them. Refuses the update otherwise.
     bool DownloadsMatchSignature();

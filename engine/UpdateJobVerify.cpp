@@ -25,24 +25,25 @@ namespace vellum {
 namespace {
 
 // Reads at most `limit` bytes of a regular file; a larger file is refused without reading the
-// rest, so a signature file in a folder cannot fill the memory.
-bool ReadLimited(const std::string& path, std::uint64_t limit, std::string& bytes, std::string& error)
+// rest, so a signature file in a folder cannot fill the memory. `what` names the file in the errors.
+bool ReadLimited(const std::string& path, std::uint64_t limit, const std::string& what, std::string& bytes,
+                 std::string& error)
 {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
-        error = "The signature file " + path + " is missing";
+        error = "The " + what + " " + path + " is missing";
         return false;
     }
     std::ifstream in(path, std::ios::binary);
     bytes.assign(static_cast<std::size_t>(limit) + 1, '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (in.bad()) {
-        error = "The signature file " + path + " cannot be read";
+        error = "The " + what + " " + path + " cannot be read";
         return false;
     }
     bytes.resize(static_cast<std::size_t>(in.gcount()));
     if (bytes.size() > limit) {
-        error = "The signature file " + path + " is larger than " + std::to_string(limit) + " bytes";
+        error = "The " + what + " " + path + " is larger than " + std::to_string(limit) + " bytes";
         return false;
     }
     return true;
@@ -67,18 +68,24 @@ void UpdateJob::RefuseUpdate(const std::string& reason, bool downloaded)
 // server information file's own request otherwise (into `target`, removed by the caller).
 bool UpdateJob::FetchSignature(const std::string& target, std::string& bytes)
 {
-    const std::string name = settings_.urlFile + ".sig";
+    return FetchBeside(".sig", sign::kMaxSignatureFileSize, "signature file", target, bytes);
+}
+
+bool UpdateJob::FetchBeside(const std::string& suffix, std::uint64_t limit, const std::string& what,
+                            const std::string& target, std::string& bytes)
+{
+    const std::string name = settings_.urlFile + suffix;
     std::string error;
     if (settings_.urlProtocol == TvlProtocol::pFILE) {
-        if (ReadLimited(TrimText(settings_.urlPath + name), sign::kMaxSignatureFileSize, bytes, error))
+        if (ReadLimited(TrimText(settings_.urlPath + name), limit, what, bytes, error))
             return true;
         RefuseUpdate(error + ".", false);
         return false;
     }
     TransferRequest request =
         ServerInfoRequest(BuildUrl(ProtocolScheme(settings_.urlProtocol), settings_.urlPath, name));
-    request.sizeLimit = sign::kMaxSignatureFileSize;
-    // A missing signature is told once, by the refusal, not also as a missing file.
+    request.sizeLimit = limit;
+    // A missing file is told once, by the refusal, not also as a missing file.
     request.showMessages =
         static_cast<TvlShowMessages>(request.showMessages & ~Bit(TvlShowMessage::mNoFile));
     const TransferResult fetched = Download(request, target);
@@ -93,12 +100,12 @@ bool UpdateJob::FetchSignature(const std::string& target, std::string& bytes)
                                                     : fetched.errorText;
         if (why.empty())
             why = "the transfer did not complete";
-        RefuseUpdate("The signature file " + name + " cannot be fetched: " + why + ".", false);
+        RefuseUpdate("The " + what + " " + name + " cannot be fetched: " + why + ".", false);
         return false;
     }
     if (platform::ReadWholeFile(target, bytes, &error))
         return true;
-    RefuseUpdate("The signature file " + name + " cannot be read: " + error + ".", false);
+    RefuseUpdate("The " + what + " " + name + " cannot be read: " + error + ".", false);
     return false;
 }
 
@@ -123,29 +130,41 @@ bool UpdateJob::LoadServerInformation(const std::string& target)
         RefuseUpdate("The server information file cannot be read: " + error + ".", false);
         return false;
     }
+    std::optional<sign::PublicKey> key;  // the one that verified the signature file
+    std::optional<sign::Manifest> manifest;
+    std::unique_ptr<TvlServer> server;
+    std::uint64_t keySerial = 0;
     try {
-        const sign::PublicKey key = keyLine.empty() ? sign::LoadPublicKey(keyFile)
-                                                    : sign::PublicKeyFromLine(keyLine, "The built-in public key");
-        sign::VerifiedRelease release = VerifyReleaseChain(key, signature, info);
-        sign::Manifest manifest = std::move(release.manifest);
+        sign::PublicKey root = keyLine.empty() ? sign::LoadPublicKey(keyFile)
+                                               : sign::PublicKeyFromLine(keyLine, "The built-in public key");
+        sign::VerifiedRelease release = VerifyReleaseChain(root, signature, info);
+        keySerial = release.KeySerial();
+        // The timestamp is signed by the key that signed the release: the certified release key,
+        // or the root when it signed itself.
+        key = release.certificate ? sign::ReleaseKeyOf(*release.certificate) : std::move(root);
+        manifest = std::move(release.manifest);
         // Parsed from the very bytes that were verified, into a fresh server information.
-        auto server = std::make_unique<TvlServer>();
+        server = std::make_unique<TvlServer>();
         ReadObjectStream(std::string_view(info), *server);
-        sign::MatchServer(manifest, *server);
+        sign::MatchServer(*manifest, *server);
         // A signed update of another product (another security stamp) is not this program's, even
         // when its publisher's key is the same.
         const std::string& own = settings_.securityCode;
-        if (!own.empty() && manifest.securityCode != own)
-            throw VlError("The signed security stamp \"" + manifest.securityCode + "\" is not this program's \"" +
+        if (!own.empty() && manifest->securityCode != own)
+            throw VlError("The signed security stamp \"" + manifest->securityCode + "\" is not this program's \"" +
                           own + "\"");
-        server_ = std::move(server);
-        manifest_ = std::move(manifest);
-        RememberKeySerial(release.KeySerial());
     } catch (const std::exception& refused) {
         RefuseUpdate(std::string(refused.what()) + ".", false);
         return false;
     }
     Log("Signature of the server information verified: " + (keyLine.empty() ? keyFile : "built-in public key"));
+    // A certificate the root signed revokes the ones below it even when this release is refused
+    // as not current.
+    RememberKeySerial(keySerial);
+    if (!ReleaseIsCurrent(*key, signature, *manifest, *server, target))
+        return false;
+    server_ = std::move(server);
+    manifest_ = std::move(manifest);
     return true;
 }
 

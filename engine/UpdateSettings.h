@@ -61,6 +61,11 @@ struct UpdateSettings {
     std::string securityCode;
     std::string publicKeyFile;
     std::string publicKey;  // the key's line itself; used instead of publicKeyFile when set
+    // What a signed release must be for besides this product: the channel the entry follows
+    // (the platform is the one the engine was built for).
+    std::string channel = "stable";
+    // False: a timestamp read from offline media (the file protocol) is not held to its expiry.
+    bool checkExpiryOnMedia = true;
 
     // Where the update may go, and how the host comes back after it.
     bool appFolderOnly = false;

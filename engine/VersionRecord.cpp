@@ -12,7 +12,7 @@
 namespace vellum {
 namespace {
 
-// Four short lines; anything much larger is not a record.
+// Seven short lines at most; anything much larger is not a record.
 constexpr std::size_t kLargestRecord = 4096;
 
 // The newer of two version texts; an empty one counts as none.
@@ -23,6 +23,20 @@ std::string Higher(const std::string& a, const std::string& b)
     if (b.empty())
         return a;
     return CompareVersions(a, b) >= 0 ? a : b;
+}
+
+// The lines of signed updates, only where they have a value: a record of an unsigned product
+// stays as it always was.
+std::string SignedLines(const VersionRecord& record)
+{
+    std::string text;
+    if (!record.highestKeySerial.empty())
+        text += "highest-key-serial=" + record.highestKeySerial + "\n";
+    if (!record.highestTimestamp.empty())
+        text += "highest-timestamp=" + record.highestTimestamp + "\n";
+    if (!record.minimumVersion.empty())
+        text += "minimum-version=" + record.minimumVersion + "\n";
+    return text;
 }
 
 }  // namespace
@@ -44,6 +58,8 @@ VersionRecord ParseVersionRecord(std::string_view text)
         {"highest-version", &record.highestVersion},
         {"highest-date", &record.highestDate},
         {"highest-key-serial", &record.highestKeySerial},
+        {"highest-timestamp", &record.highestTimestamp},
+        {"minimum-version", &record.minimumVersion},
     };
     while (!text.empty()) {
         const auto nl = text.find('\n');
@@ -65,13 +81,17 @@ std::string VersionRecordText(const VersionRecord& record)
 {
     return "installed-version=" + record.installedVersion + "\ninstalled-date=" + record.installedDate +
            "\nhighest-version=" + record.highestVersion + "\nhighest-date=" + record.highestDate + "\n" +
-           (record.highestKeySerial.empty() ? "" : "highest-key-serial=" + record.highestKeySerial + "\n");
+           SignedLines(record);
 }
 
 VersionRecord RecordInstalled(const VersionRecord& previous, const std::string& number, const std::string& date)
 {
-    return {number, date, Higher(previous.highestVersion, number), Higher(previous.highestDate, date),
-            previous.highestKeySerial};
+    VersionRecord next = previous;
+    next.installedVersion = number;
+    next.installedDate = date;
+    next.highestVersion = Higher(previous.highestVersion, number);
+    next.highestDate = Higher(previous.highestDate, date);
+    return next;
 }
 
 std::optional<std::uint64_t> KeySerialOf(const VersionRecord& record)

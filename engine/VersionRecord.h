@@ -10,14 +10,14 @@
 //   installed-date=2026-11-01 10:00:00
 //   highest-version=1.02
 //   highest-date=2026-11-01 10:00:00
-// A value may be empty (an update published with a version number only has no date). Lines that
-// are not one of these keys are ignored. The updater puts the record in place together with the
-// update's files, all or nothing.
-//
-// A fifth line, written once a signed update under a certified release key was seen:
-//   highest-key-serial=4
-// the highest serial of a release key's certificate seen for this folder; certificates below it
-// are revoked. The check writes it as soon as it sees a higher one, whether or not it installs.
+// A value may be empty (an update published with a version number only has no date). Signed
+// updates add three lines, written only when they have a value, kept at every verified check:
+//   highest-key-serial=4                      the highest release key certificate serial seen
+//   highest-timestamp=2026-12-16T10:00:00Z   the issue time of the newest server timestamp seen
+//   minimum-version=1.01                      the highest minimum version a signed release declared
+// Certificates below the highest serial are revoked; the check writes a higher one as soon as it
+// sees it, whether or not it installs. Lines that are not one of these keys are ignored. The
+// updater puts the record in place together with the update's files, all or nothing.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,7 +30,10 @@ struct VersionRecord {
     std::string installedDate;
     std::string highestVersion;
     std::string highestDate;
-    std::string highestKeySerial{};  // decimal; empty: none seen
+    // Kept by signed updates; empty otherwise.
+    std::string highestTimestamp{};
+    std::string minimumVersion{};
+    std::string highestKeySerial{};  // decimal
 };
 
 // `urlFile` with the extension after its last "." replaced by ".ver" (appended when it has none).
@@ -40,7 +43,8 @@ VersionRecord ParseVersionRecord(std::string_view text);
 std::string VersionRecordText(const VersionRecord& record);
 
 // The record once `number` and `date` are installed over `previous`: they are the installed
-// version; the highest of each kind is kept (an empty one says nothing), the key serial as it was.
+// version; the highest of each kind is kept (an empty one says nothing), and so are the signed
+// updates' lines and the key serial.
 VersionRecord RecordInstalled(const VersionRecord& previous, const std::string& number, const std::string& date);
 
 // The highest key serial as a number: 0 when none is recorded, nothing when the text is no number.

@@ -399,6 +399,11 @@ QWidget* TForm1::BuildPage(int page)
             modified_ = true;
             BuildInstructions();
         });
+        finish_->SetMediaExpiry(mediaExpiry_);
+        connect(finish_, &FinishPage::mediaExpiryChanged, this, [this](bool on) {
+            mediaExpiry_ = on;
+            modified_ = true;
+        });
         connect(finish_, &FinishPage::checkDeploymentClicked, this, [this] { Guarded([&] { CheckDeployment(); }); });
         return finish_;
     case 9:

@@ -177,6 +177,7 @@ private:
     // The Finish page's "Sign updates" and the Options page's boxes, also while those pages are
     // not built.
     bool signing_ = true;
+    bool mediaExpiry_ = true;  // offline media entries refuse an expired timestamp
     bool helpBubble_ = true;
     bool checkUpdates_ = true;
     // Server information file name -> the folder of its update's files (kept in the project file).

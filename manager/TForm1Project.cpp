@@ -79,8 +79,11 @@ void TForm1::ResetProject()
         serverFiles_->Reset();
     // A new project signs its updates.
     signing_ = true;
-    if (finish_)
+    mediaExpiry_ = true;
+    if (finish_) {
         finish_->SetSigning(true);
+        finish_->SetMediaExpiry(true);
+    }
     projectOpened_ = false;
     localFolders_.clear();
     projectFileName_.clear();
@@ -131,6 +134,7 @@ void TForm1::WriteProjectFiles(const std::string& projectFile)
     std::error_code ignored;
     std::filesystem::create_directory(folder, ignored);
     const std::string base = folder.back() == '/' ? folder : folder + "/";
+    client.CheckExpiryOnMedia = mediaExpiry_;
     platform::SaveModelFile(base + kClientFile, client);
     // A product shipped without its agent never updates: a save that cannot write it says so.
     if (!WriteAgent(base + kAgentFile))
@@ -145,6 +149,7 @@ void TForm1::WriteProjectFiles(const std::string& projectFile)
 void TForm1::WriteSigning(const std::string& projectFile, const std::string& outputBase)
 {
     network::Net().WriteSigningOn(projectFile, signing_);
+    network::Net().WriteMediaExpiry(projectFile, mediaExpiry_);
     for (const auto& [serverFile, localFolder] : localFolders_)
         network::Net().WriteLocalFolder(projectFile, serverFile, localFolder);
     if (!signing_) {
@@ -282,8 +287,11 @@ void TForm1::OpenProjectFile(const std::string& projectFile)
     }
     // A project saved before signing existed keeps working as it did: signing stays off.
     signing_ = network::Net().ReadSigningOn(projectFile);
-    if (finish_)
+    mediaExpiry_ = network::Net().ReadMediaExpiry(projectFile);
+    if (finish_) {
         finish_->SetSigning(signing_);
+        finish_->SetMediaExpiry(mediaExpiry_);
+    }
     projectFileName_ = projectFile;
     modified_ = false;
 }

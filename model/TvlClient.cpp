@@ -81,6 +81,7 @@ std::span<const PropInfo> TvlClient::Properties() const
         TextProp<&C::SecurityCode>("SecurityCode"),
         BooleanProp<&C::CheckSelf>("CheckSelf"),
         BooleanProp<&C::TrayIcon>("TrayIcon", true),
+        BooleanProp<&C::CheckExpiryOnMedia>("CheckExpiryOnMedia", true),
         TextProp<&C::AppName>("AppName"),
         TextProp<&C::AppFile>("AppFile"),
         TextProp<&C::VerDate>("VerDate"),

@@ -83,6 +83,9 @@ public:
     std::string SecurityCode;
     bool CheckSelf = false;
     bool TrayIcon = true;
+    // False: a signed update's timestamp on offline media (file:) is not held to its expiry.
+    // A configuration written before the setting existed has none and checks it.
+    bool CheckExpiryOnMedia = true;
     std::string AppName;
     std::string AppFile;
     std::string VerDate;

@@ -16,8 +16,6 @@ namespace {
 constexpr std::size_t kRawKeySize = 32;
 constexpr std::uintmax_t kMaxKeyFileSize = 64 * 1024;
 
-constexpr std::size_t kSignatureSize = 64;
-
 struct CtxDeleter {
     void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
 };

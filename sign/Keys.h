@@ -48,7 +48,8 @@ void WritePrivateKey(const std::string& path, const PrivateKey& key);
 // Writes the public key file, replacing an earlier one (mode 0644 for a new file).
 void WritePublicKey(const std::string& path, const PublicKey& key);
 
-// The 64-byte Ed25519 signature of `message`, and its check.
+// The Ed25519 signature of `message` (kSignatureSize bytes), and its check.
+inline constexpr std::size_t kSignatureSize = 64;
 std::string SignBytes(const PrivateKey& key, std::string_view message);
 bool SignatureHolds(const PublicKey& key, std::string_view message, std::string_view signature);
 

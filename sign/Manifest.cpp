@@ -1,23 +1,16 @@
 #include "sign/Manifest.h"
 
 #include <charconv>
-#include <memory>
-#include <openssl/evp.h>
 
 #include "model/Errors.h"
 #include "model/TvlServer.h"
-#include "sign/Base64.h"
+#include "sign/SignedLines.h"
+#include "utils/UtilsVersion.h"
 
 namespace vellum::sign {
 namespace {
 
-constexpr std::string_view kSignatureKey = "signature\t";
-constexpr std::size_t kSignatureSize = 64;
-
-struct CtxDeleter {
-    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
-};
-using CtxHandle = std::unique_ptr<EVP_MD_CTX, CtxDeleter>;
+constexpr std::string_view kFormatLine1 = "vellum-signature 1";
 
 bool HasControlCharacter(std::string_view text)
 {
@@ -37,10 +30,16 @@ void RefuseControlCharacters(std::string_view what, std::string_view text)
 
 std::string DigestFields(const Digest& digest) { return digest.sha256 + "\t" + std::to_string(digest.size); }
 
-std::string ManifestLines(const Manifest& m)
+// The lines of the current form, or of the first form (without what the release is for).
+std::string ManifestLines(const Manifest& m, bool firstForm = false)
 {
-    std::string text = std::string(kFormatLine) + "\n";
+    std::string text = std::string(firstForm ? kFormatLine1 : kFormatLine) + "\n";
     text += "security-code\t" + m.securityCode + "\n";
+    if (!firstForm) {
+        text += "channel\t" + m.channel + "\n";
+        text += "platform\t" + m.platform + "\n";
+        text += "minimum-version\t" + m.minimumVersion + "\n";
+    }
     text += "version\t" + m.versionNumber + "\n";
     text += "date\t" + m.versionDate + "\n";
     text += "info\t" + DigestFields(m.serverInfo) + "\n";
@@ -67,16 +66,6 @@ std::vector<std::string_view> SplitTabs(std::string_view line)
             return fields;
         start = tab + 1;
     }
-}
-
-bool IsSha256Hex(std::string_view text)
-{
-    if (text.size() != 64)
-        return false;
-    for (const char c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return false;
-    return true;
 }
 
 // A decimal size as ManifestLines writes it: digits only, no leading zero, within 64 bits.
@@ -122,9 +111,20 @@ Manifest ParseManifest(std::string_view text)
         return std::string(fields[1]);
     };
 
-    if (text.empty() || next() != std::vector<std::string_view>{kFormatLine})
+    if (text.empty())
         throw VlError("The signature file is not of the form \"" + std::string(kFormatLine) + "\"");
+    if (const auto format = next(); format != std::vector<std::string_view>{kFormatLine}) {
+        if (format == std::vector<std::string_view>{kFormatLine1})
+            throw VlError("The signature file is of the old form \"" + std::string(kFormatLine1) +
+                          "\", which does not name the release's channel and platform: sign the update again");
+        throw VlError("The signature file is not of the form \"" + std::string(kFormatLine) + "\"");
+    }
     m.securityCode = text1("security-code");
+    m.channel = text1("channel");
+    m.platform = text1("platform");
+    m.minimumVersion = text1("minimum-version");
+    if (m.channel.empty() || m.platform.empty())
+        Malformed(number, "empty channel or platform");
     m.versionNumber = text1("version");
     m.versionDate = text1("date");
     const auto info = next();
@@ -150,7 +150,11 @@ Manifest MakeManifest(const TvlServer& server, std::string_view serverInfoBytes,
     RefuseControlCharacters("SecurityCode", server.SecurityCode);
     RefuseControlCharacters("VersionNumber", server.VersionNumber);
     RefuseControlCharacters("VersionDate", server.VersionDate);
-    Manifest m{server.SecurityCode, server.VersionNumber, server.VersionDate, DigestOf(serverInfoBytes), {}};
+    Manifest m;
+    m.securityCode = server.SecurityCode;
+    m.versionNumber = server.VersionNumber;
+    m.versionDate = server.VersionDate;
+    m.serverInfo = DigestOf(serverInfoBytes);
     for (int i = 0; i < server.ServerFiles.Count(); ++i) {
         const TServerFile& file = server.ServerFiles.Item(i);
         if (file.FileName.empty())
@@ -165,20 +169,24 @@ Manifest MakeManifest(const TvlServer& server, std::string_view serverInfoBytes,
     return m;
 }
 
+std::string ThisPlatform() { return VELLUM_PLATFORM; }
+
 std::string SignManifest(const Manifest& manifest, const PrivateKey& key)
 {
-    const std::string text = ManifestLines(manifest);
-    unsigned char signature[kSignatureSize];
-    std::size_t size = sizeof signature;
-    CtxHandle ctx(EVP_MD_CTX_new());
-    // Ed25519 hashes the message itself: no digest is named.
-    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.key.get()) != 1 ||
-        EVP_DigestSign(ctx.get(), signature, &size, reinterpret_cast<const unsigned char*>(text.data()),
-                       text.size()) != 1 ||
-        size != kSignatureSize)
-        throw VlError("Cannot sign the manifest");
-    return text + std::string(kSignatureKey) +
-           Base64Encode(std::string_view(reinterpret_cast<const char*>(signature), size)) + "\n";
+    if (manifest.channel.empty() || manifest.platform.empty())
+        throw VlError("Cannot sign: a release names its channel and platform");
+    RefuseControlCharacters("the channel", manifest.channel);
+    RefuseControlCharacters("the platform", manifest.platform);
+    RefuseControlCharacters("the minimum version", manifest.minimumVersion);
+    if (!manifest.minimumVersion.empty() && CompareVersions(manifest.minimumVersion, manifest.versionNumber) > 0)
+        throw VlError("Cannot sign: the minimum version " + manifest.minimumVersion + " is above the release's own " +
+                      manifest.versionNumber);
+    return AppendSignature(ManifestLines(manifest), key);
+}
+
+std::string SignManifestForOldAgents(const Manifest& manifest, const PrivateKey& key)
+{
+    return AppendSignature(ManifestLines(manifest, true), key);
 }
 
 Manifest VerifyManifest(const PublicKey& key, std::string_view signatureFile, std::string_view serverInfoBytes)
@@ -186,26 +194,10 @@ Manifest VerifyManifest(const PublicKey& key, std::string_view signatureFile, st
     // 1. The signature, over the raw bytes above its line: nothing else is read before it holds.
     if (signatureFile.size() > kMaxSignatureFileSize)
         throw VlError("The signature file is larger than " + std::to_string(kMaxSignatureFileSize) + " bytes");
-    if (!signatureFile.ends_with('\n'))
-        throw VlError("The signature file does not end with a signature line");
-    const std::string_view lines = signatureFile.substr(0, signatureFile.size() - 1);
-    const std::size_t lastStart = lines.rfind('\n');
-    if (lastStart == std::string_view::npos || !lines.substr(lastStart + 1).starts_with(kSignatureKey))
-        throw VlError("The signature file does not end with a signature line");
-    const std::size_t signedSize = lastStart + 1;
-    const std::string_view last = lines.substr(signedSize);
-    const std::optional<std::string> signature = Base64Decode(last.substr(kSignatureKey.size()));
-    if (!signature || signature->size() != kSignatureSize)
-        throw VlError("The signature line holds no Ed25519 signature");
-    CtxHandle ctx(EVP_MD_CTX_new());
-    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.key.get()) != 1)
-        throw VlError("Cannot verify the signature");
-    if (EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature->data()), signature->size(),
-                         reinterpret_cast<const unsigned char*>(signatureFile.data()), signedSize) != 1)
-        throw VlError("The signature does not match: the signature file was changed or made with another key");
+    const std::string_view signedLines = VerifySignedLines(key, signatureFile, "signature file");
 
     // 2. The server information file's bytes, before anyone parses them.
-    Manifest manifest = ParseManifest(signatureFile.substr(0, signedSize));
+    Manifest manifest = ParseManifest(signedLines);
     const Digest info = DigestOf(serverInfoBytes);
     if (info.size != manifest.serverInfo.size || info.sha256 != manifest.serverInfo.sha256)
         throw VlError("The server information file differs from the one that was signed (" +

@@ -2,8 +2,11 @@
 // The signature file X.inf.sig of a server information file X.inf: a manifest of the update,
 // signed with the publisher's Ed25519 key. Lines end in "\n"; fields are separated by a tab (\t):
 //
-//   vellum-signature 1
+//   vellum-signature 2
 //   security-code\t{the product's security stamp}
+//   channel\tstable                 the release channel the release is published on
+//   platform\tlinux-x86_64          the system and processor its files are built for
+//   minimum-version\t1.1.0          versions below it must never be installed again (may be empty)
 //   version\t1.2.0
 //   date\t2024-05-01
 //   info\t<SHA-256 hex of X.inf's bytes>\t<size>
@@ -12,6 +15,10 @@
 //
 // A file name is the last field, and no text may hold a control character (tab included), so no
 // name can be read as another field or line. Nothing here falls back: every error is a VlError.
+//
+// A signature file of the form "vellum-signature 1" (written before releases named their channel
+// and platform) is refused: it does not say what the release is for, and an agent that took it
+// could be given another platform's or channel's release. Such an update is signed again.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,9 +34,15 @@ class TvlServer;
 
 namespace vellum::sign {
 
-inline constexpr std::string_view kFormatLine = "vellum-signature 1";
+inline constexpr std::string_view kFormatLine = "vellum-signature 2";
+// The channel of every release until releases are published on more than one.
+inline constexpr std::string_view kDefaultChannel = "stable";
 // A signature file is this much at most; a larger one is refused before it is read.
 inline constexpr std::uint64_t kMaxSignatureFileSize = 4 * 1024 * 1024;
+
+// The platform this program was built for ("linux-x86_64"): what a release signed here is for
+// unless its publisher names another, and the only one an agent built here takes.
+std::string ThisPlatform();
 
 struct ManifestFile {
     std::string fileName;  // as the TServerFile names it
@@ -42,6 +55,9 @@ struct Manifest {
     std::string versionDate;    // TvlServer::VersionDate
     Digest serverInfo;          // of the server information file's bytes
     std::vector<ManifestFile> files;
+    std::string channel{kDefaultChannel};
+    std::string platform = ThisPlatform();
+    std::string minimumVersion{};  // empty: none declared
 };
 
 // The manifest of `server` as read from `serverInfoBytes`, with the digests of its files given by
@@ -49,8 +65,15 @@ struct Manifest {
 Manifest MakeManifest(const TvlServer& server, std::string_view serverInfoBytes,
                       const std::function<Digest(const std::string& fileName)>& fileDigest);
 
-// The signature file's bytes: the manifest's lines and the signature line.
+// The signature file's bytes: the manifest's lines and the signature line. Refuses a channel,
+// platform or minimum version that is empty (the minimum may be) or holds a control character,
+// and a minimum version above the release's own.
 std::string SignManifest(const Manifest& manifest, const PrivateKey& key);
+
+// The signature file in the first form ("vellum-signature 1"), which agents built before the
+// current form read and agents of this version refuse: for the one release that brings installed
+// copies an agent of this version. It names no channel, platform or minimum version.
+std::string SignManifestForOldAgents(const Manifest& manifest, const PrivateKey& key);
 
 // Checks `signatureFile` against `key` before anything of it is parsed, then reads the manifest
 // and checks the SHA-256 and size of `serverInfoBytes`. Returns the verified manifest; the caller

@@ -94,4 +94,14 @@ Digest DigestOfFile(const std::string& path, const ReadProgress& progress)
     return hasher.Finish();
 }
 
+bool IsSha256Hex(std::string_view text)
+{
+    if (text.size() != 64)
+        return false;
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
+}
+
 }  // namespace vellum::sign

@@ -14,6 +14,9 @@ struct Digest {
 
 Digest DigestOf(std::string_view bytes);
 
+// Whether `text` is 64 lower-case hex digits, the form of Digest::sha256.
+bool IsSha256Hex(std::string_view text);
+
 // Called after every block read with the bytes read so far; it may throw to stop the reading.
 using ReadProgress = std::function<void(std::uint64_t bytesRead)>;
 

@@ -6,6 +6,7 @@
 #include "model/ObjectStream.h"
 #include "model/TvlServer.h"
 #include "platform/AtomicFile.h"
+#include "sign/Timestamp.h"
 
 namespace vellum::sign {
 namespace {
@@ -18,6 +19,18 @@ std::string ReadFile(const std::string& path)
     if (!platform::ReadWholeFile(path, bytes, &error))
         throw VlError(error);
     return bytes;
+}
+
+// The `what` file at `path` ("signature file"), refused unread when it is larger than `limit`.
+std::string ReadSmallFile(const std::string& path, std::uintmax_t limit, const std::string& what)
+{
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec)
+        throw VlError("No " + what + " " + path + ": " + ec.message());
+    if (size > limit)
+        throw VlError(path + " is larger than " + std::to_string(limit) + " bytes");
+    return ReadFile(path);
 }
 
 // The server information is read from the very bytes that were hashed, never from the file again.
@@ -86,32 +99,41 @@ Manifest BuildManifest(std::string_view serverInfoBytes, const std::string& fold
 }
 
 Manifest SignServerFile(const std::string& serverFile, const std::string& folder, const PrivateKey& key,
-                        std::string_view certificate)
+                        std::string_view certificate, const ReleaseBinding& binding)
 {
-    const Manifest manifest = BuildManifest(ReadFile(serverFile), folder);
+    if (binding.forOldAgents && !certificate.empty())
+        throw VlError("The first signature form takes no certificate: the agents it is for read none, and take "
+                      "a release signed by the one key of their vl.pub");
+    Manifest manifest = BuildManifest(ReadFile(serverFile), folder);
+    manifest.channel = binding.channel;
+    manifest.platform = binding.platform;
+    manifest.minimumVersion = binding.minimumVersion;
     std::string error;
-    if (!platform::WriteFileAtomically(SignaturePath(serverFile), SignRelease(manifest, key, certificate), &error))
+    const std::string signature = binding.forOldAgents ? SignManifestForOldAgents(manifest, key)
+                                                       : SignRelease(manifest, key, certificate);
+    if (!platform::WriteFileAtomically(SignaturePath(serverFile), signature, &error))
         throw VlError(error);
+    WriteTimestamp(serverFile, key, Now());
     return manifest;
 }
 
 VerifiedRelease VerifyServerFile(const std::string& serverFile, const std::string& folder, const PublicKey& root)
 {
-    const std::string signaturePath = SignaturePath(serverFile);
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(signaturePath, ec);
-    if (ec)
-        throw VlError("No signature file " + signaturePath + ": " + ec.message());
-    if (size > kMaxSignatureFileSize)
-        throw VlError(signaturePath + " is larger than " + std::to_string(kMaxSignatureFileSize) + " bytes");
+    const std::string signature = ReadSmallFile(SignaturePath(serverFile), kMaxSignatureFileSize, "signature file");
     const std::string serverInfo = ReadFile(serverFile);
-    VerifiedRelease release = VerifyRelease(root, ReadFile(signaturePath), serverInfo, 0, Now());
+    VerifiedRelease release = VerifyRelease(root, signature, serverInfo, 0, Now());
     TvlServer server;
     ReadServer(serverInfo, server);
     MatchServer(release.manifest, server);
     for (const ManifestFile& entry : release.manifest.files)
         CheckFile(entry, LocalFilePath(folder, entry.fileName));
     return release;
+}
+
+Timestamp VerifyTimestampFile(const std::string& serverFile, const PublicKey& key)
+{
+    return VerifyTimestamp(key, ReadSmallFile(TimestampPath(serverFile), kMaxTimestampFileSize, "timestamp file"),
+                           ReadFile(SignaturePath(serverFile)));
 }
 
 }  // namespace vellum::sign

@@ -7,6 +7,7 @@
 
 #include "sign/Manifest.h"
 #include "sign/Release.h"
+#include "sign/Timestamp.h"
 
 namespace vellum::sign {
 
@@ -31,15 +32,33 @@ void CheckFile(const ManifestFile& entry, const std::string& path);
 // `folder` ("... is missing in FOLDER" when a listed file is not there).
 Manifest BuildManifest(std::string_view serverInfoBytes, const std::string& folder);
 
-// Writes SignaturePath(serverFile) (replacing an earlier one, all or nothing): `certificate`, the
-// release key's certificate (empty when `key` is the root itself), and the manifest signed with
-// `key` (SignRelease). Returns the manifest.
+// What a release is for, beside its product: its channel, its platform, and the lowest version
+// that may ever be installed again once it is known (empty: none).
+struct ReleaseBinding {
+    std::string channel{kDefaultChannel};
+    std::string platform = ThisPlatform();
+    std::string minimumVersion;
+    // The first form of the signature file, for agents built before the current one (see
+    // SignManifestForOldAgents); the binding above is then not signed.
+    bool forOldAgents = false;
+};
+
+// Writes SignaturePath(serverFile): `certificate`, the release key's certificate (empty when `key`
+// is the root itself), and the manifest signed with `key` (SignRelease); then a first timestamp,
+// TimestampPath(serverFile), signed with the same key, valid for kDefaultTimestampLifetime from
+// now (each replacing an earlier one, all or nothing). Returns the manifest. The first form
+// (`binding.forOldAgents`) takes no certificate: the agents it is for read none, and take a
+// release signed by the one key of their vl.pub alone.
 Manifest SignServerFile(const std::string& serverFile, const std::string& folder, const PrivateKey& key,
-                        std::string_view certificate = {});
+                        std::string_view certificate = {}, const ReleaseBinding& binding = {});
 
 // Verifies SignaturePath(serverFile) against the root key `root` (the whole chain, in force now),
 // the server information file itself and every file it lists in `folder`; the first mismatch is
 // thrown. Returns what was verified.
 VerifiedRelease VerifyServerFile(const std::string& serverFile, const std::string& folder, const PublicKey& root);
+
+// Verifies TimestampPath(serverFile) against `key` and the signature file beside it; the moments
+// are the caller's to judge.
+Timestamp VerifyTimestampFile(const std::string& serverFile, const PublicKey& key);
 
 }  // namespace vellum::sign

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <iterator>
 #include <openssl/crypto.h>
+#include <optional>
 
 #include "model/Errors.h"
 #include "deploy/ProjectSigning.h"
@@ -12,6 +13,7 @@
 #include "platform/AtomicFile.h"
 #include "sign/Certificate.h"
 #include "sign/Keys.h"
+#include "sign/Timestamp.h"
 #include "sign/UpdateFolder.h"
 
 namespace vellum::tools {
@@ -58,6 +60,55 @@ sign::PrivateKey PrivateKeyFromStdin()
     }
 }
 
+// Takes "--channel C", "--platform P", "--minimum-version N" and "--for-old-agents" out of
+// `args`, wherever they stand.
+sign::ReleaseBinding TakeBinding(std::vector<std::string>& args)
+{
+    sign::ReleaseBinding binding;
+    const std::pair<const char*, std::string*> options[] = {
+        {"--channel", &binding.channel},
+        {"--platform", &binding.platform},
+        {"--minimum-version", &binding.minimumVersion},
+    };
+    for (std::size_t i = 0; i < args.size();) {
+        if (args[i] == "--for-old-agents") {
+            binding.forOldAgents = true;
+            args.erase(args.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        bool taken = false;
+        for (const auto& [option, value] : options) {
+            if (args[i] != option || i + 1 >= args.size())
+                continue;
+            *value = args[i + 1];
+            args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+            taken = true;
+            break;
+        }
+        i += taken ? 0 : 1;
+    }
+    return binding;
+}
+
+// "7d" or "36h": a lifetime of whole days or hours, at least an hour and at most a year.
+std::chrono::seconds ParseLifetime(const std::string& text)
+{
+    int count = 0;
+    const char* end = text.data() + text.size();
+    const auto [rest, ec] = std::from_chars(text.data(), end, count);
+    const bool days = rest + 1 == end && *rest == 'd';
+    const bool hours = rest + 1 == end && *rest == 'h';
+    const std::chrono::seconds lifetime = days ? std::chrono::days(count) : std::chrono::hours(count);
+    if (ec != std::errc() || (!days && !hours) || lifetime < std::chrono::hours(1) || lifetime > std::chrono::days(366))
+        throw VlError("--expires " + text + ": give a lifetime such as 7d or 36h (an hour to a year)");
+    return lifetime;
+}
+
+sign::PrivateKey LoadKey(const std::string& path)
+{
+    return path == "-" ? PrivateKeyFromStdin() : sign::LoadPrivateKey(path);
+}
+
 }  // namespace
 
 const char* const kSignUsage = R"(Signed updates:
@@ -66,8 +117,12 @@ const char* const kSignUsage = R"(Signed updates:
   vlstream certify --root ROOT --serial N --expires YYYY-MM-DD KEY.pub
                                                    certify a release key: write KEY.cert
   vlstream sign --key KEY [--cert CERT] SERVERFILE FOLDER
-                                                   write SERVERFILE.sig
-  vlstream verify --pub VL.PUB SERVERFILE FOLDER   check SERVERFILE.sig, SERVERFILE and FOLDER
+                                                   write SERVERFILE.sig and SERVERFILE.ts
+        [--channel C] [--platform P] [--minimum-version N] [--for-old-agents]
+  vlstream timestamp --key KEY [--expires 7d] SERVERFILE
+                                                   write a new SERVERFILE.ts
+  vlstream verify --pub VL.PUB SERVERFILE FOLDER   check SERVERFILE.sig, SERVERFILE.ts, SERVERFILE
+                                                   and FOLDER
 
 Two levels of keys: the root key, whose public half ROOT.pub ships beside the product as vl.pub,
 only certifies release keys, and lives offline (on removable media, in a safe). The release key
@@ -90,11 +145,31 @@ the SHA-256 and size of SERVERFILE and of every listed file, the security stamp 
 signed with KEY. The certificate is CERT, or KEY.cert when it exists; without one the update is
 signed by KEY alone, which users' copies take only when KEY is their vl.pub's key and no release
 key was ever certified for them. With --key - the private key is read from standard input (for
-release scripts and CI); name its certificate with --cert.
+release scripts and CI); name its certificate with --cert. The signature names what the release
+is for: its channel (--channel, default stable) and platform (--platform, default the one
+vlstream was built for); users' copies refuse a release for another. With --minimum-version N,
+users' copies that have seen this release never install a version below N again. sign also
+writes a first timestamp, SERVERFILE.ts, signed with KEY.
+
+Installed copies whose vl.exe is older than this vlstream read only the first form of the
+signature file, which names no channel or platform and carries no certificate: they take a
+release signed by the one key of their vl.pub itself. This vl.exe refuses that form. Bring them
+over with one release signed --for-old-agents with that key (KEY with no certificate: it becomes
+the root, or the release also carries a new vl.pub with a new root) that lists the new vl.exe
+among its files; sign every later release with a release key and its certificate, without
+--for-old-agents.
+
+timestamp signs SERVERFILE.ts again with KEY, the key that signed SERVERFILE.sig (the release
+key; the root only where it signed the release itself): it names the current SERVERFILE.sig and
+expires after --expires (7d unless given; "36h" for hours). Users' copies refuse a server whose
+timestamp has expired, so that a server that keeps serving old files is noticed: run it from a
+timer (every day for 7d) on a computer that holds KEY, and upload SERVERFILE.ts beside
+SERVERFILE.sig.
 
 verify exits 0 when SERVERFILE.sig is signed by a release key that the key in VL.PUB certified and
-whose certificate is in force today (or by the key in VL.PUB itself), and SERVERFILE and every file
-it lists in FOLDER are the signed ones; otherwise it exits 1 and names the first mismatch.
+whose certificate is in force today (or by the key in VL.PUB itself), SERVERFILE.ts is signed by
+that same key, names that signature file and has not expired, and SERVERFILE and every file it
+lists in FOLDER are the signed ones; otherwise it exits 1 and names the first mismatch.
 
 Root rotation: vl.pub is an ordinary file of the product's folder, so an update signed under the
 old root may carry a new vl.pub. List the new vl.pub among the update's files, sign that update
@@ -159,13 +234,14 @@ int Certify(const std::vector<std::string>& args)
 int Sign(const std::vector<std::string>& args)
 {
     std::vector<std::string> rest = args;
+    const sign::ReleaseBinding binding = TakeBinding(rest);
     std::string certPath;
     if (rest.size() == 6 && rest[2] == "--cert") {
         certPath = rest[3];
         rest.erase(rest.begin() + 2, rest.begin() + 4);
     }
     const Operands op = ParseOperands(rest, "--key", "vlstream sign --key KEY [--cert CERT] SERVERFILE FOLDER");
-    const sign::PrivateKey key = op.key == "-" ? PrivateKeyFromStdin() : sign::LoadPrivateKey(op.key);
+    const sign::PrivateKey key = LoadKey(op.key);
     std::string certificate;
     if (!certPath.empty()) {
         std::string error;
@@ -176,7 +252,7 @@ int Sign(const std::vector<std::string>& args)
         if (!certificate.empty())
             certPath = sign::CertificatePath(op.key);
     }
-    const sign::Manifest manifest = sign::SignServerFile(op.serverFile, op.folder, key, certificate);
+    const sign::Manifest manifest = sign::SignServerFile(op.serverFile, op.folder, key, certificate, binding);
     std::cout << "Signed " << op.serverFile << " and " << manifest.files.size() << " file(s): "
               << sign::SignaturePath(op.serverFile) << "\n"
               << (certPath.empty() ? std::string("No certificate: signed by this key alone.")
@@ -190,12 +266,44 @@ int Verify(const std::vector<std::string>& args)
     const Operands op = ParseOperands(args, "--pub", "vlstream verify --pub VL.PUB SERVERFILE FOLDER");
     const sign::PublicKey key = sign::LoadPublicKey(op.key);
     const sign::VerifiedRelease release = sign::VerifyServerFile(op.serverFile, op.folder, key);
+    // The timestamp is signed by the key that signed the release.
+    std::optional<sign::PublicKey> releaseKey;
+    if (release.certificate)
+        releaseKey = sign::ReleaseKeyOf(*release.certificate);
+    const sign::Timestamp timestamp = sign::VerifyTimestampFile(op.serverFile, releaseKey ? *releaseKey : key);
+    sign::CheckTimestampFresh(timestamp, Now(), std::nullopt, true);
     std::cout << "Verified " << op.serverFile << " and " << release.manifest.files.size() << " file(s), signed ";
     if (release.certificate)
         std::cout << "by the release key of certificate " << release.certificate->serial << " (in force until "
-                  << release.certificate->expires << ")\n";
+                  << release.certificate->expires << ")";
     else
-        std::cout << "by the key of " << op.key << " itself\n";
+        std::cout << "by the key of " << op.key << " itself";
+    std::cout << "; timestamp valid until " << UtcText(timestamp.expires) << "\n";
+    return std::cout ? 0 : 1;
+}
+
+int Timestamp(const std::vector<std::string>& args)
+{
+    const char* usage = "usage: vlstream timestamp --key KEY [--expires 7d] SERVERFILE";
+    std::chrono::seconds lifetime = sign::kDefaultTimestampLifetime;
+    std::string keyPath, serverFile;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if ((args[i] == "--key" || args[i] == "--expires") && i + 1 < args.size()) {
+            if (args[i] == "--key")
+                keyPath = args[i + 1];
+            else
+                lifetime = ParseLifetime(args[i + 1]);
+            ++i;
+        } else if (serverFile.empty() && !args[i].starts_with("--")) {
+            serverFile = args[i];
+        } else {
+            throw VlError(usage);
+        }
+    }
+    if (keyPath.empty() || serverFile.empty())
+        throw VlError(usage);
+    const sign::Timestamp ts = sign::WriteTimestamp(serverFile, LoadKey(keyPath), Now(), lifetime);
+    std::cout << "Timestamp " << sign::TimestampPath(serverFile) << " valid until " << UtcText(ts.expires) << "\n";
     return std::cout ? 0 : 1;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// vlstream's signing commands: keygen, certify, sign and verify. Each takes the arguments after its name,
+// vlstream's signing commands: keygen, certify, sign, timestamp and verify. Each takes the arguments after its name,
 // prints what it did and returns the exit code; errors are thrown (VlError).
 #include <string>
 #include <vector>
@@ -12,5 +12,6 @@ int Keygen(const std::vector<std::string>& args);
 int Certify(const std::vector<std::string>& args);
 int Sign(const std::vector<std::string>& args);
 int Verify(const std::vector<std::string>& args);
+int Timestamp(const std::vector<std::string>& args);
 
 }  // namespace vellum::tools

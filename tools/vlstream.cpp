@@ -143,6 +143,8 @@ int Run(const std::vector<std::string>& args)
         return tools::Sign(rest);
     if (!args.empty() && args[0] == "verify")
         return tools::Verify(rest);
+    if (!args.empty() && args[0] == "timestamp")
+        return tools::Timestamp(rest);
     if (!args.empty() && args[0] == "check-deployment")
         return tools::CheckDeployment(rest);
     if (args.size() == 2 && args[0] == "dump")

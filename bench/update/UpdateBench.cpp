@@ -30,6 +30,7 @@
 #include "servers/TestServers.h"
 #include "sign/Keys.h"
 #include "sign/Manifest.h"
+#include "sign/Timestamp.h"
 
 namespace {
 
@@ -187,8 +188,11 @@ void BenchSelfUpdate(test::TestServers& servers, const fs::path& scratch, int ru
     const std::string publicKey = (scratch / "vl.pub").string();
     sign::WritePublicKey(publicKey, sign::PublicKeyOf(key));
     const sign::Digest digest = sign::DigestOf(bytes);
-    servers.PutFile("big/update_01.inf.sig",
-                    sign::SignManifest(sign::MakeManifest(server, info, [&](const std::string&) { return digest; }), key));
+    const std::string signature =
+        sign::SignManifest(sign::MakeManifest(server, info, [&](const std::string&) { return digest; }), key);
+    servers.PutFile("big/update_01.inf.sig", signature);
+    servers.PutFile("big/update_01.inf.ts",
+                    sign::SignTimestamp(sign::MakeTimestamp(signature, Now(), sign::kDefaultTimestampLifetime), key));
 
     std::vector<double> plainRuns, signedRuns, added;
     for (int i = 0; i < runs; ++i) {

@@ -36,14 +36,26 @@ FinishPage::FinishPage(QWidget* parent) : QWidget(parent)
     cbSign_->setToolTip("Signs every server update with the project's key; users' copies check each update "
                         "against vl.pub before installing it.");
     cbSign_->setChecked(true);
+    cbMediaExpiry_ = new QCheckBox("Refuse expired timestamps on offline media", this);
+    cbMediaExpiry_->setObjectName("cbMediaExpiry");
+    cbMediaExpiry_->setToolTip("Updates read from a folder (file:) must carry a timestamp that has not expired, as "
+                               "updates from a server must. Turn it off for media that cannot be signed again, "
+                               "such as a DVD.");
+    cbMediaExpiry_->setChecked(true);
+    connect(cbSign_, &QCheckBox::toggled, cbMediaExpiry_, &QWidget::setEnabled);
+    connect(cbMediaExpiry_, &QCheckBox::toggled, this, &FinishPage::mediaExpiryChanged);
     btnCheckDeployment_ = new QPushButton("Check &Deployment", this);
     btnCheckDeployment_->setObjectName("btnCheckDeployment");
     btnCheckDeployment_->setToolTip("Fetches the deployed files from the server and compares them with yours.");
     connect(cbSign_, &QCheckBox::toggled, this, &FinishPage::signingChanged);
     connect(btnCheckDeployment_, &QPushButton::clicked, this, &FinishPage::checkDeploymentClicked);
 
+    // The two switches one above the other: side by side they widen the page past its area.
+    auto* switches = new QVBoxLayout;
+    switches->addWidget(cbSign_);
+    switches->addWidget(cbMediaExpiry_);
     auto* row = new QHBoxLayout;
-    row->addWidget(cbSign_);
+    row->addLayout(switches);
     row->addStretch(1);
     row->addWidget(btnCheckDeployment_);
 
@@ -61,6 +73,15 @@ void FinishPage::SetSigning(bool on)
 {
     const QSignalBlocker quiet(cbSign_);
     cbSign_->setChecked(on);
+    cbMediaExpiry_->setEnabled(on);
+}
+
+bool FinishPage::MediaExpiry() const { return cbMediaExpiry_->isChecked(); }
+
+void FinishPage::SetMediaExpiry(bool on)
+{
+    const QSignalBlocker quiet(cbMediaExpiry_);
+    cbMediaExpiry_->setChecked(on);
 }
 
 void FinishPage::ShowInstructions(const std::vector<TextLine>& lines)

@@ -27,6 +27,10 @@ public:
     bool Signing() const;
     // Sets the box without telling signingChanged.
     void SetSigning(bool on);
+    // Whether entries on offline media (file:) refuse an expired timestamp; sets the box without
+    // telling mediaExpiryChanged.
+    bool MediaExpiry() const;
+    void SetMediaExpiry(bool on);
 
     // Starts a deployment check of `entries` in the deployment window (made at the first check)
     // and shows the window; the check runs on while the manager is used.
@@ -35,11 +39,13 @@ public:
 
 signals:
     void signingChanged(bool on);
+    void mediaExpiryChanged(bool on);
     void checkDeploymentClicked();
 
 private:
     QTextEdit* RichEdit1_;
     QCheckBox* cbSign_;
+    QCheckBox* cbMediaExpiry_;
     QPushButton* btnCheckDeployment_;
     DeploymentWindow* deployment_ = nullptr;
 };

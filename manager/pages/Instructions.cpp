@@ -105,6 +105,11 @@ std::vector<TextLine> BuildInstructions(const InstructionsClient& client, const 
             .Plain(" is the root's public half. To change the root key, list a new vl.pub among an update's files "
                    "and sign that update under the old one.")
             .End();
+        out.Plain("Beside each server information file, place its signature (").Bold(".inf.sig")
+            .Plain(") and its timestamp (").Bold(".inf.ts")
+            .Plain("). The timestamp expires after 7 days: sign it again from a timer with vlstream timestamp "
+                   "and upload it, or users' copies refuse every update.")
+            .End();
         out.Empty();
     }
 

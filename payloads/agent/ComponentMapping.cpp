@@ -40,6 +40,7 @@ bool ConfigureComponent(TtqVellum& component, const TvlClient& client, const TIn
     component.SetVersionControl(entry.VersionControl);
     component.SetVersionNumber(entry.VersionNumber);
     component.SetVersionDate(entry.VersionDate);
+    component.SetCheckExpiryOnMedia(client.CheckExpiryOnMedia);
 
     // The product: its title names the remembered state and appears in the questions.
     const std::string title = client.AppName.empty() ? client.AppFile : client.AppName;

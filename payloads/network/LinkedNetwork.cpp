@@ -5,6 +5,7 @@
 #include "sign/Keys.h"
 #include "sign/Manifest.h"
 #include "sign/Release.h"
+#include "sign/Timestamp.h"
 #include "sign/UpdateFolder.h"
 
 namespace vellum::network {
@@ -40,6 +41,10 @@ public:
         return sign::SignRelease(sign::BuildManifest(serverInfoBytes, folder), key, sign::ReadCertificateBeside(keyFile));
     }
     std::string SignaturePath(const std::string& serverFile) override { return sign::SignaturePath(serverFile); }
+    void WriteTimestamp(const std::string& serverFile, const std::string& keyFile, Moment issued) override
+    {
+        sign::WriteTimestamp(serverFile, sign::LoadPrivateKey(keyFile), issued);
+    }
     std::string LocalFilePath(const std::string& folder, std::string_view fileName) override
     {
         return sign::LocalFilePath(folder, fileName);
@@ -47,6 +52,8 @@ public:
 
     bool ReadSigningOn(const std::string& projectFile) override { return deploy::ReadSigningOn(projectFile); }
     void WriteSigningOn(const std::string& projectFile, bool on) override { deploy::WriteSigningOn(projectFile, on); }
+    bool ReadMediaExpiry(const std::string& projectFile) override { return deploy::ReadMediaExpiry(projectFile); }
+    void WriteMediaExpiry(const std::string& projectFile, bool on) override { deploy::WriteMediaExpiry(projectFile, on); }
     std::string ReadLocalFolder(const std::string& projectFile, const std::string& serverFile) override
     {
         return deploy::ReadLocalFolder(projectFile, serverFile);

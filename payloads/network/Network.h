@@ -15,6 +15,7 @@
 
 #include "deploy/DeploymentCheck.h"
 #include "model/Enums.h"
+#include "model/Moment.h"
 
 class QWidget;
 
@@ -83,11 +84,16 @@ public:
     virtual std::string SignatureText(std::string_view serverInfoBytes, const std::string& folder,
                                       const std::string& keyFile) = 0;
     virtual std::string SignaturePath(const std::string& serverFile) = 0;
+    // A first timestamp of the signed `serverFile`, issued at `issued` and signed with the key in
+    // `keyFile` (the one that signed it); the publisher's timer signs it again before it expires.
+    virtual void WriteTimestamp(const std::string& serverFile, const std::string& keyFile, Moment issued) = 0;
     virtual std::string LocalFilePath(const std::string& folder, std::string_view fileName) = 0;
 
     // The project's signing settings (deploy/ProjectSigning.h) and the deployment check.
     virtual bool ReadSigningOn(const std::string& projectFile) = 0;
     virtual void WriteSigningOn(const std::string& projectFile, bool on) = 0;
+    virtual bool ReadMediaExpiry(const std::string& projectFile) = 0;
+    virtual void WriteMediaExpiry(const std::string& projectFile, bool on) = 0;
     virtual std::string ReadLocalFolder(const std::string& projectFile, const std::string& serverFile) = 0;
     virtual void WriteLocalFolder(const std::string& projectFile, const std::string& serverFile,
                                   const std::string& folder) = 0;

@@ -12,6 +12,7 @@
 #include "utils/Utils.h"
 #include "platform/Folders.h"
 #include "sign/Keys.h"
+#include "engine/VersionRecord.h"
 #include "sign/UpdateFolder.h"
 
 namespace vellum::test {
@@ -144,6 +145,123 @@ TEST_F(SignedCheckTest, AnUpdateThatIsNotTheSignedOneIsRefused)
         ExpectRefused(c.reason);
         EXPECT_TRUE(prompter.asked.empty());  // a silent run shows nothing
     }
+}
+
+// What a signed release is for and whether it is current: each case signs the update correctly,
+// then changes one thing about its timestamp, binding or minimum version, or about what the
+// product's folder has seen.
+TEST_F(SignedCheckTest, AReleaseThatIsNotCurrentOrNotForThisProgramIsRefused)
+{
+    using namespace std::chrono_literals;
+    const Moment now = Now();
+    const std::string record = platform::AppDir() + "update_01.ver";
+    const auto resign = [this](const std::function<void(sign::Manifest&)>& change) {
+        sign::Manifest manifest = sign::BuildManifest(ReadFile(Inf()), filesDir.path().string());
+        change(manifest);
+        WriteFile(Inf() + ".sig", sign::SignManifest(manifest, key));
+        sign::WriteTimestamp(Inf(), key, Now());
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const char* reason;  // part of the refusal line; nullptr: the update is handed over
+    };
+    const Case cases[] = {
+        {"a fresh timestamp", [] {}, nullptr},
+        {"no timestamp file", [this] { fs::remove(Inf() + ".ts"); }, "The timestamp file "},
+        {"an expired timestamp", [&] { sign::WriteTimestamp(Inf(), key, now - 8 * 24h); },
+         "The update server's information is out of date (expired "},
+        {"an expired timestamp on media whose expiry is not checked",
+         [&] {
+             engine->SetCheckExpiryOnMedia(false);
+             sign::WriteTimestamp(Inf(), key, now - 30 * 24h);
+         },
+         nullptr},
+        {"a timestamp signed with another key",
+         [&] {
+             WriteFile(Inf() + ".ts", sign::SignTimestamp(sign::MakeTimestamp(ReadFile(Inf() + ".sig"), now, 24h),
+                                                          sign::GenerateKey()));
+         },
+         "the timestamp file was changed or made with another key"},
+        {"a timestamp of another signature file",
+         [&] {
+             const std::string ts = ReadFile(Inf() + ".ts");
+             resign([](sign::Manifest& m) { m.minimumVersion = "1.00"; });
+             WriteFile(Inf() + ".ts", ts);
+         },
+         "made for another signature file"},
+        {"a timestamp older than the one seen",
+         [&] {
+             WriteFile(record, VersionRecordText({"1.01.00", "", "1.01.00", "", UtcText(now + 1h), ""}));
+         },
+         "The update server's information is out of date (issued "},
+        {"another channel", [&] { resign([](sign::Manifest& m) { m.channel = "beta"; }); },
+         "The release is for the channel \"beta\", not this program's \"stable\""},
+        {"another platform", [&] { resign([](sign::Manifest& m) { m.platform = "linux-riscv64"; }); },
+         "The release is for the platform \"linux-riscv64\""},
+        {"a version below the minimum seen",
+         [&] { WriteFile(record, VersionRecordText({"1.01.00", "", "1.01.00", "", "", "1.03"})); },
+         "Version 1.02.00 is below version 1.03, the lowest version a signed release allows"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(platform::AppDir() + "vl.log");
+        fs::remove(record);
+        fs::remove(InfoPath());
+        fs::remove(tmp + "a.bin");
+        launchAsked = false;
+        engine->SetCheckExpiryOnMedia(true);
+        WriteSigned({{"a.bin", "new a"}});
+        c.change();
+        engine->CheckForUpdate(false);
+        if (c.reason) {
+            ExpectRefused(c.reason);
+            continue;
+        }
+        EXPECT_TRUE(launchAsked) << ::testing::PrintToString(LogLines());
+        // The newest timestamp is kept in the product's folder.
+        VersionRecord kept;
+        std::string error;
+        ASSERT_EQ(ReadVersionRecord(record, kept, error), RecordState::Read) << error;
+        EXPECT_EQ(kept.highestTimestamp, UtcText(sign::VerifyTimestampFile(Inf(), sign::PublicKeyOf(key)).issued));
+        // A check that was turned off says so.
+        const Lines log = LogLines();
+        const bool told = std::any_of(log.begin(), log.end(), [](const std::string& line) {
+            return line.starts_with("The expiry of the update's timestamp is not checked");
+        });
+        EXPECT_EQ(told, !engine->CheckExpiryOnMedia());
+    }
+}
+
+TEST_F(SignedCheckTest, TheHighestSignedMinimumIsKeptAndHoldsForLaterReleases)
+{
+    const std::string record = platform::AppDir() + "update_01.ver";
+    WriteSigned({{"a.bin", "new a"}});
+    sign::Manifest manifest = sign::BuildManifest(ReadFile(Inf()), filesDir.path().string());
+    manifest.minimumVersion = "1.02";
+    WriteFile(Inf() + ".sig", sign::SignManifest(manifest, key));
+    sign::WriteTimestamp(Inf(), key, Now());
+    engine->CheckForUpdate(false);
+    EXPECT_TRUE(launchAsked);
+    VersionRecord kept;
+    std::string error;
+    ASSERT_EQ(ReadVersionRecord(record, kept, error), RecordState::Read) << error;
+    EXPECT_EQ(kept.minimumVersion, "1.02");
+
+    // A later server that offers 1.01.50 (newer than the installed 1.01) with a lower minimum of
+    // its own is still held to 1.02.
+    launchAsked = false;
+    fs::remove(InfoPath());
+    fs::remove(tmp + "a.bin");
+    WriteServer("1.01.50", {{"a.bin", "old a"}}, TvlUpgradeMethod::umSelfUpgrade, true);
+    manifest = sign::BuildManifest(ReadFile(Inf()), filesDir.path().string());
+    manifest.minimumVersion = "1.00";
+    WriteFile(Inf() + ".sig", sign::SignManifest(manifest, key));
+    sign::WriteTimestamp(Inf(), key, Now());
+    engine->CheckForUpdate(false);
+    ExpectRefused("Version 1.01.50 is below version 1.02");
+    ASSERT_EQ(ReadVersionRecord(record, kept, error), RecordState::Read) << error;
+    EXPECT_EQ(kept.minimumVersion, "1.02");
 }
 
 TEST_F(SignedCheckTest, AKeyGivenAsItsLineIsUsedInsteadOfTheFile)

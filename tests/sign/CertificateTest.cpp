@@ -6,12 +6,13 @@
 #include "model/Errors.h"
 #include "sign/Base64.h"
 #include "sign/Release.h"
-#include "support/ErrorOf.h"
+#include "support/TextChecks.h"
 
 namespace vellum::sign {
 namespace {
 
 using test::ErrorOf;
+using test::Replaced;
 
 using namespace std::chrono_literals;
 
@@ -23,14 +24,6 @@ std::string KeyText(const PrivateKey& key)
     std::string line = PublicKeyLine(PublicKeyOf(key));
     line.pop_back();
     return line;
-}
-
-// `text` with the first `from` replaced by `to`.
-std::string Replaced(std::string text, const std::string& from, const std::string& to)
-{
-    const std::size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    return at == std::string::npos ? text : text.replace(at, from.size(), to);
 }
 
 class CertificateTest : public ::testing::Test {
@@ -169,7 +162,7 @@ TEST_F(ReleaseTest, ARootSignsDirectlyOrThroughACertifiedReleaseKey)
     EXPECT_EQ(direct.manifest.files.at(0).fileName, "app.exe");
 
     const std::string sig = SignRelease(manifest, release, text);
-    EXPECT_TRUE(sig.starts_with(text + "vellum-signature 1\n"));
+    EXPECT_TRUE(sig.starts_with(text + "vellum-signature 2\n"));
     EXPECT_EQ(CertificateSizeIn(sig), text.size());
     const VerifiedRelease chained = VerifyRelease(PublicKeyOf(root), sig, info, 7, kNow);
     EXPECT_EQ(chained.KeySerial(), 7u);

@@ -8,9 +8,10 @@
 #include "model/ObjectStream.h"
 #include "model/TvlServer.h"
 #include "platform/SaveModelFile.h"
+#include "sign/SignedLines.h"
 #include "sign/UpdateFolder.h"
-#include "support/ErrorOf.h"
 #include "support/TempFolder.h"
+#include "support/TextChecks.h"
 
 namespace vellum::sign {
 namespace {
@@ -76,7 +77,12 @@ TEST_F(SignedUpdate, VerifiesAndGivesTheSignedFilesStampAndVersion)
     EXPECT_EQ(m.files[1].digest.size, 9u);
 
     const std::string sig = Sig();
-    EXPECT_TRUE(sig.starts_with("vellum-signature 1\nsecurity-code\t{1234}\nversion\t2.0\ndate\t2024-05-01\ninfo\t"));
+    EXPECT_TRUE(sig.starts_with("vellum-signature 2\nsecurity-code\t{1234}\nchannel\tstable\nplatform\t" +
+                                ThisPlatform() + "\nminimum-version\t\nversion\t2.0\ndate\t2024-05-01\ninfo\t"))
+        << sig;
+    EXPECT_EQ(m.channel, "stable");
+    EXPECT_EQ(m.platform, ThisPlatform());
+    EXPECT_EQ(m.minimumVersion, "");
     EXPECT_NE(sig.find("\t9\tsub\\my data.dat\nsignature\t"), std::string::npos) << sig;
 }
 
@@ -159,6 +165,45 @@ TEST_F(SignedUpdate, EveryChangeAfterSigningIsRefusedWithItsReason)
     }
 }
 
+TEST_F(SignedUpdate, WhatAReleaseIsForIsSignedAndReadBack)
+{
+    SignServerFile(inf, update, key, {}, {"beta", "linux-aarch64", "1.5"});
+    const Manifest m = VerifyServerFile(inf, update, PublicKeyOf(key)).manifest;
+    EXPECT_EQ(m.channel, "beta");
+    EXPECT_EQ(m.platform, "linux-aarch64");
+    EXPECT_EQ(m.minimumVersion, "1.5");
+}
+
+TEST_F(SignedUpdate, ASignatureFileThatDoesNotSayWhatTheReleaseIsForIsRefused)
+{
+    // Lines as the first form wrote them, signed with the right key: the check must still refuse
+    // them, as they name no channel or platform.
+    const auto resigned = [&](const std::string& from, const std::string& to) {
+        std::string lines = Sig().substr(0, Sig().find("signature\t"));
+        lines.replace(lines.find(from), from.size(), to);
+        SetSig(AppendSignature(lines, key));
+    };
+    const struct {
+        const char* what;
+        std::string from, to;
+        const char* reason;
+    } cases[] = {
+        {"the first form", "vellum-signature 2\nsecurity-code\t{1234}\nchannel\tstable\nplatform\t" + ThisPlatform() +
+                               "\nminimum-version\t\n",
+         "vellum-signature 1\nsecurity-code\t{1234}\n", "old form \"vellum-signature 1\""},
+        {"no channel line", "channel\tstable\n", "", "channel expected"},
+        {"an empty platform", "platform\t" + ThisPlatform(), "platform\t", "empty channel or platform"},
+        {"no minimum-version line", "minimum-version\t\n", "", "minimum-version expected"},
+    };
+    const std::string sig = Sig();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        resigned(c.from, c.to);
+        EXPECT_NE(VerifyError().find(c.reason), std::string::npos) << VerifyError();
+        SetSig(sig);
+    }
+}
+
 TEST_F(SignedUpdate, AnOversizedSignatureFileIsRefusedUnread)
 {
     SetSig(std::string(kMaxSignatureFileSize + 1, 'x'));
@@ -169,6 +214,7 @@ TEST_F(SignedUpdate, AnOversizedSignatureFileIsRefusedUnread)
 
 TEST_F(SignedUpdate, SigningRefusesWhatTheManifestCannotHoldOrTheFolderLacks)
 {
+    ReleaseBinding binding;
     const struct {
         const char* what;
         std::function<void()> change;
@@ -184,6 +230,10 @@ TEST_F(SignedUpdate, SigningRefusesWhatTheManifestCannotHoldOrTheFolderLacks)
          "readme.txt is missing in "},
         {"a FileSize that is not the file's", [&] { server.ServerFiles.Item(1).FileSize = 8; },
          "gives sub\\my data.dat a size of 8 bytes, the file has 9"},
+        {"a minimum version above the release's", [&] { binding.minimumVersion = "2.1"; },
+         "the minimum version 2.1 is above the release's own 2.0"},
+        {"no channel", [&] { binding.channel.clear(); }, "names its channel and platform"},
+        {"a line break in the platform", [&] { binding.platform = "linux\nfile"; }, "the platform holds a control"},
     };
     const std::string sig = Sig();
     for (const auto& c : cases) {
@@ -192,9 +242,10 @@ TEST_F(SignedUpdate, SigningRefusesWhatTheManifestCannotHoldOrTheFolderLacks)
         saved.LoadFromFile(inf);
         c.change();
         SaveServer();
-        EXPECT_NE(ErrorOf([&] { SignServerFile(inf, update, key); }).find(c.reason), std::string::npos)
-            << ErrorOf([&] { SignServerFile(inf, update, key); });
+        EXPECT_NE(ErrorOf([&] { SignServerFile(inf, update, key, {}, binding); }).find(c.reason), std::string::npos)
+            << ErrorOf([&] { SignServerFile(inf, update, key, {}, binding); });
         EXPECT_EQ(Sig(), sig) << "the signature file was changed";
+        binding = {};
         server.ServerFiles = saved.ServerFiles;
         server.VersionNumber = saved.VersionNumber;
         SaveServer();

@@ -98,6 +98,7 @@ public:
         for (const auto& [local, remote] : std::vector<std::pair<std::string, std::string>>{
                  {out + "app_01.inf", "app_01.inf"},
                  {out + "app_01.inf.sig", "app_01.inf.sig"},
+                 {out + "app_01.inf.ts", "app_01.inf.ts"},
                  {folder.file("release/app.bin"), "files/app.bin"},
                  {folder.file("release/lib/core.dll"), "files/lib/core.dll"}})
             Put(remote, ReadFile(local), ftp);
@@ -139,7 +140,7 @@ TEST_F(DeploymentCheckTest, ACorrectDeploymentIsOkRowByRowOverHttpAndFtp)
         const bool ftp = std::string(protocol) == "ftp:";
         // The FTP server asks every user for the login; nginx has the same files open and behind it.
         Deploy(protocol, ftp, ftp ? TestServers::kFtpPassword : "");
-        EXPECT_EQ(Check(), (std::vector<std::string>{"app_01.inf: ok", "app_01.inf.sig: ok", "app.bin: ok",
+        EXPECT_EQ(Check(), (std::vector<std::string>{"app_01.inf: ok", "app_01.inf.sig: ok", "app_01.inf.ts: ok", "app.bin: ok",
                                                      "lib\\core.dll: ok"}));
     }
 }
@@ -158,14 +159,14 @@ TEST_F(DeploymentCheckTest, EveryFileGoesOverOneConnectionPerServer)
             Remove("app_01.inf.sig");
         EXPECT_EQ(Check(), (std::vector<std::string>{"app_01.inf: ok",
                                                      ftp ? "app_01.inf.sig: ok" : "app_01.inf.sig: missing",
-                                                     "app.bin: ok", "lib\\core.dll: ok"}));
+                                                     "app_01.inf.ts: ok", "app.bin: ok", "lib\\core.dll: ok"}));
         if (ftp) {
             EXPECT_EQ(SharedServers().FtpLog("FTP session opened").size(), ftpConnections + 1);
             continue;
         }
         // The missing signature is asked for twice.
-        const auto requests = SharedServers().HttpLog("/" + serverFolder, 5);
-        ASSERT_EQ(requests.size(), 5u);
+        const auto requests = SharedServers().HttpLog("/" + serverFolder, 6);
+        ASSERT_EQ(requests.size(), 6u);
         for (const std::string& line : requests)
             EXPECT_EQ(line.substr(line.rfind(" conn=")), requests[0].substr(requests[0].rfind(" conn="))) << line;
     }
@@ -180,17 +181,19 @@ TEST_F(DeploymentCheckTest, EachWrongFileIsItsOwnRow)
     };
     const Case cases[] = {
         {"an update file not uploaded", [](const DeploymentCheckTest& t) { t.Remove("files/lib/core.dll"); },
-         {"app_01.inf: ok", "app_01.inf.sig: ok", "app.bin: ok", "lib\\core.dll: missing"}},
+         {"app_01.inf: ok", "app_01.inf.sig: ok", "app_01.inf.ts: ok", "app.bin: ok", "lib\\core.dll: missing"}},
         {"the signature not uploaded", [](const DeploymentCheckTest& t) { t.Remove("app_01.inf.sig"); },
-         {"app_01.inf: ok", "app_01.inf.sig: missing", "app.bin: ok", "lib\\core.dll: ok"}},
+         {"app_01.inf: ok", "app_01.inf.sig: missing", "app_01.inf.ts: ok", "app.bin: ok", "lib\\core.dll: ok"}},
+        {"the timestamp not uploaded", [](const DeploymentCheckTest& t) { t.Remove("app_01.inf.ts"); },
+         {"app_01.inf: ok", "app_01.inf.sig: ok", "app_01.inf.ts: missing", "app.bin: ok", "lib\\core.dll: ok"}},
         {"an old file of the same size", [](const DeploymentCheckTest& t) { t.Put("files/app.bin", "the program, version 1"); },
-         {"app_01.inf: ok", "app_01.inf.sig: ok", "app.bin: differs", "lib\\core.dll: ok"}},
+         {"app_01.inf: ok", "app_01.inf.sig: ok", "app_01.inf.ts: ok", "app.bin: differs", "lib\\core.dll: ok"}},
         {"a longer file", [](const DeploymentCheckTest& t) { t.Put("files/app.bin", std::string(100000, 'x')); },
-         {"app_01.inf: ok", "app_01.inf.sig: ok", "app.bin: differs", "lib\\core.dll: ok"}},
+         {"app_01.inf: ok", "app_01.inf.sig: ok", "app_01.inf.ts: ok", "app.bin: differs", "lib\\core.dll: ok"}},
         {"a shorter file", [](const DeploymentCheckTest& t) { t.Put("files/app.bin", "short"); },
-         {"app_01.inf: ok", "app_01.inf.sig: ok", "app.bin: differs", "lib\\core.dll: ok"}},
+         {"app_01.inf: ok", "app_01.inf.sig: ok", "app_01.inf.ts: ok", "app.bin: differs", "lib\\core.dll: ok"}},
         {"the server file of another build", [](const DeploymentCheckTest& t) { t.Put("app_01.inf", "TPF0 something else"); },
-         {"app_01.inf: differs", "app_01.inf.sig: ok", "app.bin: ok", "lib\\core.dll: ok"}},
+         {"app_01.inf: differs", "app_01.inf.sig: ok", "app_01.inf.ts: ok", "app.bin: ok", "lib\\core.dll: ok"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -208,25 +211,25 @@ TEST_F(DeploymentCheckTest, ADifferenceSaysWhatDiffers)
     TvlClient client;
     const deploy::DeploymentSetup setup = deploy::ReadDeploymentProject(Project(), client);
     const auto rows = deploy::CheckDeployment(client.InfoFiles, setup);
-    ASSERT_EQ(rows.size(), 4u);
+    ASSERT_EQ(rows.size(), 5u);
     // The port is part of the place: a location without it names another server.
-    EXPECT_EQ(rows[2].location, "http://127.0.0.1:" + std::to_string(SharedServers().HttpPort()) + "/" + serverFolder +
+    EXPECT_EQ(rows[3].location, "http://127.0.0.1:" + std::to_string(SharedServers().HttpPort()) + "/" + serverFolder +
                                     "files/app.bin");
-    EXPECT_EQ(rows[2].detail, "5 bytes on the server, 22 here");
+    EXPECT_EQ(rows[3].detail, "5 bytes on the server, 22 here");
 }
 
 TEST_F(DeploymentCheckTest, AWrongLoginIsTheServersAnswerNotADialog)
 {
     Deploy("http:", true, "not-the-password");
     const std::vector<std::string> rows = Check();
-    ASSERT_EQ(rows.size(), 4u);
+    ASSERT_EQ(rows.size(), 5u);
     for (const std::string& row : rows) {
         EXPECT_EQ(row.find(": ok"), std::string::npos) << row;
         EXPECT_NE(row.find("401"), std::string::npos) << row;
     }
     // The right login reaches the same files.
     Deploy("http:", true, TestServers::kHttpPassword);
-    EXPECT_EQ(Check(), (std::vector<std::string>{"app_01.inf: ok", "app_01.inf.sig: ok", "app.bin: ok",
+    EXPECT_EQ(Check(), (std::vector<std::string>{"app_01.inf: ok", "app_01.inf.sig: ok", "app_01.inf.ts: ok", "app.bin: ok",
                                                  "lib\\core.dll: ok"}));
 }
 
@@ -236,11 +239,11 @@ TEST_F(DeploymentCheckTest, PublishersSideGapsAreRowsToo)
     fs::remove(folder.file("release/app.bin"));
     platform::WriteIniValue(Project(), "LocalFolders", "app_01.inf", "");
     const std::vector<std::string> rows = Check();
-    ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[2], "app.bin: no local folder is set for app_01.inf");
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[3], "app.bin: no local folder is set for app_01.inf");
 
     deploy::WriteLocalFolder(Project(), "app_01.inf", folder.file("release"));
-    EXPECT_EQ(Check()[2].rfind("app.bin: no local copy: ", 0), 0u);
+    EXPECT_EQ(Check()[3].rfind("app.bin: no local copy: ", 0), 0u);
 }
 
 TEST_F(DeploymentCheckTest, TheCommandExitsZeroOnlyWhenEveryRowIsOk)
@@ -404,8 +407,8 @@ TEST_F(DeploymentCheckTest, AServerAlternatingItsStatusesDoesNotHoldTheCommand)
     const test::Result run = test::Vlstream(folder, {"check-deployment", Project()});
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
-    // app_01.inf: 401, 404, 401; its signature: 404, 401, 404.
-    EXPECT_EQ(servers.OddLog("/cycle/deployloop/").size(), 6u);
+    // app_01.inf: 401, 404, 401; its signature: 404, 401, 404; its timestamp: 401, 404, 401.
+    EXPECT_EQ(servers.OddLog("/cycle/deployloop/").size(), 9u);
 }
 
 }  // namespace

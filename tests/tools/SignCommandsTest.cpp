@@ -56,10 +56,13 @@ TEST_F(SignCommands, KeygenSignVerifyRoundTrip)
 
     const Result sign = Run({"sign", "--key", key, inf, update});
     ASSERT_EQ(sign.exitCode, 0) << sign.err;
-    EXPECT_TRUE(ReadFile(inf + ".sig").starts_with("vellum-signature 1\n"));
+    EXPECT_TRUE(ReadFile(inf + ".sig").starts_with("vellum-signature 2\n"));
+    EXPECT_TRUE(ReadFile(inf + ".ts").starts_with("vellum-timestamp 1\n"));  // a first timestamp
     const Result verify = Run({"verify", "--pub", key + ".pub", inf, update});
     EXPECT_EQ(verify.exitCode, 0) << verify.err;
-    EXPECT_EQ(verify.out, "Verified " + inf + " and 2 file(s), signed by the key of " + key + ".pub itself\n");
+    EXPECT_TRUE(verify.out.starts_with("Verified " + inf + " and 2 file(s), signed by the key of " + key +
+                                       ".pub itself; timestamp valid until "))
+        << verify.out;
 }
 
 TEST_F(SignCommands, KeygenNeverReplacesAKey)
@@ -110,6 +113,75 @@ TEST_F(SignCommands, VerifyNamesTheFirstMismatch)
     r = Run({"verify", "--pub", pub, inf, update});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("No signature file " + inf + ".sig"), std::string::npos) << r.err;
+}
+
+TEST_F(SignCommands, SignNamesWhatTheReleaseIsFor)
+{
+    ASSERT_EQ(Run({"keygen", key}).exitCode, 0);
+    const Result sign = Run({"sign", "--channel", "beta", "--key", key, "--platform", "linux-aarch64",
+                             "--minimum-version", "3.0", inf, update});
+    ASSERT_EQ(sign.exitCode, 0) << sign.err;
+    const std::string sig = ReadFile(inf + ".sig");
+    EXPECT_NE(sig.find("\nchannel\tbeta\nplatform\tlinux-aarch64\nminimum-version\t3.0\n"), std::string::npos) << sig;
+
+    const Result above = Run({"sign", "--key", key, "--minimum-version", "3.2", inf, update});
+    EXPECT_EQ(above.exitCode, 1);
+    EXPECT_NE(above.err.find("the minimum version 3.2 is above the release's own 3.1"), std::string::npos) << above.err;
+    EXPECT_EQ(ReadFile(inf + ".sig"), sig);
+
+    // The bridge for installed copies of an older agent: the first form, which this one refuses.
+    ASSERT_EQ(Run({"sign", "--for-old-agents", "--key", key, inf, update}).exitCode, 0);
+    EXPECT_TRUE(ReadFile(inf + ".sig").starts_with("vellum-signature 1\nsecurity-code\t\nversion\t3.1\n"))
+        << ReadFile(inf + ".sig");
+    const Result old = Run({"verify", "--pub", key + ".pub", inf, update});
+    EXPECT_EQ(old.exitCode, 1);
+    EXPECT_NE(old.err.find("old form \"vellum-signature 1\""), std::string::npos) << old.err;
+}
+
+TEST_F(SignCommands, TimestampRoundTrip)
+{
+    ASSERT_EQ(Run({"keygen", key}).exitCode, 0);
+    ASSERT_EQ(Run({"sign", "--key", key, inf, update}).exitCode, 0);
+    const std::string pub = key + ".pub";
+    const std::string first = ReadFile(inf + ".ts");
+
+    // A timer signs it again, here from standard input, for a day and a half.
+    const Result again = Run({"timestamp", "--key", "-", "--expires", "36h", inf}, key);
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_TRUE(again.out.starts_with("Timestamp " + inf + ".ts valid until ")) << again.out;
+    const std::string ts = ReadFile(inf + ".ts");
+    EXPECT_NE(ts, first);
+    EXPECT_EQ(Run({"verify", "--pub", pub, inf, update}).exitCode, 0);
+
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        const char* error;
+    } refused[] = {
+        {"no key", {"timestamp", inf}, "usage: vlstream timestamp --key KEY [--expires 7d] SERVERFILE"},
+        {"a lifetime without unit", {"timestamp", "--key", key, "--expires", "7", inf}, "--expires 7: give"},
+        {"a lifetime of no time", {"timestamp", "--key", key, "--expires", "0d", inf}, "an hour to a year"},
+        {"two server files", {"timestamp", "--key", key, inf, inf}, "usage: vlstream timestamp"},
+        {"no signature file", {"timestamp", "--key", key, folder.file("other.inf")}, "other.inf.sig"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+        EXPECT_EQ(ReadFile(inf + ".ts"), ts);
+    }
+
+    // A timestamp of an earlier signature file is not this release's.
+    ASSERT_EQ(Run({"sign", "--key", key, "--channel", "beta", inf, update}).exitCode, 0);
+    WriteFile(inf + ".ts", ts);
+    const Result stale = Run({"verify", "--pub", pub, inf, update});
+    EXPECT_EQ(stale.exitCode, 1);
+    EXPECT_NE(stale.err.find("made for another signature file"), std::string::npos) << stale.err;
+    fs::remove(inf + ".ts");
+    const Result none = Run({"verify", "--pub", pub, inf, update});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_NE(none.err.find("No timestamp file " + inf + ".ts"), std::string::npos) << none.err;
 }
 
 TEST_F(SignCommands, AFileThatIsNoKeyIsNamedAndNothingIsWritten)
@@ -167,12 +239,22 @@ TEST_F(SignCommands, RootCertifyReleaseSignVerifyRoundTrip)
     const Result sign = Run({"sign", "--key", key, inf, update});
     ASSERT_EQ(sign.exitCode, 0) << sign.err;
     EXPECT_NE(sign.out.find("With the certificate " + key + ".cert."), std::string::npos) << sign.out;
-    EXPECT_TRUE(ReadFile(inf + ".sig").starts_with(ReadFile(key + ".cert") + "vellum-signature 1\n"));
+    EXPECT_TRUE(ReadFile(inf + ".sig").starts_with(ReadFile(key + ".cert") + "vellum-signature 2\n"));
     Result verify = Run({"verify", "--pub", root + ".pub", inf, update});
     EXPECT_EQ(verify.exitCode, 0) << verify.err;
-    EXPECT_EQ(verify.out, "Verified " + inf +
-                              " and 2 file(s), signed by the release key of certificate 3 (in force until "
-                              "2099-01-01)\n");
+    EXPECT_TRUE(verify.out.starts_with("Verified " + inf +
+                                       " and 2 file(s), signed by the release key of certificate 3 (in force until "
+                                       "2099-01-01); timestamp valid until "))
+        << verify.out;
+    // The timestamp is the release key's, as sign wrote it first and the timer signs it again; the
+    // root, which users' copies would not take for it, is refused.
+    ASSERT_EQ(Run({"timestamp", "--key", key, inf}).exitCode, 0);
+    EXPECT_EQ(Run({"verify", "--pub", root + ".pub", inf, update}).exitCode, 0);
+    const std::string ts = ReadFile(inf + ".ts");
+    const Result byRoot = Run({"timestamp", "--key", root, inf});
+    EXPECT_EQ(byRoot.exitCode, 1);
+    EXPECT_NE(byRoot.err.find(inf + ".sig is not signed with this key"), std::string::npos) << byRoot.err;
+    EXPECT_EQ(ReadFile(inf + ".ts"), ts);
     // The release key's own public key is no root: the certificate does not hold under it.
     verify = Run({"verify", "--pub", key + ".pub", inf, update});
     EXPECT_EQ(verify.exitCode, 1);
@@ -209,6 +291,9 @@ TEST_F(SignCommands, CertifyAndSignRefuseWhatUsersWouldRefuse)
         {{"certify", "--root", root, key + ".pub"}, "usage: vlstream certify"},
         {{"sign", "--key", key, "--cert", folder.file("other.key.cert"), inf, update},
          "The certificate is not one of this release key"},
+        // The first form is for agents that read no certificate: signed by their vl.pub's key alone.
+        {{"sign", "--for-old-agents", "--key", folder.file("other.key"), inf, update},
+         "The first signature form takes no certificate"},
     };
     for (const auto& c : cases) {
         const Result r = Run(c.args);

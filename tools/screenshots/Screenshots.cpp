@@ -489,7 +489,7 @@ void Run(vellum::manager::TForm1& window, Shooter& shot, const QString& work, Gu
     // checks the deployment.
     const QString web = work + "/www/www.example.com/myapp";
     const QString output = qEnvironmentVariable("VELLUM_APP_DIR") + "/MyApp";
-    for (const char* file : {"myapp_01.inf", "myapp_01.inf.sig"})
+    for (const char* file : {"myapp_01.inf", "myapp_01.inf.sig", "myapp_01.inf.ts"})
         CopyInto(output + "/" + file, web + "/" + file);
     for (const char* file : {"MyApp.exe", "data/help.txt"})
         CopyInto(release + "/" + file, web + "/1.1/" + file);

@@ -15,6 +15,7 @@
 #include "platform/Settings.h"
 #include "sign/Keys.h"
 #include "sign/Manifest.h"
+#include "sign/Timestamp.h"
 
 namespace vellum::test {
 namespace {
@@ -178,7 +179,10 @@ TEST_F(InstalledVersionTest, AFileSizeOfZeroOrLessIsNoSize)
             sign::WritePublicKey(Dir() + "vl.pub", sign::PublicKeyOf(key));
             const sign::Manifest manifest = sign::MakeManifest(
                 server, StreamOf(server), [](const std::string& name) { return sign::DigestOf(NewContent(name)); });
-            PublishBeside("update_01.inf.sig", sign::SignManifest(manifest, key));
+            const std::string signature = sign::SignManifest(manifest, key);
+            PublishBeside("update_01.inf.sig", signature);
+            PublishBeside("update_01.inf.ts",
+                          sign::SignTimestamp(sign::MakeTimestamp(signature, Now(), std::chrono::hours(24)), key));
         }
         WriteClient();
         const AgentRun run = RunAgent({}, "Yes,Ok");

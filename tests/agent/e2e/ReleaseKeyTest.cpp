@@ -12,6 +12,7 @@
 
 #include "AgentFixture.h"
 #include "sign/Release.h"
+#include "sign/Timestamp.h"
 
 namespace vellum::test {
 namespace {
@@ -35,9 +36,10 @@ protected:
         return sign::CertifyReleaseKey(sign::PublicKeyOf(release), serial, expires, root);
     }
     // Publishes `published` (the update's own files unless `contents` gives them) with a signature
-    // file of `certificate` and the manifest signed with `key`, as vlstream sign writes it.
-    void PublishRelease(const TvlServer& published, const sign::PrivateKey& key, const std::string& certificate,
-                        const Contents& contents = {})
+    // file of `certificate` and the manifest signed with `key`, and a fresh timestamp signed with
+    // `key`, as vlstream sign writes them. Returns the signature file.
+    std::string PublishRelease(const TvlServer& published, const sign::PrivateKey& key,
+                               const std::string& certificate, const Contents& contents = {})
     {
         Publish(published, contents);
         const sign::Manifest manifest =
@@ -45,7 +47,15 @@ protected:
                 const auto given = contents.find(name);
                 return sign::DigestOf(given != contents.end() ? given->second : NewContent(name));
             });
-        PublishBeside("update_01.inf.sig", sign::SignRelease(manifest, key, certificate));
+        const std::string signature = sign::SignRelease(manifest, key, certificate);
+        PublishBeside("update_01.inf.sig", signature);
+        PublishTimestamp(signature, key);
+        return signature;
+    }
+    void PublishTimestamp(const std::string& signature, const sign::PrivateKey& key)
+    {
+        PublishBeside("update_01.inf.ts",
+                      sign::SignTimestamp(sign::MakeTimestamp(signature, Now(), sign::kDefaultTimestampLifetime), key));
     }
     // The folder has seen certificate `serial` (the line a check writes into the version record).
     void SeenSerial(std::uint64_t serial)
@@ -103,6 +113,9 @@ TEST_F(ReleaseKeyTest, AReleaseThatNoCertificateInForceVouchesForIsRefused)
         {"an expired certificate",
          [&] { PublishRelease(server, current, Certify(current, 2, "2020-01-01")); },
          "The release key's certificate 2 expired on 2020-01-01."},
+        {"a timestamp signed by the root where the release key signed the release",
+         [&] { PublishTimestamp(PublishRelease(server, current, Certify(current, 2)), root); },
+         "The signature does not match: the timestamp file was changed or made with another key."},
         {"a release key without its certificate",
          [&] { PublishRelease(server, current, ""); },
          "The signature does not match"},

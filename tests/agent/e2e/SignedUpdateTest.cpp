@@ -12,6 +12,7 @@
 #include "AgentFixture.h"
 #include "sign/Keys.h"
 #include "sign/Manifest.h"
+#include "sign/Timestamp.h"
 
 namespace vellum::test {
 namespace {
@@ -41,9 +42,13 @@ protected:
             return sign::DigestOf(given != contents.end() ? given->second : NewContent(name));
         });
     }
+    // The signature file and a fresh timestamp of it, both signed by `publisher`.
     void PublishSignature(const sign::Manifest& manifest, const sign::PrivateKey& publisher)
     {
-        PublishBeside("update_01.inf.sig", sign::SignManifest(manifest, publisher));
+        const std::string signature = sign::SignManifest(manifest, publisher);
+        PublishBeside("update_01.inf.sig", signature);
+        PublishBeside("update_01.inf.ts", sign::SignTimestamp(sign::MakeTimestamp(signature, Now(), std::chrono::hours(24)),
+                                                              publisher));
     }
     // The run answers Yes to the update question and Ok to whatever follows.
     AgentRun Run() { return RunAgent({}, "Yes,Ok,Ok"); }

@@ -11,6 +11,7 @@ add_executable(vellum-test-product ${agent_e2e_dir}/product/ProductMain.cpp)
 vellum_add_test(agent_tests
   SOURCES
     ${agent_e2e_dir}/AgentFixture.cpp
+    ${agent_e2e_dir}/CurrentReleaseTest.cpp
     ${agent_e2e_dir}/FailureTest.cpp
     ${agent_e2e_dir}/InstalledVersionTest.cpp
     ${agent_e2e_dir}/LaunchFirstTest.cpp

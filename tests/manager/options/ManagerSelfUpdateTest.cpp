@@ -224,6 +224,7 @@ protected:
         if (sign) {
             sign::SignServerFile(info, scratch.file("files"), sign::PrivateKeyFromPem(kTestMakerKey, "test key"));
             servers.PutFile(folder + "update_01.inf.sig", ReadFile(sign::SignaturePath(info)));
+            servers.PutFile(folder + "update_01.inf.ts", ReadFile(sign::TimestampPath(info)));
         }
     }
 
@@ -282,7 +283,8 @@ TEST_F(ManagerSelfUpdateTest, CheckNowFetchesASignedVersion102HandsOverAndTheRes
     EXPECT_EQ(platform::ReadSetting(key, "CheckedVersion"), "1.02.00");
     EXPECT_EQ(platform::ReadSetting(key, "InstallVersion"), "1.01.00");
     EXPECT_EQ(servers.HttpLog("/" + folder + "update_01.inf.sig").size(), 2u) << "a signature at each check";
-    EXPECT_EQ(Checks(), 4u) << "two checks: the server information file and its signature each";
+    EXPECT_EQ(servers.HttpLog("/" + folder + "update_01.inf.ts").size(), 2u) << "a timestamp at each check";
+    EXPECT_EQ(Checks(), 6u) << "two checks: the server information file, its signature and timestamp each";
     EXPECT_EQ(servers.HttpLog("/" + folder + "files/").size(), 2u) << "each file fetched once";
 }
 

@@ -235,6 +235,7 @@ TEST_F(OptionsTest, ACheckThatMayNotInstallReportsANewerVersionAndDownloadsNothi
         WriteFile(local.file("notes.txt"), "notes");
         sign::SignServerFile(local.file("update_01.inf"), local.path().string(), maker);
         servers.PutFile(folder + "update_01.inf.sig", ReadFile(sign::SignaturePath(local.file("update_01.inf"))));
+        servers.PutFile(folder + "update_01.inf.ts", ReadFile(sign::TimestampPath(local.file("update_01.inf"))));
     }
     Store("CheckUpdates", "0");
     for (const Case& c : cases) {
@@ -315,6 +316,7 @@ TEST_F(OptionsTest, ASignedUpdateOfTheManagerIsRefusedWhenAFileWouldLandOutsideI
         sign::SignServerFile(info, local.path().string(), key);
         servers.PutFile(folder + "update_01.inf", ReadFile(info));
         servers.PutFile(folder + "update_01.inf.sig", ReadFile(sign::SignaturePath(info)));
+        servers.PutFile(folder + "update_01.inf.ts", ReadFile(sign::TimestampPath(info)));
         servers.PutFile(folder + "files/notes.txt", "notes");
         fs::remove(platform::AppDir() + "vl.log");
 

@@ -195,7 +195,7 @@ TEST_F(PublishTest, AnUpdateWrittenByTheManagerUpdatesAnInstalledProgram)
 
     // The publisher places the files as told: the web root is nginx's document root.
     const std::string infoPath = PathBelow(infoFolder, server);
-    for (const char* name : {"update_01.inf", "update_01.inf.sig"})
+    for (const char* name : {"update_01.inf", "update_01.inf.sig", "update_01.inf.ts"})
         servers.PutFile(infoPath + name, ReadFile(fs::path(outputFolder) / name));
     for (const std::string& file : kUpdateFiles)
         servers.PutFile("pub/myapp/files/" + file, Content(file));
@@ -211,7 +211,8 @@ TEST_F(PublishTest, AnUpdateWrittenByTheManagerUpdatesAnInstalledProgram)
     std::vector<std::string> rows;
     for (const auto& row : checked->model().Rows())
         rows.push_back(row.file + ": " + row.status);
-    EXPECT_EQ(rows, (std::vector<std::string>{"update_01.inf: ok", "update_01.inf.sig: ok", "readme.txt: ok",
+    EXPECT_EQ(rows, (std::vector<std::string>{"update_01.inf: ok", "update_01.inf.sig: ok", "update_01.inf.ts: ok",
+                                              "readme.txt: ok",
                                               "data/tables.bin: ok"}));
     EXPECT_EQ(Requests("/" + infoPath + "update_01.inf"), 1u);
 

@@ -254,6 +254,36 @@ TEST_F(SigningTest, TheSwitchIsKeptAndAnOlderProjectStaysUnsigned)
     EXPECT_TRUE(fs::exists(ManagerDir() / "old.key"));
 }
 
+TEST_F(SigningTest, TheOfflineMediaExpirySettingReachesTheProductsConfiguration)
+{
+    // On for a new project and for one saved before the setting existed; off only when turned off.
+    NewProject("app.exe");
+    ClickLink(8);
+    auto* box = Find<QCheckBox>("cbMediaExpiry");
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(box->isEnabled());
+    SignBox()->setChecked(false);
+    EXPECT_FALSE(box->isEnabled()) << "without signing there is no timestamp";
+    SignBox()->setChecked(true);
+    box->setChecked(false);
+    Finish((ManagerDir() / "app.dat").string());
+    TvlClient written;
+    written.LoadFromFile(out / "vl.inf");
+    EXPECT_FALSE(written.CheckExpiryOnMedia);
+    EXPECT_FALSE(deploy::ReadMediaExpiry((ManagerDir() / "app.dat").string()));
+
+    Open(ManagerDir() / "app.dat");
+    ClickLink(8);
+    EXPECT_FALSE(Find<QCheckBox>("cbMediaExpiry")->isChecked());
+    Find<QCheckBox>("cbMediaExpiry")->setChecked(true);
+    FinishAgain();
+    written.LoadFromFile(out / "vl.inf");
+    EXPECT_TRUE(written.CheckExpiryOnMedia);
+
+    WriteFile(ManagerDir() / "old.dat", "[Signing]\r\nOn=1\r\n");
+    EXPECT_TRUE(deploy::ReadMediaExpiry((ManagerDir() / "old.dat").string())) << "an older project checks";
+}
+
 TEST_F(SigningTest, AProjectFileInTheOutputFolderIsRefusedBeforeAnything)
 {
     NewProject("app.exe");
@@ -282,7 +312,11 @@ TEST_F(SigningTest, AnUpdateSetUpBeforeTheFirstSaveIsSignedByIt)
 
     Finish((ManagerDir() / "app.dat").string());
     const sign::PublicKey pub = sign::LoadPublicKey((out / "vl.pub").string());
-    EXPECT_NO_THROW(sign::VerifyServerFile((out / "app_01.inf").string(), release.string(), pub));
+    const sign::VerifiedRelease verified = sign::VerifyServerFile((out / "app_01.inf").string(), release.string(), pub);
+    // Signed by the release key under its certificate, and so is the first timestamp.
+    ASSERT_TRUE(verified.certificate);
+    EXPECT_NO_THROW(
+        sign::VerifyTimestampFile((out / "app_01.inf").string(), sign::ReleaseKeyOf(*verified.certificate)));
     EXPECT_EQ(deploy::ReadLocalFolder((ManagerDir() / "app.dat").string(), "app_01.inf"), release.string() + "/");
     EXPECT_FALSE(fs::exists(out / "app_02.inf.sig"));
     // Said, with the update named; the save itself went through.
@@ -318,7 +352,7 @@ TEST_F(SigningTest, CheckDeploymentShowsOneRowPerFile)
         WriteFile(server / "files" / name, "file");
     Open(ManagerDir() / "app.dat");
     SetUpUpdate("file:", (server / "files").string() + "/", "");
-    for (const char* name : {"app_01.inf", "app_01.inf.sig"})
+    for (const char* name : {"app_01.inf", "app_01.inf.sig", "app_01.inf.ts"})
         fs::copy_file(out / name, server / name);
 
     ClickLink(8);
@@ -332,13 +366,15 @@ TEST_F(SigningTest, CheckDeploymentShowsOneRowPerFile)
         return texts;
     };
     // For a folder, the files there are the update's own: they are what was signed.
-    EXPECT_EQ(rows(), (std::vector<std::string>{"app_01.inf: ok", "app_01.inf.sig: ok", "a.bin: ok", "b.bin: ok"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"app_01.inf: ok", "app_01.inf.sig: ok", "app_01.inf.ts: ok", "a.bin: ok",
+                                                "b.bin: ok"}));
 
     fs::remove(server / "app_01.inf.sig");
     CheckDeployment();
-    EXPECT_EQ(rows(), (std::vector<std::string>{"app_01.inf: ok", "app_01.inf.sig: missing", "a.bin: ok", "b.bin: ok"}));
-    EXPECT_EQ(shown->findChild<QTableView*>("tvDeployment")->model()->rowCount(), 4);
-    EXPECT_NE(shown->findChild<QLabel*>("lblDeploymentSummary")->text().indexOf("1 of 4 files are not as they should be"), -1);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"app_01.inf: ok", "app_01.inf.sig: missing", "app_01.inf.ts: ok",
+                                                "a.bin: ok", "b.bin: ok"}));
+    EXPECT_EQ(shown->findChild<QTableView*>("tvDeployment")->model()->rowCount(), 5);
+    EXPECT_NE(shown->findChild<QLabel*>("lblDeploymentSummary")->text().indexOf("1 of 5 files are not as they should be"), -1);
 }
 
 }  // namespace

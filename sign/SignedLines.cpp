@@ -1,0 +1,39 @@
+#include "sign/SignedLines.h"
+
+#include "model/Errors.h"
+#include "sign/Base64.h"
+
+namespace vellum::sign {
+namespace {
+
+constexpr std::string_view kSignatureKey = "signature\t";
+
+}  // namespace
+
+std::string AppendSignature(std::string lines, const PrivateKey& key)
+{
+    const std::string signature = SignBytes(key, lines);
+    return lines + std::string(kSignatureKey) + Base64Encode(signature) + "\n";
+}
+
+std::string_view VerifySignedLines(const PublicKey& key, std::string_view file, std::string_view what)
+{
+    const std::string The = "The " + std::string(what);  // "The signature file ..."
+    if (!file.ends_with('\n'))
+        throw VlError(The + " does not end with a signature line");
+    const std::string_view lines = file.substr(0, file.size() - 1);
+    const std::size_t lastStart = lines.rfind('\n');
+    if (lastStart == std::string_view::npos || !lines.substr(lastStart + 1).starts_with(kSignatureKey))
+        throw VlError(The + " does not end with a signature line");
+    const std::size_t signedSize = lastStart + 1;
+    const std::optional<std::string> signature =
+        Base64Decode(lines.substr(signedSize).substr(kSignatureKey.size()));
+    if (!signature || signature->size() != kSignatureSize)
+        throw VlError("The signature line of the " + std::string(what) + " holds no Ed25519 signature");
+    if (!SignatureHolds(key, file.substr(0, signedSize), *signature))
+        throw VlError("The signature does not match: the " + std::string(what) +
+                      " was changed or made with another key");
+    return file.substr(0, signedSize);
+}
+
+}  // namespace vellum::sign
