@@ -34,7 +34,8 @@ TEST(QtEngineHostTest, TheLoopRunsTheTicksOfTheSchedule)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(completed, 1);
     EXPECT_EQ(checks, 1);
-    EXPECT_GE(clock.elapsed(), 250 + 1000 - 50) << "the first tick, then the delay";
+    // Qt's coarse timers may fire up to 5 % early.
+    EXPECT_GE(clock.elapsed(), (250 + 1000) * 95 / 100) << "the first tick, then the delay";
     EXPECT_FALSE(engine.Job().Ticks().running) << "schStart checks once";
 
     while (clock.elapsed() < 2800)
