@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "bench/Pairs.h"
+#include "model/Moment.h"
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
 #include "platform/AtomicFile.h"
@@ -45,6 +46,7 @@
 #include "sign/Keys.h"
 #include "sign/Manifest.h"
 #include "sign/Sha256.h"
+#include "sign/Timestamp.h"
 
 namespace {
 
@@ -170,7 +172,10 @@ public:
         const sign::PrivateKey key = sign::GenerateKey();
         sign::WritePublicKey((folder_ / "vl.pub").string(), sign::PublicKeyOf(key));
         const auto digestOf = [&](const std::string& name) { return digests.at(name); };
-        servers.PutFile(place_ + "/update_01.inf.sig", sign::SignManifest(sign::MakeManifest(server, info, digestOf), key));
+        const std::string signature = sign::SignManifest(sign::MakeManifest(server, info, digestOf), key);
+        servers.PutFile(place_ + "/update_01.inf.sig", signature);
+        const sign::Timestamp fresh = sign::MakeTimestamp(signature, Now(), sign::kDefaultTimestampLifetime);
+        servers.PutFile(place_ + "/update_01.inf.ts", sign::SignTimestamp(fresh, key));
         WriteBytes(folder_ / "SHA256SUMS", sums);
     }
 
