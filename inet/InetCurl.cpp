@@ -68,18 +68,24 @@ void CurlRequest::Reuse()
     curl_easy_reset(easy_);
     SetBaseOptions();
     http_ = true;
+    replyCode_ = 0;
+    replyLine_.clear();
+    waiting_ = nullptr;
+    ClearTransferState();
+}
+
+// What one transfer leaves behind: how it ended, its body's state and the bytes it staged.
+void CurlRequest::ClearTransferState()
+{
     finished_ = false;
     result_ = CURLE_OK;
     bodyStarted_ = false;
     stoppedAtStatus_ = false;
     paused_ = false;
     stopped_ = false;
-    replyCode_ = 0;
-    replyLine_.clear();
     errorBuffer_[0] = '\0';
     staged_.clear();
     taken_ = 0;
-    waiting_ = nullptr;
 }
 
 CurlRequest::~CurlRequest()
@@ -203,15 +209,7 @@ void CurlRequest::Start()
 {
     if (added_)
         curl_multi_remove_handle(multi_, easy_);
-    finished_ = false;
-    result_ = CURLE_OK;
-    bodyStarted_ = false;
-    stoppedAtStatus_ = false;
-    paused_ = false;
-    stopped_ = false;
-    staged_.clear();
-    taken_ = 0;
-    errorBuffer_[0] = '\0';
+    ClearTransferState();
     added_ = curl_multi_add_handle(multi_, easy_) == CURLM_OK;
     if (!added_) {
         finished_ = true;

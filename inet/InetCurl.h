@@ -81,6 +81,7 @@ private:
     template <class Done>
     void Run(Done done);
     void SetBaseOptions();
+    void ClearTransferState();
 
     bool http_ = true;
     CURL* easy_ = nullptr;
