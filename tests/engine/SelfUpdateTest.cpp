@@ -498,7 +498,10 @@ TEST_F(NetworkUpdateTest, RedirectionOpensTheAddressAtTheHostsPriority)
         ::setenv("VLHOST_PRIORITY", "low", 1);
 
         RunHost(false, launcher.command);
-        for (int i = 0; i < 100 && !fs::exists(opened); ++i)
+        // The opener runs on after the host has quit: wait for its whole line, not for its file,
+        // which the shell creates before it writes (a busy machine may take seconds to get there).
+        const auto lineWritten = [&] { return fs::exists(opened) && ReadFile(opened).find('\n') != std::string::npos; };
+        for (int i = 0; i < 500 && !lineWritten(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_EQ(ReadFile(opened), "5 http://127.0.0.1/news.html\n");
         fs::remove(record);
