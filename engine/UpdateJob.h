@@ -172,11 +172,16 @@ private:
     // With a verified manifest: every download is the file it signs (size, then SHA-256), and a
     // setup program to be run is one of them. Refuses the update otherwise.
     bool DownloadsMatchSignature();
+    // Row `row`'s download is the file its manifest line signs: by the size and SHA-256 taken as
+    // it was transferred, else read from the disk (a copy, a file placed by an earlier pass).
+    // Throws VlError otherwise.
+    void CheckDownload(int row) const;
     // Ends the update for `reason`: a log line, a plain box in rmNormal, the downloads deleted
     // (when `downloaded`), nothing installed.
     void RefuseUpdate(const std::string& reason, bool downloaded);
     TransferRequest ServerInfoRequest(const std::string& url) const;
-    TransferRequest UpdateFileRequest(const TServerFile& file, const std::string& url) const;
+    // `index`: the file's row, when known (its line of the manifest is looked for there first).
+    TransferRequest UpdateFileRequest(const TServerFile& file, const std::string& url, int index = -1) const;
     // One transfer watched by the job, on the connections of the running check.
     TransferResult Download(const TransferRequest& request, const std::string& target);
     // Puts every file of the update fetched so far on the disk, with one sync after all of them
@@ -194,9 +199,16 @@ private:
     void Log(const std::string& line) const { log_.WriteLogLine(line); }
     // Whom the job asks and tells: the component's prompter.
     platform::Prompter& Prompter() const;
+    // Fetches every whole file of the update that is not `done` already (in the staging area by
+    // an earlier pass) into its download target, in row order: a transfer, or a copy for file:.
+    // False when the update stops (logged, and the downloads deleted).
+    bool FetchWholeFiles(TvlProtocol protocol, const std::vector<bool>& done);
+    // Sends the requests of the next few rows from `row` on that are not `done` ahead of their
+    // turn (TransferSession::SendAhead), so that the server answers them while the job writes.
+    void SendAhead(const std::vector<TransferRequest>& requests, const std::vector<bool>& done, int row);
     // One file of the update into `target`; false when the update stops there (logged, and the
     // downloads deleted). The step is chosen by the protocol: a transfer, or a copy for file:.
-    bool TransferFile(const TServerFile& file, const std::string& source, const std::string& target);
+    bool TransferFile(int row, const TransferRequest& request, const std::string& target);
     bool CopyFile(const TServerFile& file, const std::string& source, const std::string& target);
     // Progress of the running transfer or copy, called once per block: the bytes are counted
     // every time, the view is updated and events are processed about ten times a second, and
@@ -274,6 +286,8 @@ private:
     CheckReport lastCheck_;
     InstallReadBack readBack_;
     std::uint64_t lastDone_ = 0;  // bytes of the last transfer or copy so far
+    // By row, the size and SHA-256 of a signed update's files as they were transferred.
+    std::vector<std::optional<sign::Digest>> received_;
     // The progress last reported and whether the view has it; when the view was last updated.
     struct Progress {
         std::int64_t done = 0;

@@ -308,27 +308,10 @@ bool UpdateJob::InstallUpdate()
     if (view_)
         view_->ResetProgress();
     installing_ = false;
-    for (int i = 0; i < server_->ServerFiles.Count(); ++i) {
-        const TServerFile& file = server_->ServerFiles.Item(i);
-        const std::string source = local ? TrimText(server_->FilePath + file.FileName)
-                                         : BuildUrl(ProtocolScheme(*protocol), server_->FilePath, file.FileName);
-        // The log and the wizard name the place with the port the transfer goes to.
-        const std::string shown = local ? source : LocationWithPort(source, server_->Port);
-        const std::string target = DownloadTarget(file);
-        Log(FormatText("Downloading: %s to %s", {Arg(shown), Arg(target)}));
-        currentFileName_ = file.FileName;
-        currentFileNumber_ = i + 1;
-        ShowFileStart(shown);
-        try {
-            if (!(local ? CopyFile(file, source, target) : TransferFile(file, source, target)))
-                return false;
-        } catch (...) {
-            // A download that cannot be written (a full disk) ends the update: the earlier ones
-            // go with it.
-            DeleteDownloads();
-            throw;
-        }
-    }
+    // The rows whose file is in the staging area already: the whole-file downloads skip them.
+    const std::vector<bool> done(static_cast<std::size_t>(server_->ServerFiles.Count()), false);
+    if (!FetchWholeFiles(*protocol, done))
+        return false;
     try {
         SyncDownloads();
     } catch (...) {
@@ -349,13 +332,58 @@ bool UpdateJob::InstallUpdate()
     return false;
 }
 
-bool UpdateJob::TransferFile(const TServerFile& file, const std::string& source, const std::string& target)
+bool UpdateJob::FetchWholeFiles(TvlProtocol protocol, const std::vector<bool>& done)
+{
+    const bool local = protocol == TvlProtocol::pFILE;
+    const int count = server_->ServerFiles.Count();
+    // Every row's source and request first: the next rows' requests go out while a file is written.
+    std::vector<std::string> sources;
+    std::vector<TransferRequest> requests;
+    for (int i = 0; i < count; ++i) {
+        const TServerFile& file = server_->ServerFiles.Item(i);
+        sources.push_back(local ? TrimText(server_->FilePath + file.FileName)
+                                : BuildUrl(ProtocolScheme(protocol), server_->FilePath, file.FileName));
+        if (!local)
+            requests.push_back(UpdateFileRequest(file, sources.back(), i));
+    }
+    received_.assign(static_cast<std::size_t>(count), std::nullopt);
+    for (int i = 0; i < count; ++i) {
+        if (done[static_cast<std::size_t>(i)])
+            continue;
+        const TServerFile& file = server_->ServerFiles.Item(i);
+        const std::string& source = sources[static_cast<std::size_t>(i)];
+        // The log and the wizard name the place with the port the transfer goes to.
+        const std::string shown = local ? source : LocationWithPort(source, server_->Port);
+        const std::string target = DownloadTarget(file);
+        Log(FormatText("Downloading: %s to %s", {Arg(shown), Arg(target)}));
+        currentFileName_ = file.FileName;
+        currentFileNumber_ = i + 1;
+        ShowFileStart(shown);
+        try {
+            if (!local)
+                SendAhead(requests, done, i);
+            if (!(local ? CopyFile(file, source, target)
+                        : TransferFile(i, requests[static_cast<std::size_t>(i)], target)))
+                return false;
+        } catch (...) {
+            // A download that cannot be written (a full disk) ends the update: the earlier ones
+            // go with it.
+            DeleteDownloads();
+            throw;
+        }
+    }
+    return true;
+}
+
+bool UpdateJob::TransferFile(int row, const TransferRequest& request, const std::string& target)
 {
     lastDone_ = 0;
-    const TransferRequest request = UpdateFileRequest(file, source);
     const TransferResult result = Download(request, target);
-    if (result.ok)
+    if (result.ok) {
+        if (request.sha256 && !result.sha256.empty())
+            received_[static_cast<std::size_t>(row)] = sign::Digest{result.sha256, result.bytes};
         return true;
+    }
     Log("Update did not complete. Stopped at file:\r\n" + target);
     if (transferCancel_.Requested()) {
         Log("Update cancelled by user.");
@@ -363,6 +391,7 @@ bool UpdateJob::TransferFile(const TServerFile& file, const std::string& source,
     }
     // A signed file that came larger than signed is a refusal like any other file that is not
     // the signed one, and is told as one.
+    const TServerFile& file = server_->ServerFiles.Item(row);
     if (manifest_ && !result.cancelled && request.sizeLimit != 0 && lastDone_ > request.sizeLimit) {
         RefuseUpdate(file.FileName + " differs: more than " + std::to_string(request.sizeLimit) + " bytes, signed " +
                          std::to_string(request.sizeLimit) + ".",

@@ -10,8 +10,10 @@
 #include "engine/Format.h"
 #include "inet/InetTransfer.h"
 #include "engine/UpdateJob.h"
+#include "model/Errors.h"
 #include "model/Scramble.h"
 #include "platform/AtomicFile.h"
+#include "sign/UpdateFolder.h"
 
 namespace vellum {
 namespace {
@@ -114,7 +116,7 @@ TransferRequest UpdateJob::ServerInfoRequest(const std::string& url) const
 
 // The connection settings stay the component's; the login and port are the server's, and the
 // file is held to its FileSize when it has one.
-TransferRequest UpdateJob::UpdateFileRequest(const TServerFile& file, const std::string& url) const
+TransferRequest UpdateJob::UpdateFileRequest(const TServerFile& file, const std::string& url, int index) const
 {
     TransferRequest request = ServerInfoRequest(url);
     request.cacheOptions = settings_.cacheOptions;
@@ -131,9 +133,20 @@ TransferRequest UpdateJob::UpdateFileRequest(const TServerFile& file, const std:
     // A signed update's file is never allowed more bytes than were signed: the server cannot
     // fill the disk with it (0 would mean no limit, so an empty file is allowed one byte).
     if (manifest_) {
-        for (const sign::ManifestFile& entry : manifest_->files)
-            if (entry.fileName == file.FileName)
-                request.sizeLimit = std::max<std::uint64_t>(entry.digest.size, 1);
+        const auto& lines = manifest_->files;
+        // The manifest's lines are the rows' in order (the check held them so): the row's own
+        // line first, so that a thousand files cost no thousand searches each.
+        const sign::ManifestFile* signedAs = nullptr;
+        if (index >= 0 && static_cast<std::size_t>(index) < lines.size() &&
+            lines[static_cast<std::size_t>(index)].fileName == file.FileName)
+            signedAs = &lines[static_cast<std::size_t>(index)];
+        for (std::size_t i = 0; !signedAs && i < lines.size(); ++i)
+            if (lines[i].fileName == file.FileName)
+                signedAs = &lines[i];
+        if (signedAs)
+            request.sizeLimit = std::max<std::uint64_t>(signedAs->digest.size, 1);
+        // Checked against the signature as the bytes arrive, rather than read again afterwards.
+        request.sha256 = true;
     }
     return request;
 }
@@ -166,6 +179,36 @@ bool UpdateJob::Copy(const TServerFile& file, const std::string& source, const s
         return false;
     }
     return true;  // synced with the downloads, before the hand-over
+}
+
+void UpdateJob::SendAhead(const std::vector<TransferRequest>& requests, const std::vector<bool>& done, int row)
+{
+    // The row's own request and the next few: the session sends those it may, once each.
+    constexpr int kRowsAhead = 4;
+    for (int i = row, offered = 0; i < static_cast<int>(requests.size()) && offered < kRowsAhead; ++i) {
+        if (done[static_cast<std::size_t>(i)])
+            continue;
+        session_.SendAhead(requests[static_cast<std::size_t>(i)]);
+        ++offered;
+    }
+}
+
+void UpdateJob::CheckDownload(int row) const
+{
+    const sign::ManifestFile& entry = manifest_->files.at(static_cast<std::size_t>(row));
+    const std::string target = DownloadTarget(server_->ServerFiles.Item(row));
+    const auto index = static_cast<std::size_t>(row);
+    if (index >= received_.size() || !received_[index]) {
+        sign::CheckFile(entry, target);
+        return;
+    }
+    // The same findings, in the same words, as a check that reads the file.
+    const sign::Digest& got = *received_[index];
+    if (got.size != entry.digest.size)
+        throw VlError(entry.fileName + " differs: " + std::to_string(got.size) + " bytes, signed " +
+                      std::to_string(entry.digest.size));
+    if (got.sha256 != entry.digest.sha256)
+        throw VlError(entry.fileName + " differs: its SHA-256 is not the signed one");
 }
 
 void UpdateJob::SyncDownloads()

@@ -175,8 +175,7 @@ bool UpdateJob::DownloadsMatchSignature()
     try {
         // MatchServer held the files to the manifest's lines, one by one in the same order.
         for (int i = 0; i < server_->ServerFiles.Count(); ++i)
-            sign::CheckFile(manifest_->files.at(static_cast<std::size_t>(i)),
-                            DownloadTarget(server_->ServerFiles.Item(i)));
+            CheckDownload(i);
     } catch (const std::exception& refused) {
         RefuseUpdate(std::string(refused.what()) + ".", true);
         return false;

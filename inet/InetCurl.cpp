@@ -34,13 +34,48 @@ void InitLibcurl()
 
 }  // namespace
 
-CurlRequest::CurlRequest()
+CurlPool::CurlPool(long perHost)
+{
+    InitLibcurl();
+    multi_ = curl_multi_init();
+    if (multi_ && perHost > 0)
+        curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, perHost);
+}
+
+CurlPool::~CurlPool()
+{
+    if (multi_)
+        curl_multi_cleanup(multi_);
+}
+
+bool CurlPool::Perform()
+{
+    int running = 0;
+    const CURLMcode code = curl_multi_perform(multi_, &running);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+        if (msg->msg != CURLMSG_DONE)
+            continue;
+        CurlRequest* owner = nullptr;
+        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &owner);
+        if (owner)
+            owner->Ended(msg->data.result);
+    }
+    return code == CURLM_OK;
+}
+
+CurlRequest::CurlRequest(CurlPool& pool) : pool_(pool), multi_(pool.Handle())
 {
     InitLibcurl();
     easy_ = curl_easy_init();
-    multi_ = curl_multi_init();
     if (Valid())
         SetBaseOptions();
+}
+
+void CurlRequest::Ended(CURLcode result)
+{
+    finished_ = true;
+    result_ = result;
 }
 
 void CurlRequest::SetBaseOptions()
@@ -52,6 +87,7 @@ void CurlRequest::SetBaseOptions()
     curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kReceiveBuffer);
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
+    curl_easy_setopt(easy_, CURLOPT_PRIVATE, this);  // how the pool finds whose transfer ended
 }
 
 void CurlRequest::Reuse()
@@ -94,8 +130,6 @@ CurlRequest::~CurlRequest()
         curl_multi_remove_handle(multi_, easy_);
     if (easy_)
         curl_easy_cleanup(easy_);
-    if (multi_)
-        curl_multi_cleanup(multi_);
 }
 
 // Keeps the server's last reply line; the challenges are read from libcurl's header store.
@@ -181,16 +215,7 @@ template <class Done>
 void CurlRequest::Run(Done done)
 {
     while (!finished_ && !done()) {
-        int running = 0;
-        CURLMcode code = curl_multi_perform(multi_, &running);
-        int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
-            if (msg->msg == CURLMSG_DONE) {
-                finished_ = true;
-                result_ = msg->data.result;
-            }
-        }
-        if (code != CURLM_OK && !finished_) {
+        if (!pool_.Perform() && !finished_) {
             finished_ = true;
             result_ = CURLE_OUT_OF_MEMORY;
         }
@@ -207,6 +232,12 @@ void CurlRequest::Run(Done done)
 
 void CurlRequest::Start()
 {
+    Send();
+    Continue();
+}
+
+void CurlRequest::Send()
+{
     if (added_)
         curl_multi_remove_handle(multi_, easy_);
     ClearTransferState();
@@ -215,6 +246,10 @@ void CurlRequest::Start()
         finished_ = true;
         result_ = CURLE_FAILED_INIT;
     }
+}
+
+void CurlRequest::Continue()
+{
     Run([this] { return bodyStarted_ && !stoppedAtStatus_; });
 }
 

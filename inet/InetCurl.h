@@ -2,9 +2,11 @@
 // One request on libcurl's easy interface, driven through a multi handle so that the transfer
 // layer decides when the body is taken: Start runs the request until the final response's status
 // is known (HTTP) or the file has been opened (FTP); Read then hands the body out in blocks.
-// One CurlRequest can carry one request after another (Reuse): its multi handle keeps the
-// connections, its easy handle the TLS sessions, so the next request to the same server goes out
-// on the connection the last one left open.
+// One CurlRequest can carry one request after another (Reuse): the multi handle (a CurlPool)
+// keeps the connections, the easy handle the TLS sessions, so the next request to the same server
+// goes out on the connection the last one left open. Several CurlRequests may share one pool:
+// while one of them is run, the others that were sent (Send) receive their answers too, each into
+// its own buffer.
 #include <curl/curl.h>
 
 #include <cstdint>
@@ -16,15 +18,39 @@
 
 namespace vellum {
 
+// A multi handle: the connections of the requests that share it, and the one place that runs
+// them all and tells each request its end.
+class CurlPool {
+public:
+    // At most `perHost` connections to one server at once; further requests wait for one (0: no
+    // bound).
+    explicit CurlPool(long perHost = 0);
+    ~CurlPool();
+    CurlPool(const CurlPool&) = delete;
+    CurlPool& operator=(const CurlPool&) = delete;
+
+    bool Valid() const { return multi_ != nullptr; }
+    CURLM* Handle() const { return multi_; }
+    // Runs every request of the pool as far as it can go without waiting, and tells those that
+    // ended. False when libcurl failed as a whole.
+    bool Perform();
+
+private:
+    CURLM* multi_ = nullptr;
+};
+
 class CurlRequest {
 public:
-    CurlRequest();
+    // The request's connections are kept in `pool`, which must outlive it.
+    explicit CurlRequest(CurlPool& pool);
     ~CurlRequest();
     CurlRequest(const CurlRequest&) = delete;
     CurlRequest& operator=(const CurlRequest&) = delete;
 
     // False when libcurl had no handles to give.
     bool Valid() const { return easy_ && multi_; }
+    // Whether the request is in the pool (sent, and not yet ended by Reuse).
+    bool Sent() const { return added_; }
     // Ends the request (a connection it leaves in the middle of a body is closed, an idle one is
     // kept) and sets every option back to its start value, for the next request.
     void Reuse();
@@ -45,6 +71,10 @@ public:
     // Sends the request (again, after an earlier Start) and runs it until the first bytes of the
     // body have come or it has ended. The body of an HTTP answer other than 200 is not kept.
     void Start();
+    // Sends the request and returns at once: its answer comes in while the pool's other requests
+    // are run. Continue then runs it to where Start would have.
+    void Send();
+    void Continue();
 
     // The final response's status code, 0 when there is none. A proxy that refuses to open a
     // tunnel counts as the response (HTTP 407).
@@ -82,10 +112,13 @@ private:
     void Run(Done done);
     void SetBaseOptions();
     void ClearTransferState();
+    friend class CurlPool;
+    void Ended(CURLcode result);
 
     bool http_ = true;
+    CurlPool& pool_;
     CURL* easy_ = nullptr;
-    CURLM* multi_ = nullptr;
+    CURLM* multi_ = nullptr;  // the pool's
     bool added_ = false;
     bool finished_ = false;
     CURLcode result_ = CURLE_OK;

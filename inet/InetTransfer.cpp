@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -54,53 +55,19 @@ std::string ConnectionSettings(const TransferRequest& r)
 
 }  // namespace
 
-// libcurl keeps the connections in the multi handle and the TLS sessions in the easy handle of
-// one CurlRequest; the session keeps that request from one transfer to the next.
-struct TransferSession::State {
-    std::unique_ptr<CurlRequest> request;
-    std::string settings;               // the connection settings `request` was made for
-    std::optional<bool> outsideRoute;   // the machine's routes, once read
-
-    CurlRequest& RequestFor(const TransferRequest& r)
-    {
-        std::string wanted = ConnectionSettings(r);
-        if (!request || !request->Valid() || wanted != settings) {
-            request.reset();  // the old connections close before new ones open
-            request = std::make_unique<CurlRequest>();
-            settings = std::move(wanted);
-        }
-        return *request;
-    }
-
-    // Whether `url` can be reached (InetIsConnected), the routing tables read once per session.
-    bool Connected(const std::string& url)
-    {
-        if (!NeedsOutsideRoute(url))
-            return true;
-        if (!outsideRoute)
-            outsideRoute = MachineHasOutsideRoute();
-        return *outsideRoute;
-    }
-};
-
-TransferSession::TransferSession() : state_(std::make_unique<State>()) {}
-TransferSession::~TransferSession() = default;
-
-void TransferSession::Close() { state_ = std::make_unique<State>(); }
-
 namespace {
 
 // Everything one InetDownloadFile call holds; the request (libcurl's handles) is the session's,
 // lent for this transfer and handed back ready for the next one.
 struct Transfer {
-    Transfer(const TransferRequest& r, TransferObserver& o) : req(r), observer(o)
+    Transfer(const TransferRequest& r, TransferObserver& o) : req(r), observer(&o)
     {
         secrets = {req.password, req.proxyPassword};
         if (req.timeout > 0)
             deadline = std::chrono::steady_clock::now() + std::chrono::seconds(req.timeout);
     }
     const TransferRequest& req;
-    TransferObserver& observer;
+    TransferObserver* observer;  // a quiet one while the request is sent ahead of its turn
     TransferResult last;               // what libcurl and the server last said
     std::vector<std::string> secrets;  // passwords of this transfer, kept out of the log
     InetUrlParts url;
@@ -111,6 +78,7 @@ struct Transfer {
     std::optional<Login> typedLogin, typedProxyLogin;  // typed into the dialog during this transfer
     bool ftpLoginSent = false;  // the FTP login is in the request's Authorization header
     CurlRequest* request = nullptr;  // the session's
+    bool sentAhead = false;          // sent before its turn, and not yet run (SendAhead)
     curl_slist* headers = nullptr;
     // When the whole transfer is to have ended; none without a timeout.
     std::optional<std::chrono::steady_clock::time_point> deadline;
@@ -130,8 +98,8 @@ struct Transfer {
     bool Has(TvlCacheOption option) const { return Contains(req.cacheOptions, option); }
     bool Shows(TvlShowMessage message) const { return Contains(req.showMessages, message); }
     bool NormalRun() const { return req.runMode == TvlRunMode::rmNormal; }
-    void Tell(const std::string& text) const { observer.Tell(req.texts.caption, text); }
-    void Log(const std::string& line) const { observer.Log().WriteLogLine(line); }
+    void Tell(const std::string& text) const { observer->Tell(req.texts.caption, text); }
+    void Log(const std::string& line) const { observer->Log().WriteLogLine(line); }
 
     // Takes over what the request last heard; `error` stands for a step that failed before it.
     void NoteLast(long error = 0)
@@ -149,7 +117,7 @@ struct Transfer {
         }
     }
     // The two (with a reason three) lines about the last response.
-    void LogError() { LogInetError(observer.Log(), last.libraryCode, last, secrets); }
+    void LogError() { LogInetError(observer->Log(), last.libraryCode, last, secrets); }
     void LogFailure(const char* text)
     {
         Log(text);
@@ -223,13 +191,13 @@ private:
 // then records.
 bool CancelStands(Transfer& t)
 {
-    if (!t.observer.CancelRequested())
+    if (!t.observer->CancelRequested())
         return false;
-    if (!t.req.warnOnCancel || t.observer.AskYesNo(t.req.texts.caption, t.req.texts.cancelQuestion)) {
+    if (!t.req.warnOnCancel || t.observer->AskYesNo(t.req.texts.caption, t.req.texts.cancelQuestion)) {
         t.last.cancelled = true;
         return true;
     }
-    t.observer.CancelWithdrawn();
+    t.observer->CancelWithdrawn();
     return false;
 }
 
@@ -269,8 +237,8 @@ void RefuseControl(Transfer& t, const std::string& what)
     t.Log("Request refused. " + t.last.errorText);
 }
 
-// Sends the request (again), within what is left of the transfer's time.
-void StartRequest(Transfer& t)
+// Sets libcurl's deadline to what is left of the transfer's time.
+void SetDeadline(Transfer& t)
 {
     if (t.deadline) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*t.deadline -
@@ -278,20 +246,27 @@ void StartRequest(Transfer& t)
         // libcurl reads 0 as "no timeout": a deadline already past leaves the least it takes.
         curl_easy_setopt(t.Handle(), CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(left.count(), 1)));
     }
+}
+
+// Sends the request (again), within what is left of the transfer's time. A request sent ahead
+// of its turn is run on from where it got meanwhile.
+void StartRequest(Transfer& t)
+{
+    if (t.sentAhead) {
+        t.sentAhead = false;
+        t.request->Continue();
+        return;
+    }
+    SetDeadline(t);
     t.request->Start();
 }
 
 // ---- The steps -----------------------------------------------------------------------------
 
-bool InetOpenSession(Transfer& t, TransferSession::State& session)
+// Takes `request` (libcurl's handles) for this transfer and sets the options of every request.
+bool InetOpenSession(Transfer& t, CurlRequest& request)
 {
-    t.request = &session.RequestFor(t.req);
-    // While the network keeps the transfer waiting, the host's window stays alive and its Cancel
-    // button is looked at after every pass (ten a second at least).
-    t.request->SetWaiting([&t] {
-        t.observer.Waiting();
-        return CancelStands(t);
-    });
+    t.request = &request;
     if (!t.request->Valid()) {
         t.NoteLast(CURLE_FAILED_INIT);
         t.LogFailure("Failed to open http session.");
@@ -318,6 +293,16 @@ bool InetOpenSession(Transfer& t, TransferSession::State& session)
         break;  // decided per URL (UseProxy): libcurl's no-proxy list knows no wildcards
     }
     return true;
+}
+
+// While the network keeps the transfer waiting, the host's window stays alive and its Cancel
+// button is looked at after every pass (ten a second at least).
+void WatchWaiting(Transfer& t)
+{
+    t.request->SetWaiting([&t] {
+        t.observer->Waiting();
+        return CancelStands(t);
+    });
 }
 
 // The proxy for this URL: with atUseProxy the configured one unless its host is on the bypass
@@ -441,10 +426,10 @@ std::string LoginPlace(const Transfer& t, bool proxy)
 // the user types into the login dialog now.
 std::optional<Login> TypedLogin(Transfer& t, bool proxy)
 {
-    std::optional<Login> login = t.observer.KnownLogin(LoginPlace(t, proxy));
+    std::optional<Login> login = t.observer->KnownLogin(LoginPlace(t, proxy));
     if (!login && t.Shows(TvlShowMessage::mPasswordRequest)) {
         const std::string& proxyName = t.req.accessType == TvlAccessType::atUseProxy ? t.req.proxyServer : t.proxy;
-        login = t.observer.AskLogin(t.req.texts.caption, proxy ? proxyName : t.url.host);
+        login = t.observer->AskLogin(t.req.texts.caption, proxy ? proxyName : t.url.host);
         (proxy ? t.typedProxyLogin : t.typedLogin) = login;
     }
     if (login)
@@ -456,9 +441,9 @@ std::optional<Login> TypedLogin(Transfer& t, bool proxy)
 void ReportAcceptedLogins(const Transfer& t)
 {
     if (t.typedLogin)
-        t.observer.LoginAccepted(LoginPlace(t, false), *t.typedLogin);
+        t.observer->LoginAccepted(LoginPlace(t, false), *t.typedLogin);
     if (t.typedProxyLogin)
-        t.observer.LoginAccepted(LoginPlace(t, true), *t.typedProxyLogin);
+        t.observer->LoginAccepted(LoginPlace(t, true), *t.typedProxyLogin);
 }
 
 // "Authorization: Basic ..." for `login`. libcurl would write the login of an FTP URL into the
@@ -607,12 +592,13 @@ std::uint64_t InetGetFileSize(Transfer& t)
     return size.value_or(0);
 }
 
-bool OpenFile(Transfer& t, TransferSession::State& session)
+// Sets `request` up for the transfer: its options, the URL, the proxy and the request's
+// headers. False (reported) when it cannot be.
+bool PrepareRequest(Transfer& t, CurlRequest& request)
 {
-    const std::string& url = t.req.url;
-    if (!InetOpenSession(t, session))
+    if (!InetOpenSession(t, request))
         return false;
-    auto parts = InetCrackUrl(url);
+    auto parts = InetCrackUrl(t.req.url);
     if (!parts)
         return false;
     t.url = std::move(*parts);
@@ -623,10 +609,59 @@ bool OpenFile(Transfer& t, TransferSession::State& session)
     t.request->SetHttp(t.httpReply);
     if (!InetConnect(t))
         return false;
+    return !t.httpReply || InetOpenRequest(t);
+}
+
+// Sends the prepared request until the file is there to be read.
+bool OpenFile(Transfer& t)
+{
     if (t.httpReply)
-        return InetOpenRequest(t) && InetSendRequest(t);
+        return InetSendRequest(t);
     return InetOpenFtpFile(t);
 }
+
+// The SHA-256 of a file's bytes as they arrive, when the request asks for it: the caller need
+// not read the file again to check it.
+class Sha256 {
+public:
+    explicit Sha256(bool wanted) : context_(wanted ? EVP_MD_CTX_new() : nullptr)
+    {
+        if (context_ && EVP_DigestInit_ex(context_, EVP_sha256(), nullptr) != 1)
+            Drop();
+    }
+    ~Sha256() { Drop(); }
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+
+    void Add(std::span<const char> bytes)
+    {
+        if (context_ && EVP_DigestUpdate(context_, bytes.data(), bytes.size()) != 1)
+            Drop();
+    }
+    // 64 lower-case hex digits; empty when it was not asked for or OpenSSL failed.
+    std::string Hex()
+    {
+        unsigned char value[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        if (!context_ || EVP_DigestFinal_ex(context_, value, &length) != 1)
+            return {};
+        static constexpr char kDigits[] = "0123456789abcdef";
+        std::string hex;
+        for (unsigned int i = 0; i < length; ++i) {
+            hex += kDigits[value[i] >> 4];
+            hex += kDigits[value[i] & 0x0F];
+        }
+        return hex;
+    }
+
+private:
+    void Drop()
+    {
+        EVP_MD_CTX_free(context_);
+        context_ = nullptr;
+    }
+    EVP_MD_CTX* context_;
+};
 
 std::string WrongSize(std::uint64_t expected, const std::string& received)
 {
@@ -642,6 +677,7 @@ bool Receive(Transfer& t, const std::string& target)
     const std::uint64_t total = expected != 0 ? expected : InetGetFileSize(t);
     const std::uint64_t limit = expected != 0 ? expected : s.sizeLimit;  // 0: none
     TargetFile file(target);
+    Sha256 digest(s.sha256);
     const std::uint64_t start = platform::TickCount();
     std::uint64_t done = 0;
     for (;;) {
@@ -651,6 +687,7 @@ bool Receive(Transfer& t, const std::string& target)
         auto block = t.request->Read(want);
         if (block) {
             file.Write(*block);
+            digest.Add(*block);
             done += block->size();
         } else if (t.request->Stopped()) {
             t.NoteLast();
@@ -663,7 +700,7 @@ bool Receive(Transfer& t, const std::string& target)
             }
         }
         const bool cancelled = t.last.cancelled || CancelStands(t);
-        t.observer.Progress(done, total, start);
+        t.observer->Progress(done, total, start);
         if (cancelled)
             return false;
         if (!block)
@@ -682,10 +719,138 @@ bool Receive(Transfer& t, const std::string& target)
     }
     if (s.durable)
         file.Sync();
+    t.last.bytes = done;
+    t.last.sha256 = digest.Hex();
     return true;
 }
 
+// A request sent before its turn (TransferSession::SendAhead): its handles, and the transfer
+// that runs it when InetDownloadFile is called for the same request.
+struct Ahead {
+    TransferRequest request;             // as sent: the transfer refers to it
+    std::unique_ptr<CurlRequest> curl;
+    std::unique_ptr<Transfer> transfer;  // declared last: it ends the request before the rest goes
+};
+
+// Only a small file is sent ahead: its whole answer fits the request's buffer, so it never holds
+// a connection paused, nor runs into its deadline while the files before it are fetched.
+constexpr std::uint64_t kAheadSizeAtMost = 256 * 1024;
+// At most this many requests are sent ahead at once, so at most one more connection than that
+// is open to a server.
+constexpr std::size_t kAheadAtMost = 4;
+
 }  // namespace
+
+// libcurl keeps the connections in the multi handle (the pool) that every request of the
+// session runs in, and the TLS sessions in each easy handle; the session keeps them from one
+// transfer to the next.
+struct TransferSession::State {
+    std::string settings;                    // the connection settings the pool was made for
+    std::unique_ptr<CurlPool> pool;          // outlives the requests below
+    std::unique_ptr<CurlRequest> request;    // the one that carries transfers not sent ahead
+    std::deque<std::unique_ptr<Ahead>> ahead;  // sent ahead, in the order sent
+    std::vector<std::unique_ptr<CurlRequest>> idle;  // handles of requests sent ahead earlier
+    std::optional<bool> outsideRoute;        // the machine's routes, once read
+    TransferObserver quiet;                  // what a request sent ahead reports to: no one
+
+    ~State()
+    {
+        ahead.clear();
+        idle.clear();
+        request.reset();
+    }
+
+    // The pool for requests with the connection settings of `r`: the old one, with every request
+    // in it, goes when they differ (its connections close before new ones open).
+    CurlPool& PoolFor(const TransferRequest& r)
+    {
+        std::string wanted = ConnectionSettings(r);
+        if (!pool || !pool->Valid() || wanted != settings) {
+            ahead.clear();
+            idle.clear();
+            request.reset();
+            pool.reset();
+            pool = std::make_unique<CurlPool>(static_cast<long>(kAheadAtMost + 1));
+            settings = std::move(wanted);
+        }
+        return *pool;
+    }
+
+    CurlRequest& RequestFor(const TransferRequest& r)
+    {
+        CurlPool& current = PoolFor(r);
+        if (!request)
+            request = std::make_unique<CurlRequest>(current);
+        return *request;
+    }
+
+    // The request sent ahead for `r`, taken out of the session; those sent before it are not
+    // wanted any more and go.
+    std::unique_ptr<Ahead> TakeAhead(const TransferRequest& r)
+    {
+        const auto match = std::find_if(ahead.begin(), ahead.end(), [&](const auto& a) { return a->request == r; });
+        if (match == ahead.end())
+            return nullptr;  // one not sent ahead (a large file, say) between those that were
+        std::unique_ptr<Ahead> taken = std::move(*match);
+        ahead.erase(ahead.begin(), match + 1);
+        return taken;
+    }
+
+    // The handles of a request sent ahead, ready for the next one.
+    void Keep(std::unique_ptr<Ahead> done)
+    {
+        done->transfer.reset();
+        idle.push_back(std::move(done->curl));
+    }
+
+    // Whether `url` can be reached (InetIsConnected), the routing tables read once per session.
+    bool Connected(const std::string& url)
+    {
+        if (!NeedsOutsideRoute(url))
+            return true;
+        if (!outsideRoute)
+            outsideRoute = MachineHasOutsideRoute();
+        return *outsideRoute;
+    }
+};
+
+TransferSession::TransferSession() : state_(std::make_unique<State>()) {}
+TransferSession::~TransferSession() = default;
+
+void TransferSession::Close() { state_ = std::make_unique<State>(); }
+
+bool TransferSession::SendAhead(const TransferRequest& request)
+{
+    State& s = *state_;
+    if (std::any_of(s.ahead.begin(), s.ahead.end(), [&](const auto& a) { return a->request == request; }))
+        return true;  // on its way already
+    const std::uint64_t size =
+        request.expectedSize > 0 ? static_cast<std::uint64_t>(request.expectedSize) : request.sizeLimit;
+    if (s.ahead.size() >= kAheadAtMost || size == 0 || size > kAheadSizeAtMost || UnsafeField(request) ||
+        !s.Connected(request.url))
+        return false;
+    CurlPool& pool = s.PoolFor(request);
+    auto entry = std::make_unique<Ahead>();
+    entry->request = request;
+    if (s.idle.empty()) {
+        entry->curl = std::make_unique<CurlRequest>(pool);
+    } else {
+        entry->curl = std::move(s.idle.back());
+        s.idle.pop_back();
+    }
+    entry->transfer = std::make_unique<Transfer>(entry->request, s.quiet);
+    Transfer& t = *entry->transfer;
+    // Only HTTP(S) straight from the server: an FTP server counts the connections of each login,
+    // and the first answer through a proxy may ask for its login.
+    if (!PrepareRequest(t, *entry->curl) || !t.http || t.viaProxy)
+        return false;
+    SetDeadline(t);
+    t.request->Send();
+    t.sentAhead = true;
+    s.ahead.push_back(std::move(entry));
+    pool.Perform();  // starts connecting: the rest happens while other requests of the pool run
+    return true;
+}
 
 TransferResult InetDownloadFile(const TransferRequest& request, const std::string& target, TransferObserver& observer)
 {
@@ -696,12 +861,13 @@ TransferResult InetDownloadFile(const TransferRequest& request, const std::strin
 TransferResult InetDownloadFile(const TransferRequest& request, const std::string& target, TransferObserver& observer,
                                 TransferSession& session)
 {
+    TransferSession::State& state = *session.state_;
     if (auto unsafe = UnsafeField(request)) {
         Transfer refused(request, observer);
         RefuseControl(refused, *unsafe);
         return refused.last;
     }
-    if (!session.state_->Connected(request.url)) {
+    if (!state.Connected(request.url)) {
         TransferResult offline;
         offline.offline = true;
         return offline;
@@ -712,10 +878,17 @@ TransferResult InetDownloadFile(const TransferRequest& request, const std::strin
         ~Running() { observer.Running(false); }
     } running(observer);
 
-    Transfer t(request, observer);  // declared after `running`: the handles go before it ends
+    // Declared after `running`: the handles go before it ends.
+    std::unique_ptr<Ahead> ahead = state.TakeAhead(request);
+    std::optional<Transfer> own;
+    Transfer& t = ahead ? *ahead->transfer : own.emplace(request, observer);
+    t.observer = &observer;
     bool ok = false;
     try {
-        ok = OpenFile(t, *session.state_) && Receive(t, target);
+        const bool prepared = ahead || PrepareRequest(t, state.RequestFor(request));
+        if (prepared)
+            WatchWaiting(t);
+        ok = prepared && OpenFile(t) && Receive(t, target);
     } catch (...) {
         platform::RemoveFileOrLink(target);
         throw;
@@ -726,7 +899,10 @@ TransferResult InetDownloadFile(const TransferRequest& request, const std::strin
             t.LogFailure("INet download terminated due to error.");
     }
     t.last.ok = ok;
-    return t.last;
+    TransferResult result = t.last;
+    if (ahead)
+        state.Keep(std::move(ahead));
+    return result;
 }
 
 }  // namespace vellum

@@ -38,6 +38,7 @@ struct TransferTexts {
     std::string fileNotFound = "Error: 404 - File not found or inaccessible: ";
     std::string connectionLost = "Connection with remote server lost. Restore connection and try again.";
     std::string cancelQuestion = "The update is not complete. Are you sure you want to cancel?";
+    bool operator==(const TransferTexts&) const = default;
 };
 
 struct TransferRequest {
@@ -66,6 +67,9 @@ struct TransferRequest {
     // Synced to disk before the transfer counts as done: a file something is later built on (an
     // update file the updater takes over). Off for a copy that is read once and deleted.
     bool durable = true;
+    // The SHA-256 of the bytes is computed as they arrive (TransferResult::sha256), so that a file
+    // checked against a signature need not be read again.
+    bool sha256 = false;
 
     std::string caFile;  // a PEM file of trusted certificates instead of the system's (tests)
     long connectTimeout = 60;  // seconds allowed to reach the server
@@ -75,6 +79,8 @@ struct TransferRequest {
     // ends (a server that answers nothing at all included); 0 for either: no floor.
     long lowSpeedLimit = TransferLimits{}.lowSpeedLimit;
     long lowSpeedTime = TransferLimits{}.lowSpeedTime;
+
+    bool operator==(const TransferRequest&) const = default;
 };
 
 // The size limit of a server information file: a real one is a few KB.
@@ -160,6 +166,8 @@ struct TransferResult {
     // transfer ended (a past date gives 0); nullopt when it gave none or none that can be read.
     std::optional<std::int64_t> retryAfterSeconds;
     std::string errorText;      // the library's error text, or the reason of a failed file operation
+    std::uint64_t bytes = 0;    // of a transfer that is ok: the bytes in the target
+    std::string sha256;         // and their SHA-256 (64 lower-case hex digits) when the request asked
 };
 
 // The connections of a run of transfers that belong together (an update check, a deployment
@@ -180,6 +188,18 @@ public:
 
     // Closes every connection and forgets what was read about the machine's routes.
     void Close();
+
+    // Sends `request` before its turn, so that its answer comes in while the files before it are
+    // fetched (the server works on a few requests at once); the InetDownloadFile call for the
+    // same request later takes it up where it got, and every limit, check, log line and message
+    // of the transfer is then as if it were sent at that call. Its bytes are held in memory until
+    // then: nothing is written, nothing asked, nothing told. Only a small file (of a known size:
+    // expectedSize, else sizeLimit) over HTTP(S) without a proxy is sent ahead, and only a few
+    // at a time, so a server sees at most a few more connections than one; false when this one
+    // is not (true, and nothing sent again, when the same request is on its way already). The
+    // answers come in while the session's transfers run. Requests sent ahead that are never
+    // taken up go with the session.
+    bool SendAhead(const TransferRequest& request);
 
     struct State;  // the transfer layer's own
 

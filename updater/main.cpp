@@ -1,20 +1,20 @@
 // vellum-updater: replaces a program's files after it has exited, then starts it again.
 // Usage: vellum-updater "<program>" "<installation information file>" <setup 1|0> <relaunch 1|0>
 //        <wait 1|0> +<relaunch parameters> +<setup parameters>
+#include <dlfcn.h>
+
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/CarriedLibrary.h"
 #include "platform/Environment.h"
+#include "platform/Payloads.h"
 #include "platform/Prompter.h"
+#include "updater/MessageBoxes.h"
 #include "updater/Updater.h"
-
-#ifdef VELLUM_UPDATER_QT
-#include <QApplication>
-
-#include "platform/gui/QtPrompter.h"
-#endif
 
 namespace {
 
@@ -30,36 +30,35 @@ bool HasDisplay()
     return !GetEnv("DISPLAY").empty() || !GetEnv("WAYLAND_DISPLAY").empty();
 }
 
-#ifdef VELLUM_UPDATER_QT
-// Qt is started only when there is something to show: a run that goes well never depends on
-// the display being reachable.
-class LazyQtPrompter : public platform::Prompter {
+#ifdef VELLUM_UPDATER_BOXES
+// The message boxes of the library the updater carries (MessageBoxes.h), loaded with the first
+// box: a run that goes well never loads Qt, nor depends on the display being reachable. When
+// the library cannot be loaded (Qt missing, say), messages go to stderr as without a display.
+class CarriedBoxesPrompter : public platform::ConsolePrompter {
 public:
-    LazyQtPrompter(int& argc, char** argv) : argc_(argc), argv_(argv) {}
-
     platform::MsgResult Message(platform::MsgKind kind, const std::string& title, const std::string& text,
                                 platform::MsgButtons buttons) override
     {
-        if (!app_)
-            app_ = std::make_unique<QApplication>(argc_, argv_);
-        return qt_.Message(kind, title, text, buttons);
+        if (!loaded_) {
+            loaded_ = true;
+            std::string error;
+            void* library = platform::LoadCarriedLibrary(
+                platform::FindPayload(updater::kMessageBoxesPayload, updater::kMessageBoxesType), "vl-boxes",
+                RTLD_LOCAL, "the updater's message boxes", &error);
+            if (library)
+                entry_ = reinterpret_cast<updater::MessageBoxesEntry>(::dlsym(library, updater::kMessageBoxesEntry));
+            if (!entry_)
+                std::fprintf(stderr, "%s\n", library ? "the updater's message boxes have no entry point" : error.c_str());
+        }
+        if (!entry_)
+            return ConsolePrompter::Message(kind, title, text, buttons);
+        return static_cast<platform::MsgResult>(
+            entry_(static_cast<int>(kind), title.c_str(), text.c_str(), static_cast<int>(buttons)));
     }
-    std::optional<std::string> OpenFile(const std::string&, const std::string&, const std::string&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::string> SaveFile(const std::string&, const std::string&, const std::string&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::string> ChooseFolder(const std::string&, const std::string&) override { return std::nullopt; }
-    std::optional<platform::Login> AskLogin(const std::string&, const std::string&) override { return std::nullopt; }
 
 private:
-    int& argc_;
-    char** argv_;
-    std::unique_ptr<QApplication> app_;
-    platform::QtPrompter qt_;
+    bool loaded_ = false;
+    updater::MessageBoxesEntry entry_ = nullptr;
 };
 #endif
 
@@ -68,9 +67,9 @@ private:
 int main(int argc, char** argv)
 {
     std::unique_ptr<platform::Prompter> prompter;
-#ifdef VELLUM_UPDATER_QT
+#ifdef VELLUM_UPDATER_BOXES
     if (HasDisplay())
-        prompter = std::make_unique<LazyQtPrompter>(argc, argv);
+        prompter = std::make_unique<CarriedBoxesPrompter>();
 #else
     (void)HasDisplay;
 #endif

@@ -104,7 +104,7 @@ int Agent::Run(Command command)
         failed_ = true;
     }
     if (command == Command::Updated || command == Command::Installed) {
-        if (command == Command::Updated && !StartProduct())
+        if (command == Command::Updated && !setup_.productStarted && !StartProduct())
             failed_ = true;
         return failed_ ? 1 : 0;
     }

@@ -1,6 +1,8 @@
 #include "RunningProduct.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,20 +97,55 @@ std::vector<pid_t> RunningCopies(const std::string& executable)
 
 bool AskToClose(const std::vector<pid_t>& pids, const std::string& executable, std::chrono::milliseconds wait)
 {
-    // The check just before the signal keeps a pid that has been reused by another program safe.
+    // Each copy's end is waited for on a descriptor of the process itself (pidfd), which the
+    // kernel makes readable when it ends: the hand-over goes on at that moment rather than at the
+    // next look. The check after it is opened makes sure the descriptor, and so the signal sent
+    // through it, is the product's and not a process that took over a reused pid.
     const Interpreter interpreter = InterpreterOf(executable);
+    std::vector<pollfd> ends;
+    struct CloseAll {
+        std::vector<pollfd>& fds;
+        ~CloseAll()
+        {
+            for (const pollfd& fd : fds)
+                ::close(fd.fd);
+        }
+    } closeAll{ends};
     for (pid_t pid : pids) {
-        if (Runs(pid, executable, interpreter))
-            ::kill(pid, SIGTERM);
+        const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+        if (Runs(pid, executable, interpreter)) {
+            if (fd < 0 || ::syscall(SYS_pidfd_send_signal, fd, SIGTERM, nullptr, 0) != 0)
+                ::kill(pid, SIGTERM);
+        }
+        if (fd >= 0)
+            ends.push_back({fd, POLLIN, 0});
     }
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
         const bool left = std::any_of(pids.begin(), pids.end(), [&](pid_t pid) { return Runs(pid, executable, interpreter); });
         if (!left)
             return true;
-        if (std::chrono::steady_clock::now() >= deadline)
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Without a descriptor (a kernel that has none), a look every 50 ms.
+        const auto nap = std::min<std::chrono::milliseconds>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now) + std::chrono::milliseconds(1),
+            std::chrono::milliseconds(50));
+        if (ends.empty()) {
+            std::this_thread::sleep_for(nap);
+            continue;
+        }
+        if (::poll(ends.data(), ends.size(), static_cast<int>(nap.count())) > 0) {
+            // A copy that has ended stays readable: it is looked at no more.
+            for (pollfd& end : ends) {
+                if (end.revents != 0) {
+                    ::close(end.fd);
+                    end.fd = -1;
+                }
+            }
+            std::erase_if(ends, [](const pollfd& end) { return end.fd < 0; });
+        }
     }
 }
 

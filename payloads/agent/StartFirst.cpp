@@ -14,6 +14,7 @@
 #include "model/ThreadPriority.h"
 #include "model/TvlClient.h"
 #include "updater/InstallInfo.h"
+#include "updater/InstallLock.h"
 
 namespace vellum::agent {
 
@@ -56,6 +57,24 @@ bool ReplacementInterrupted(const TvlClient& client, const std::string& tempFold
         const std::string journal = tempFolder + updater::InstallInfoFileName(client.InfoFiles.Item(i).FileName) + ".journal";
         std::error_code ignored;
         if (std::filesystem::symlink_status(journal, ignored).type() != std::filesystem::file_type::not_found)
+            return true;
+    }
+    return false;
+}
+
+bool ReplacementUnattended(const TvlClient& client, const std::string& tempFolder)
+{
+    if (tempFolder.empty())
+        return false;
+    for (int i = 0; i < client.InfoFiles.Count(); ++i) {
+        const std::string journal = tempFolder + updater::InstallInfoFileName(client.InfoFiles.Item(i).FileName) + ".journal";
+        std::error_code ignored;
+        if (std::filesystem::symlink_status(journal, ignored).type() == std::filesystem::file_type::not_found)
+            continue;
+        // Taken for a moment only to see whether an updater holds it.
+        updater::InstallLock lock;
+        std::string error;
+        if (lock.Acquire(journal, {}, error) || !lock.Busy())
             return true;
     }
     return false;

@@ -23,6 +23,12 @@ bool AnyCheckDue(const TvlClient& client, Moment now);
 // agent's temporary folder `tempFolder`): it must be finished or undone before the product starts.
 bool ReplacementInterrupted(const TvlClient& client, const std::string& tempFolder);
 
+// Whether a journal of the updater lies in `tempFolder` that no updater is at: a replacement or
+// its clean-up that was cut short, which the start-up housekeeping must see to before the product
+// starts. An updater that relaunched the program after its commit holds its journal while it
+// deletes what it kept: the files are new for good then, and the product may start at once.
+bool ReplacementUnattended(const TvlClient& client, const std::string& tempFolder);
+
 // Replaces this process by the product (`folder` + the file of `launch`, with its parameters). Returns
 // only when it could not: the error.
 std::string ExecProduct(const std::string& folder, const LaunchSettings& launch);

@@ -109,6 +109,19 @@ std::optional<int> StartFirst(const TvlClient& client, Start& start, AgentLock& 
     return std::nullopt;
 }
 
+// The start of the run the updater makes once it has put an update's files in place for good: the
+// product starts before the engine is loaded to read the installation back, so it does not wait
+// for that. A journal no updater is at (a replacement cut short) is seen to by the housekeeping
+// first, as at any start.
+void StartAfterUpdate(const TvlClient& client, Start& start)
+{
+    if (!client.LaunchApp || ReplacementUnattended(client, platform::GetTempDir()))
+        return;
+    if (!LaunchProduct(start.folder, client.AppFile, client.LaunchParams, start.startPriority, &start.launchError))
+        std::cerr << "vl: the product could not be started: " << start.launchError << "\n";
+    start.productStarted = true;
+}
+
 // Loads the agent's engine library; at `priority`, when given, on a thread of its own that is lowered
 // to it and ends with the load. Loading takes tens of milliseconds of processor (Qt Core, libcurl
 // and what they pull in): right after the product's start, on a busy machine, that would be taken
@@ -194,6 +207,8 @@ int main(int argc, char** argv)
     if (configured && parsed.command == Command::Run) {
         if (const auto ended = StartFirst(client, start, lock, caller))
             return *ended;
+    } else if (configured && parsed.command == Command::Updated) {
+        StartAfterUpdate(client, start);
     } else if (configured && parsed.command == Command::Check && !lock.TryAcquire(platform::GetTempDir())) {
         std::cout << "Another vl.exe is checking.\n";
         return 0;

@@ -1,5 +1,6 @@
 // The connections of an update over the network: the server information file and every file of
-// the update from one server go over one connection, unless Keep Connection is off.
+// the update from one server go over a few connections (one, and those of the files sent ahead of
+// their turn), unless Keep Connection is off.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,31 +16,36 @@ using Outcome = UpdateJob::CheckOutcome;
 
 class ConnectionsTest : public EngineTest {};
 
-TEST_F(ConnectionsTest, AnUpdateFetchesEveryFileOverOneConnectionWhenKept)
+TEST_F(ConnectionsTest, AnUpdateFetchesEveryFileOverAFewConnectionsWhenKept)
 {
+    constexpr int kFiles = 12;
     struct Case {
         const char* what;
         TvlInternetOptions options;
-        std::size_t connections;
+        std::size_t fewest, most;
     } cases[] = {
-        {"kept", static_cast<TvlInternetOptions>(Bit(TvlInternetOption::ioKeepConnection)), 1},
-        {"not kept", 0, 4},
+        // The four requests the session sends ahead at most, one of them on the connection of
+        // the server information file: never a connection per file.
+        {"kept", static_cast<TvlInternetOptions>(Bit(TvlInternetOption::ioKeepConnection)), 1, 4},
+        {"not kept", 0, kFiles + 1, kFiles + 1},
     };
     TestServers& servers = SharedServers();
     int round = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string folder = "conn" + std::to_string(++round) + "/";
-        WriteServer("1.02.00", {{"a.bin", "first"}, {"b.bin", "second", "sub"}, {"c.bin", "third"}},
-                    TvlUpgradeMethod::umSelfUpgrade, false, [&](TvlServer& server) {
-                        server.Protocol = "http:";
-                        server.FilePath = "127.0.0.1/" + folder + "files/";
-                        server.Port = servers.HttpPort();
-                    });
+        std::vector<ServerFileSpec> files;
+        for (int i = 0; i < kFiles; ++i) {
+            const std::string name = "f" + std::to_string(i) + ".bin";
+            files.emplace_back(name, "bytes of " + name, i % 3 == 1 ? "sub" : "");
+            servers.PutFile(folder + "files/" + name, files.back().content);
+        }
+        WriteServer("1.02.00", files, TvlUpgradeMethod::umSelfUpgrade, false, [&](TvlServer& server) {
+            server.Protocol = "http:";
+            server.FilePath = "127.0.0.1/" + folder + "files/";
+            server.Port = servers.HttpPort();
+        });
         servers.PutFile(folder + "update_01.inf", ReadFile(serverDir.path() / "update_01.inf"));
-        servers.PutFile(folder + "files/a.bin", "first");
-        servers.PutFile(folder + "files/b.bin", "second");
-        servers.PutFile(folder + "files/c.bin", "third");
         engine->SetRunMode(TvlRunMode::rmSilent);
         engine->SetInternetOptions(c.options);
         engine->SetURLProtocol(TvlProtocol::pHTTP);
@@ -52,12 +58,13 @@ TEST_F(ConnectionsTest, AnUpdateFetchesEveryFileOverOneConnectionWhenKept)
         EXPECT_EQ(Job().LastCheck().outcome, Outcome::NotInstalled);  // the hand-over is vetoed
         EXPECT_TRUE(launchAsked);
 
-        const auto requests = servers.HttpLog("/" + folder, 4);
-        ASSERT_EQ(requests.size(), 4u);
+        const auto requests = servers.HttpLog("/" + folder, kFiles + 1);
+        ASSERT_EQ(requests.size(), static_cast<std::size_t>(kFiles + 1));  // each file asked for once
         std::set<std::string> connections;
         for (const std::string& line : requests)
             connections.insert(line.substr(line.rfind(" conn=")));
-        EXPECT_EQ(connections.size(), c.connections);
+        EXPECT_GE(connections.size(), c.fewest);
+        EXPECT_LE(connections.size(), c.most);
     }
 }
 

@@ -97,6 +97,22 @@ TEST_F(RunningProductTest, ClosesWithSigtermAndGivesUpOnOneThatIgnoresIt)
     EXPECT_EQ(RunningCopies(product), std::vector<pid_t>{stubborn}) << "still running: never SIGKILL";
 }
 
+// The hand-over goes on the moment the product has ended, not at the next look some time later:
+// ten products that end at once on SIGTERM are closed, one after the other, within a quarter of
+// a second in all.
+TEST_F(RunningProductTest, AClosedProductIsSeenToEndAtOnce)
+{
+    std::chrono::steady_clock::duration closing{};
+    for (int i = 0; i < 10; ++i) {
+        const pid_t copy = Start(false);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(AskToClose({copy}, product, 5s));
+        closing += std::chrono::steady_clock::now() - start;
+        Reap();
+    }
+    EXPECT_LT(closing, 250ms);
+}
+
 // A product that is a script runs as its interpreter with the script as first argument.
 TEST_F(RunningProductTest, ScriptProductsAreFoundThroughTheirInterpreter)
 {

@@ -7,6 +7,8 @@
 #include "StartFirst.h"
 #include "model/TvlClient.h"
 #include "support/TempFolder.h"
+#include "updater/InstallInfo.h"
+#include "updater/InstallLock.h"
 
 namespace vellum::agent {
 namespace {
@@ -95,6 +97,38 @@ TEST(AgentStartFirst, OneAgentPerFolderAtATime)
     AgentLock nowhere;
     EXPECT_TRUE(nowhere.TryAcquire("")) << "no temporary folder: the run goes on unlocked";
     EXPECT_FALSE(nowhere.Held());
+}
+
+// After a hand-over the product starts at once unless a journal of the updater lies there with no
+// updater at it: one that relaunched after its commit holds its journal while it cleans up.
+TEST(AgentStartFirst, AJournalNoUpdaterHoldsIsSeenToBeforeTheProductStarts)
+{
+    struct Case {
+        const char* name;
+        bool journal;
+        bool held;
+        bool unattended;
+    } cases[] = {
+        {"no journal", false, false, false},
+        {"an updater cleaning up", true, true, false},
+        {"cut short", true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder folder;
+        const std::string temp = folder.path().string() + "/";
+        TvlClient client;
+        client.InfoFiles.Add().FileName = "update_01.inf";
+        client.InfoFiles.Add().FileName = "update_02.inf";
+        const std::string journal = temp + updater::InstallInfoFileName("update_02.inf") + ".journal";
+        if (c.journal)
+            test::WriteFile(journal, "journal");
+        updater::InstallLock updater;
+        std::string error;
+        if (c.held)
+            ASSERT_TRUE(updater.Acquire(journal, {}, error)) << error;
+        EXPECT_EQ(ReplacementUnattended(client, temp), c.unattended);
+    }
 }
 
 }  // namespace
