@@ -125,8 +125,9 @@ TEST(AgentStartFirst, AJournalNoUpdaterHoldsIsSeenToBeforeTheProductStarts)
             test::WriteFile(journal, "journal");
         updater::InstallLock updater;
         std::string error;
-        if (c.held)
+        if (c.held) {
             ASSERT_TRUE(updater.Acquire(journal, {}, error)) << error;
+        }
         EXPECT_EQ(ReplacementUnattended(client, temp), c.unattended);
     }
 }
