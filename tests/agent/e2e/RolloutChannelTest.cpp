@@ -36,6 +36,7 @@ struct RolloutStep {
     std::string installed;    // the installed version afterwards
     std::string logLine = {};  // a line of vl.log afterwards, when given
     int exitCode = 0;
+    std::string said = {};     // a line vl.exe printed, when given
 };
 
 struct RolloutRow {
@@ -107,11 +108,17 @@ TEST_F(RolloutChannelTest, ReleasesInStepsHaltsAndChannelsReachTheInstallationsT
          {{{Stable("1.01", none)}, {"--check"}, "1.01", "offered as the user asked."}}},
         {"halted, no agent installs it, not even with --check",
          {{{Stable("1.01", halted)}, {}, "1.00", "Version 1.01 is halted by its publisher: it is not offered."},
-          {{}, {"--check"}, "1.00", "Version 1.01 is halted by its publisher: it is not offered."},
+          {{}, {"--check"}, "1.00", "Version 1.01 is halted by its publisher: it is not offered.", 0,
+           "update_01.inf: no newer version"},
           {{Stable("1.01", {0, true})}, {"--check"}, "1.00", "is halted by its publisher"}}},
         {"a beta entry installs beta releases",
-         {{{Stable("1.01"), Beta("1.02")}, {"--channel", "beta"}, "1.00"},
+         {{{Stable("1.01"), Beta("1.02")}, {"--channel", "beta"}, "1.00", {}, 0,
+           "The product follows the beta channel from the next check on."},
+          {{}, {"--status"}, "1.00", {}, 0, "Channel: beta\n"},
           {{}, {}, "1.02", "Update file downloaded successfully: update_01-beta.inf"}}},
+        {"a channel that is no channel's name",
+         {{{}, {"--channel", "../beta"}, "1.00", {}, 1},
+          {{}, {"--status"}, "1.00", {}, 0, "Channel: stable\n"}}},
         {"a stable file served under the beta name is refused",
          {{{}, {"--channel", "beta"}, "1.00"},
           {{{"update_01-beta.inf", "1.02", "stable"}},
@@ -153,8 +160,22 @@ TEST_F(RolloutChannelTest, ReleasesInStepsHaltsAndChannelsReachTheInstallationsT
             if (!step.logLine.empty()) {
                 EXPECT_NE(LogText().find(step.logLine), std::string::npos) << LogText();
             }
+            EXPECT_NE(run.out.find(step.said), std::string::npos) << run.out;
         }
     }
+}
+
+TEST_F(RolloutChannelTest, AChannelFileThatHoldsNoChannelStopsTheChecksNotTheProduct)
+{
+    Place(Stable("1.01"));
+    WriteClient();
+    WriteFile(Dir() + "vl.channel", "beta/../stable\n");
+    const AgentRun run = RunAgent({}, "Yes,Ok");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("vl.channel does not hold a channel's name; no entry is checked"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(Installed(), "1.00");
+    EXPECT_EQ(ProductRuns().size(), 1u) << "the product starts all the same";
 }
 
 }  // namespace
