@@ -39,6 +39,10 @@ std::string ManifestLines(const Manifest& m, bool firstForm = false)
         text += "channel\t" + m.channel + "\n";
         text += "platform\t" + m.platform + "\n";
         text += "minimum-version\t" + m.minimumVersion + "\n";
+        if (m.rollout.share < Rollout::kEveryone)
+            text += "rollout\t" + std::to_string(m.rollout.share) + "\n";
+        if (m.rollout.halted)
+            text += "halted\tyes\n";
     }
     text += "version\t" + m.versionNumber + "\n";
     text += "date\t" + m.versionDate + "\n";
@@ -125,6 +129,20 @@ Manifest ParseManifest(std::string_view text)
     m.minimumVersion = text1("minimum-version");
     if (m.channel.empty() || m.platform.empty())
         Malformed(number, "empty channel or platform");
+    // The rollout's lines are there only while the release is not out to everyone, each at most
+    // once and in this order; a share of everyone has no line, so each rollout has one form.
+    if (text.starts_with("rollout\t")) {
+        const std::string share = text1("rollout");
+        std::uint64_t value = 0;
+        if (!ParseSize(share, value) || value >= Rollout::kEveryone)
+            Malformed(number, "a rollout share is 0 to 9999 hundredths of a percent");
+        m.rollout.share = static_cast<std::uint32_t>(value);
+    }
+    if (text.starts_with("halted\t")) {
+        if (text1("halted") != "yes")
+            Malformed(number, "halted is \"yes\" or no line");
+        m.rollout.halted = true;
+    }
     m.versionNumber = text1("version");
     m.versionDate = text1("date");
     const auto info = next();
@@ -178,6 +196,8 @@ std::string SignManifest(const Manifest& manifest, const PrivateKey& key)
     RefuseControlCharacters("the channel", manifest.channel);
     RefuseControlCharacters("the platform", manifest.platform);
     RefuseControlCharacters("the minimum version", manifest.minimumVersion);
+    if (manifest.rollout.share > Rollout::kEveryone)
+        throw VlError("Cannot sign: a rollout share is at most 100%");
     if (!manifest.minimumVersion.empty() && CompareVersions(manifest.minimumVersion, manifest.versionNumber) > 0)
         throw VlError("Cannot sign: the minimum version " + manifest.minimumVersion + " is above the release's own " +
                       manifest.versionNumber);

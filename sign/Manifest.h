@@ -7,6 +7,9 @@
 //   channel\tstable                 the release channel the release is published on
 //   platform\tlinux-x86_64          the system and processor its files are built for
 //   minimum-version\t1.1.0          versions below it must never be installed again (may be empty)
+//   rollout\t1000                   the share of installations it is offered to, in hundredths of
+//                                    a percent (0..9999); only while it is not out to everyone
+//   halted\tyes                     the release is offered to no one; only while halted
 //   version\t1.2.0
 //   date\t2024-05-01
 //   info\t<SHA-256 hex of X.inf's bytes>\t<size>
@@ -49,6 +52,18 @@ struct ManifestFile {
     Digest digest;
 };
 
+// Who a release is offered to. A release out to everyone and not halted writes no line of it, so
+// its signature file is byte for byte the form agents built before rollouts read; those agents
+// refuse a file with the rollout lines, i.e. they wait until the release is out to everyone.
+struct Rollout {
+    static constexpr std::uint32_t kEveryone = 10000;
+    std::uint32_t share = kEveryone;  // in hundredths of a percent, 0..10000 (10000: everyone)
+    bool halted = false;
+
+    bool ToEveryone() const { return share == kEveryone && !halted; }
+    bool operator==(const Rollout&) const = default;
+};
+
 struct Manifest {
     std::string securityCode;   // TvlServer::SecurityCode
     std::string versionNumber;  // TvlServer::VersionNumber
@@ -58,6 +73,7 @@ struct Manifest {
     std::string channel{kDefaultChannel};
     std::string platform = ThisPlatform();
     std::string minimumVersion{};  // empty: none declared
+    Rollout rollout{};
 };
 
 // The manifest of `server` as read from `serverInfoBytes`, with the digests of its files given by
