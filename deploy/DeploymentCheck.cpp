@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "deploy/ProjectSigning.h"
+#include "deploy/ReleaseRollout.h"
 #include "inet/InetUrl.h"
 #include "inet/Transfer.h"
 #include "model/Errors.h"
@@ -278,7 +279,7 @@ Remote FileLocation(const TvlServer& server, const std::string& fileName)
 
 Task Fetch(const std::string& name, const Remote& remote, const std::string& localPath)
 {
-    Task task{{name, remote.Shown(), {}, {}}, remote, localPath, {}, 0};
+    Task task{{name, remote.Shown(), {}, {}, {}}, remote, localPath, {}, 0};
     std::error_code ec;
     if (fs::is_regular_file(localPath, ec))
         task.size = fs::file_size(localPath, ec);
@@ -287,7 +288,13 @@ Task Fetch(const std::string& name, const Remote& remote, const std::string& loc
     return task;
 }
 
-Task Known(const std::string& name, const std::string& status) { return Task{{name, {}, status, {}}, {}, {}, {}, 0}; }
+Task Known(const std::string& name, const std::string& status) { return Task{{name, {}, status, {}, {}}, {}, {}, {}, 0}; }
+
+// The share and halt state of the publisher's release `localInf`, as users' copies would verify it.
+std::string RolloutOf(const std::string& localInf, const DeploymentSetup& setup)
+{
+    return ReadRollout(localInf, (fs::path(setup.outputFolder) / kShippedKeyFile).string()).text;
+}
 
 // The rows of one entry, read from the publisher's files only: nothing is fetched yet.
 void PlanEntry(const TInfoFile& entry, const DeploymentSetup& setup, std::vector<Task>& tasks)
@@ -304,8 +311,11 @@ void PlanEntry(const TInfoFile& entry, const DeploymentSetup& setup, std::vector
     const std::string sigName = sign::SignaturePath(name);
     const std::string localSig = sign::SignaturePath(localInf);
     std::error_code ec;
-    if (setup.signing || fs::exists(localSig, ec))
+    if (setup.signing || fs::exists(localSig, ec)) {
         tasks.push_back(Fetch(sigName, EntryLocation(entry, sigName), localSig));
+        if (fs::exists(localSig, ec))
+            tasks.back().row.rollout = RolloutOf(localInf, setup);
+    }
     const std::string tsName = sign::TimestampPath(name);
     const std::string localTs = sign::TimestampPath(localInf);
     if (setup.signing || fs::exists(localTs, ec))

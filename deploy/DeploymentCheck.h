@@ -3,7 +3,9 @@
 // instructions place it, and compares it with the publisher's own copy. Per entry of the client
 // configuration: its server information file X.inf (from the entry's location, with its protocol,
 // port and login), X.inf.sig when the project signs or a signature lies in the output folder, and
-// every update file the local X.inf lists (from its location, with its port and login). Files are
+// every update file the local X.inf lists (from its location, with its port and login). The
+// signature's row tells the release's rollout, read from the publisher's copy verified against
+// vl.pub in the output folder. Files are
 // fetched through the transfer layer into a private temporary folder that is removed afterwards;
 // " file:" locations are read where they are. Nothing is ever asked or shown.
 #include <cstddef>
@@ -37,8 +39,16 @@ struct DeploymentRow {
     std::string location;  // where it was fetched from, with the port when not the protocol's own
     std::string status;    // kOk, kMissing, kDiffers, or what went wrong (a transfer error...)
     std::string detail;    // for kDiffers: sizes, or that the SHA-256 differs
+    // For a signature file: its release's share and halt state as the publisher's copy says
+    // ("Rollout: 10%", "Rollout: halted at 10%"), or why it is not known.
+    std::string rollout;
 
     bool Ok() const { return status == kOk; }
+    // The detail and the rollout, as the table and vlstream show them.
+    std::string Details() const
+    {
+        return detail.empty() ? rollout : rollout.empty() ? detail : detail + "; " + rollout;
+    }
 };
 
 // What a running check tells and asks, called on the thread that runs it. Every member has a

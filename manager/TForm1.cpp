@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <vector>
 
 #include "dialogs/HelpBubble.h"
@@ -31,6 +32,7 @@
 #include "manager/pages/AboutPage.h"
 #include "manager/pages/AgentPage.h"
 #include "manager/pages/FinishPage.h"
+#include "manager/pages/RolloutPanel.h"
 #include "manager/pages/HelpTexts.h"
 #include "manager/pages/InternetOptionsPage.h"
 #include "manager/pages/MessagesPage.h"
@@ -392,7 +394,7 @@ QWidget* TForm1::BuildPage(int page)
         serverFiles_->SetTargetFiller([this](dialogs::TfmSFiles::Target& target) { FillServerFileTarget(target); });
         return serverFiles_;
     case 8:
-        finish_ = new FinishPage;
+        finish_ = new FinishPage(prompter_);
         finish_->SetSigning(signing_);
         connect(finish_, &FinishPage::signingChanged, this, [this](bool on) {
             signing_ = on;
@@ -581,6 +583,21 @@ void TForm1::BuildInstructions()
         }));
 }
 
+void TForm1::ShowRollout()
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < client_->InfoFiles.Count(); ++i)
+        names.push_back(client_->InfoFiles.Item(i).FileName);
+    std::string keyFile;
+    if (signing_ && !projectFileName_.empty()) {
+        keyFile = network::Net().KeyFileOf(projectFileName_);
+        std::error_code ec;
+        if (!std::filesystem::exists(keyFile, ec))
+            keyFile.clear();
+    }
+    Finish().Rollout().ShowReleases(names, OutputFolder(ManagerFolder(), Product().ExecName()), keyFile);
+}
+
 void TForm1::MarkPageLink(int page)
 {
     if (LinkView* link = sideBar_->link(page))
@@ -635,6 +652,7 @@ void TForm1::ShowPage(int page)
     }
     case 8:
         BuildInstructions();
+        ShowRollout();
         if (Product().ExecName().empty() || Product().Version().empty() || Product().DateStamp().empty())
             btnNext_->setEnabled(false);
         break;

@@ -154,6 +154,8 @@ private:
     network::SelfUpdater& SelfUpdater() const;
     // The deployment instructions of the Finish page, from the pages and the entries' files.
     void BuildInstructions();
+    // The Finish page's rollout box: the entries' releases and the key that may sign them again.
+    void ShowRollout();
     void OpenProjectFile(const std::string& projectFile);
     // Signing at a save (TForm1Project.cpp): the key, vl.pub, the updates not signed yet.
     void WriteSigning(const std::string& projectFile, const std::string& outputBase);

@@ -1,10 +1,12 @@
 #include "payloads/network/LinkedNetwork.h"
 
 #include "deploy/ProjectSigning.h"
+#include "deploy/ReleaseRollout.h"
 #include "inet/InetUrl.h"
 #include "sign/Keys.h"
 #include "sign/Manifest.h"
 #include "sign/Release.h"
+#include "sign/Rollout.h"
 #include "sign/Timestamp.h"
 #include "sign/UpdateFolder.h"
 
@@ -69,6 +71,17 @@ public:
     {
         return deploy::CheckDeployment(entries, setup, observer);
     }
+
+    deploy::RolloutState ReadRollout(const std::string& serverFile, const std::string& shippedKeyFile) override
+    {
+        return deploy::ReadRollout(serverFile, shippedKeyFile);
+    }
+    void WriteRollout(const std::string& serverFile, const std::string& keyFile, const sign::Rollout& rollout) override
+    {
+        deploy::WriteRollout(serverFile, keyFile, rollout);
+    }
+    std::uint32_t ParseShare(std::string_view text) override { return sign::ParseShare(text); }
+    std::string ShareText(std::uint32_t share) override { return sign::ShareText(share); }
 
     std::string LocationWithPort(const std::string& location, int port) override
     {

@@ -8,12 +8,14 @@
 //
 // Both sides are built from the same sources and link the same Qt (shared): Qt objects and
 // standard types cross as they are. Keys never cross: signing takes the key file's path.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "deploy/DeploymentCheck.h"
+#include "deploy/ReleaseRollout.h"
 #include "model/Enums.h"
 #include "model/Moment.h"
 
@@ -101,6 +103,13 @@ public:
     virtual std::vector<deploy::DeploymentRow> CheckDeployment(const TInfoFiles& entries,
                                                                const deploy::DeploymentSetup& setup,
                                                                deploy::DeploymentObserver& observer) = 0;
+
+    // Releasing in steps (deploy/ReleaseRollout.h, sign/Rollout.h): a release's share and halt.
+    virtual deploy::RolloutState ReadRollout(const std::string& serverFile, const std::string& shippedKeyFile) = 0;
+    virtual void WriteRollout(const std::string& serverFile, const std::string& keyFile,
+                              const sign::Rollout& rollout) = 0;
+    virtual std::uint32_t ParseShare(std::string_view text) = 0;
+    virtual std::string ShareText(std::uint32_t share) = 0;
 
     // inet/InetUrl.h
     virtual std::string LocationWithPort(const std::string& location, int port) = 0;

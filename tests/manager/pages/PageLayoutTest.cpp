@@ -122,7 +122,7 @@ const PageCase kPages[] = {
     {"InternetOptions", [](World&) { return std::unique_ptr<QWidget>(new InternetOptionsPage); }},
     {"CustomMessages", [](World&) { return std::unique_ptr<QWidget>(new MessagesPage); }},
     {"ServerFiles", ServerFilesWithThreeEntries},
-    {"Finish", [](World&) { return std::unique_ptr<QWidget>(new FinishPage); }},
+    {"Finish", [](World& w) { return std::unique_ptr<QWidget>(new FinishPage(w.prompter)); }},
     {"Options", [](World&) { return std::unique_ptr<QWidget>(new OptionsPage); }},
     {"About",
      [](World&) {
