@@ -377,5 +377,40 @@ TEST_F(SigningTest, CheckDeploymentShowsOneRowPerFile)
     EXPECT_NE(shown->findChild<QLabel*>("lblDeploymentSummary")->text().indexOf("1 of 5 files are not as they should be"), -1);
 }
 
+// The Finish page's rollout box works on the project's own release with its own key, and the
+// deployment check shows what it did.
+TEST_F(SigningTest, TheFinishPageHaltsASignedReleaseAndTheCheckShowsIt)
+{
+    const fs::path server = files.path() / "server";
+    fs::create_directories(server / "files");
+    NewProject("app.exe");
+    AddEntry("app_01.inf", "file:", server.string() + "/");
+    Finish((ManagerDir() / "app.dat").string());
+    for (const char* name : {"a.bin", "b.bin"})
+        WriteFile(server / "files" / name, "file");
+    Open(ManagerDir() / "app.dat");
+    SetUpUpdate("file:", (server / "files").string() + "/", "");
+
+    const std::size_t messages = Messages().size();
+    ClickLink(8);
+    auto rollout = [&] { return Find<QLabel>("lblRollout")->text().toStdString(); };
+    EXPECT_EQ(rollout(), "Rollout: 100%");
+    Click("btnHalt");
+    EXPECT_EQ(rollout(), "Rollout: halted at 100%");
+    const sign::PublicKey pub = sign::LoadPublicKey((out / "vl.pub").string());
+    EXPECT_TRUE(sign::VerifyServerFile((out / "app_01.inf").string(), (server / "files").string(), pub).manifest.rollout.halted);
+
+    for (const char* name : {"app_01.inf", "app_01.inf.sig", "app_01.inf.ts"})
+        fs::copy_file(out / name, server / name);
+    auto* shown = CheckDeployment();
+    ASSERT_NE(shown, nullptr);
+    const QAbstractItemModel* table = shown->findChild<QTableView*>("tvDeployment")->model();
+    ASSERT_EQ(table->rowCount(), 5);
+    EXPECT_EQ(table->index(1, manager::DeploymentModel::kFile).data().toString().toStdString(), "app_01.inf.sig");
+    EXPECT_EQ(table->index(1, manager::DeploymentModel::kDetail).data().toString().toStdString(),
+              "Rollout: halted at 100%");
+    EXPECT_EQ(Messages().size(), messages);
+}
+
 }  // namespace
 }  // namespace vellum::test
