@@ -9,6 +9,7 @@
 #include "deploy/ReleaseRollout.h"
 #include "inet/InetUrl.h"
 #include "inet/Transfer.h"
+#include "model/Channel.h"
 #include "model/Errors.h"
 #include "model/Protocol.h"
 #include "model/Scramble.h"
@@ -354,8 +355,16 @@ std::vector<DeploymentRow> CheckDeployment(const TInfoFiles& entries, const Depl
                                            DeploymentObserver& observer)
 {
     std::vector<Task> tasks;
-    for (int i = 0; i < entries.Count(); ++i)
-        PlanEntry(entries.Item(i), setup, tasks);
+    for (int i = 0; i < entries.Count(); ++i) {
+        const TInfoFile& entry = entries.Item(i);
+        PlanEntry(entry, setup, tasks);
+        const std::string channel = setup.channel ? setup.channel(entry.FileName) : std::string(kStableChannel);
+        if (!channel.empty() && channel != kStableChannel) {
+            TInfoFile onChannel = entry;
+            onChannel.FileName = ChannelServerFile(entry.FileName, channel);
+            PlanEntry(onChannel, setup, tasks);
+        }
+    }
     std::vector<DeploymentRow> planned;
     std::uint64_t total = 0;
     for (const Task& task : tasks) {
@@ -404,6 +413,7 @@ DeploymentSetup ReadDeploymentProject(const std::string& projectFile, TvlClient&
     setup.localFolder = [projectFile](const std::string& serverFile) {
         return ReadLocalFolder(projectFile, serverFile);
     };
+    setup.channel = [projectFile](const std::string& entryName) { return ReadChannel(projectFile, entryName); };
     return setup;
 }
 

@@ -26,6 +26,9 @@ struct DeploymentSetup {
     bool signing = false;      // a signature is expected beside every server information file
     // The folder holding the update files of server information file `serverFile`; empty: none.
     std::function<std::string(const std::string& serverFile)> localFolder;
+    // The channel of the entry whose stable server information file is `entryName`; none: stable.
+    // An entry on another channel is checked on both: its stable file's rows, then its channel's.
+    std::function<std::string(const std::string& entryName)> channel;
     std::string caFile;         // trusted certificates instead of the system's (tests)
     long connectTimeout = 20;   // seconds, per transfer
 };
@@ -75,7 +78,7 @@ std::vector<DeploymentRow> CheckDeployment(const vellum::TInfoFiles& entries, co
 std::vector<DeploymentRow> CheckDeployment(const vellum::TInfoFiles& entries, const DeploymentSetup& setup);
 
 // The setup of a saved project: its output folder and client configuration (read into `client`),
-// its signing switch and local folders. Throws VlError when the client configuration cannot be read.
+// its signing switch, local folders and channels. Throws VlError when the client configuration cannot be read.
 DeploymentSetup ReadDeploymentProject(const std::string& projectFile, vellum::TvlClient& client);
 
 }  // namespace vellum::deploy

@@ -392,6 +392,11 @@ QWidget* TForm1::BuildPage(int page)
             prompter_, *server_, Product(), [this]() -> dialogs::TfmSFiles& { return SFiles(); },
             [this] { return OutputFolder(ManagerFolder(), Product().ExecName()); });
         serverFiles_->SetTargetFiller([this](dialogs::TfmSFiles::Target& target) { FillServerFileTarget(target); });
+        serverFiles_->SetChannelStore({[this](const std::string& entry) { return ChannelOf(entry); },
+                                       [this](const std::string& entry, const std::string& channel) {
+                                           channels_[entry] = channel;
+                                           modified_ = true;
+                                       }});
         return serverFiles_;
     case 8:
         finish_ = new FinishPage(prompter_);
@@ -587,7 +592,7 @@ void TForm1::ShowRollout()
 {
     std::vector<std::string> names;
     for (int i = 0; i < client_->InfoFiles.Count(); ++i)
-        names.push_back(client_->InfoFiles.Item(i).FileName);
+        names.push_back(ServerFileOf(client_->InfoFiles.Item(i).FileName));
     std::string keyFile;
     if (signing_ && !projectFileName_.empty()) {
         keyFile = network::Net().KeyFileOf(projectFileName_);

@@ -16,6 +16,7 @@
 
 #include "deploy/DeploymentCheck.h"
 #include "deploy/ProjectSigning.h"
+#include "model/Errors.h"
 #include "model/Scramble.h"
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
@@ -316,6 +317,54 @@ TEST_F(DeploymentCheckTest, TheSignatureRowTellsTheReleasesRollout)
     const auto rows = deploy::CheckDeployment(client.InfoFiles, setup);
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[1].rollout.rfind("rollout not known: ", 0), 0u) << rows[1].rollout;
+}
+
+// An entry on the beta channel is checked on both files: the stable one its other users read, and
+// the beta one beside it, which was signed for beta.
+TEST_F(DeploymentCheckTest, AnEntryOnAChannelIsCheckedOnItsStableAndItsChannelsFiles)
+{
+    Deploy();
+    fs::copy_file(out + "app_01.inf", out + "app_01-beta.inf");
+    sign::ReleaseBinding beta;
+    beta.channel = "beta";
+    sign::SignServerFile(out + "app_01-beta.inf", folder.file("release"), key, {}, beta);
+    deploy::WriteChannel(Project(), "app_01.inf", "beta");
+    deploy::WriteLocalFolder(Project(), "app_01-beta.inf", folder.file("release"));
+    Put("app_01-beta.inf", ReadFile(out + "app_01-beta.inf"));
+    Put("app_01-beta.inf.sig", ReadFile(out + "app_01-beta.inf.sig"));
+    EXPECT_EQ(Check(), (std::vector<std::string>{"app_01.inf: ok", "app_01.inf.sig: ok", "app_01.inf.ts: ok",
+                                                 "app.bin: ok", "lib\\core.dll: ok", "app_01-beta.inf: ok",
+                                                 "app_01-beta.inf.sig: ok", "app_01-beta.inf.ts: missing",
+                                                 "app.bin: ok", "lib\\core.dll: ok"}));
+}
+
+// The channel kept for an entry in the project file: none is stable, and a project that stays on
+// stable gets no line for it.
+TEST(ProjectChannels, AreKeptPerEntryAndOnlyWhenNotStable)
+{
+    TempFolder folder;
+    const std::string project = folder.file("app.dat");
+    WriteFile(project, "[Directory]\nPath=/x\n");
+    const std::string before = ReadFile(project);
+    EXPECT_EQ(deploy::ReadChannel(project, "app_01.inf"), "stable");
+    deploy::WriteChannel(project, "app_01.inf", "stable");
+    EXPECT_EQ(ReadFile(project), before);
+
+    deploy::WriteChannel(project, "app_01.inf", "beta");
+    EXPECT_EQ(deploy::ReadChannel(project, "app_01.inf"), "beta");
+    EXPECT_EQ(deploy::ReadChannel(project, "app_02.inf"), "stable");
+    deploy::WriteChannel(project, "app_01.inf", "stable");
+    EXPECT_EQ(deploy::ReadChannel(project, "app_01.inf"), "stable");
+
+    const std::string kept = ReadFile(project);
+    for (const char* bad : {"", "be ta", "../beta", "beta\nOn=0"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(deploy::WriteChannel(project, "app_01.inf", bad), VlError);
+        EXPECT_EQ(ReadFile(project), kept);
+    }
+    // A value edited by hand into one no file name may carry reads as stable.
+    platform::WriteIniValue(project, "Channels", "app_01.inf", "../x");
+    EXPECT_EQ(deploy::ReadChannel(project, "app_01.inf"), "stable");
 }
 
 // What a check tells its observer, with the time each row came.

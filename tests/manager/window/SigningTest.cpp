@@ -412,5 +412,34 @@ TEST_F(SigningTest, TheFinishPageHaltsASignedReleaseAndTheCheckShowsIt)
     EXPECT_EQ(Messages().size(), messages);
 }
 
+// An entry put on the beta channel on the Server Files page: its update is written and signed for
+// beta beside the stable file's name, the channel is kept in the project file, and the Finish
+// page's rollout box works on the beta file.
+TEST_F(SigningTest, AnEntryOnBetaIsSignedForBetaInItsOwnFile)
+{
+    NewProject("app.exe");
+    AddEntry("app_01.inf", "http:", "updates.example.com/app/");
+    Finish((ManagerDir() / "app.dat").string());
+    Open(ManagerDir() / "app.dat");
+    ClickLink(7);
+    auto* channel = Find<QComboBox>("cbChannel");
+    channel->setEditText("beta");
+    QTest::keyClick(channel->lineEdit(), Qt::Key_Return);
+    SetUpUpdate("http:", "updates.example.com/app/files/", release.string() + "/");
+
+    EXPECT_FALSE(fs::exists(out / "app_01.inf"));
+    const sign::PublicKey pub = sign::LoadPublicKey((out / "vl.pub").string());
+    EXPECT_EQ(sign::VerifyServerFile((out / "app_01-beta.inf").string(), release.string(), pub).manifest.channel, "beta");
+
+    FinishAgain();
+    EXPECT_EQ(deploy::ReadChannel((ManagerDir() / "app.dat").string(), "app_01.inf"), "beta");
+    Open(ManagerDir() / "app.dat");
+    ClickLink(7);
+    EXPECT_EQ(Find<QComboBox>("cbChannel")->currentText().toStdString(), "beta");
+    ClickLink(8);
+    EXPECT_EQ(Find<QComboBox>("cbRelease")->currentText().toStdString(), "app_01-beta.inf");
+    EXPECT_EQ(Find<QLabel>("lblRollout")->text().toStdString(), "Rollout: 100%");
+}
+
 }  // namespace
 }  // namespace vellum::test
