@@ -8,6 +8,7 @@
 #include "engine/Schedule.h"
 #include "engine/UpdateJob.h"
 #include "engine/UpdateJobOwner.h"
+#include "model/Channel.h"
 #include "model/Protocol.h"
 
 namespace vellum {
@@ -89,11 +90,13 @@ TtqVellum::TtqVellum()
 
 TtqVellum::~TtqVellum() = default;
 
-void TtqVellum::CheckForUpdate(bool announceNoUpdate)
+void TtqVellum::CheckForUpdate(bool announceNoUpdate, bool askedByUser)
 {
     const auto bit = static_cast<TvlShowMessages>(Bit(TvlShowMessage::mNoUpdateAvailable));
     showMessages_ = static_cast<TvlShowMessages>(announceNoUpdate ? (showMessages_ | bit) : (showMessages_ & ~bit));
+    askedByUser_ = askedByUser;
     job_->RunCheck();
+    askedByUser_ = false;
 }
 
 UpdateSettings TtqVellum::Settings() const
@@ -137,6 +140,8 @@ UpdateSettings TtqVellum::Settings() const
     s.publicKeyFile = publicKeyFile_;
     s.publicKey = publicKey_;
     s.checkExpiryOnMedia = checkExpiryOnMedia_;
+    s.channel = channel_.empty() ? std::string(kStableChannel) : channel_;
+    s.askedByUser = askedByUser_;
     s.appFolderOnly = appFolderOnly_;
     s.createBackup = createBackup_;
     s.relaunch = {closeExe_, launchApp_, launchParams_};

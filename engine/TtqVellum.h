@@ -38,8 +38,10 @@ public:
     TtqVellum& operator=(const TtqVellum&) = delete;
 
     // Adds (true) or removes (false) mNoUpdateAvailable in ShowMessages, then checks at once,
-    // whatever the schedule says.
-    void CheckForUpdate(bool announceNoUpdate);
+    // whatever the schedule says. `askedByUser`: the user asked for this check (a Check Now
+    // button, a command): a release in steps is offered whatever its share (never when halted),
+    // and a product that left the stable channel may return to an older stable release.
+    void CheckForUpdate(bool announceNoUpdate, bool askedByUser = false);
 
     UpdateJob& Job() const { return *job_; }
     // The properties as a check that began now would work with: the job takes them when a check
@@ -122,6 +124,10 @@ public:
     // not have expired (the default). Turned off, the check says so in the log.
     bool CheckExpiryOnMedia() const { return checkExpiryOnMedia_; }
     void SetCheckExpiryOnMedia(bool value) { checkExpiryOnMedia_ = value; }
+    // The release channel followed (model/Channel.h): the server information file read is the
+    // channel's (URLFile for stable), and a signed release must name this channel. Empty: stable.
+    const std::string& Channel() const { return channel_; }
+    void SetChannel(const std::string& channel) { channel_ = channel; }
 
     bool CloseEXE() const { return closeExe_; }
     void SetCloseEXE(bool value) { closeExe_ = value; }
@@ -266,6 +272,8 @@ private:
     std::string publicKeyFile_;
     std::string publicKey_;
     bool checkExpiryOnMedia_ = true;
+    std::string channel_;
+    bool askedByUser_ = false;  // during a CheckForUpdate the user asked for
     bool closeExe_ = true;
     bool createBackup_ = false;
     bool hideFileLocation_ = false;

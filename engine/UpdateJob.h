@@ -234,6 +234,17 @@ private:
     bool VersionRecordAllows(bool& installed);
     // A version that failed to install lately is not fetched again before its wait is over.
     bool RetryWaitIsOver();
+    // The server information file of the channel followed: URLFile for stable (model/Channel.h).
+    std::string ServerFileName() const;
+    // A newer release is offered to this installation: not halted, and out to everyone, or to
+    // its bucket, or the user asked (engine/Rollout.h). A release not offered logs one line and
+    // is no update. An unsigned release carries no rollout: it is offered.
+    bool ReleaseIsOffered();
+    // The signed stable release is older than the installed version, which came from another
+    // channel: the product returns to stable with it when the user asked for the check; a
+    // scheduled check leaves it on its channel until stable passes it (a log line). Its minimum
+    // version was held by ReleaseIsCurrent already.
+    bool ReturnsToStable();
     // The version record to put in place with the update: written into the temporary folder,
     // its source and destination appended to `lines`.
     bool AddVersionRecord(std::vector<std::string>& lines);
@@ -267,6 +278,8 @@ private:
     std::optional<sign::Manifest> manifest_;
     // The key serial the verified update was signed under (0: none, or the root itself).
     std::uint64_t keySerial_ = 0;
+    // The update being installed returns the product to an older stable release (ReturnsToStable).
+    bool returning_ = false;
     std::string appDir_;
     // The priority of the host's thread before its first check changed it: the programs the
     // engine starts run at it.

@@ -92,7 +92,7 @@ void UpdateJob::RunCheck()
             return;
         if (!LoadServerInformation(target))
             return;
-        Log(FormatText("Update file downloaded successfully: %s", {Arg(settings_.urlFile)}));
+        Log(FormatText("Update file downloaded successfully: %s", {Arg(ServerFileName())}));
         if (!SecurityCodeMatches())
             return;
         DecideUpdate();
@@ -106,7 +106,7 @@ void UpdateJob::RunCheck()
 // The server information file into `target`: copied for the file protocol, downloaded otherwise.
 bool UpdateJob::FetchServerInformation(const std::string& target)
 {
-    const std::string& urlFile = settings_.urlFile;
+    const std::string urlFile = ServerFileName();
     if (settings_.urlProtocol == TvlProtocol::pFILE) {
         const std::string source = TrimText(settings_.urlPath + urlFile);
         if (!std::filesystem::is_regular_file(source)) {
@@ -173,9 +173,12 @@ void UpdateJob::DecideUpdate()
     const int result = byVersion ? CompareVersions(server_->VersionNumber, settings_.versionNumber)
                                  : CompareVersions(server_->VersionDate, settings_.versionDate);
     bool installed = false;
-    if (result == 1 && !VersionRecordAllows(installed) && !installed)
+    returning_ = result == -1 && ReturnsToStable();
+    const bool offered = (result == 1 || returning_) && ReleaseIsOffered();
+    // A return to stable is below the highest version installed here by its nature.
+    if (offered && !returning_ && !VersionRecordAllows(installed) && !installed)
         return;
-    if (result == 1 && !installed) {
+    if (offered && !installed) {
         if (!RetryWaitIsOver())
             return;
         lastCheck_.outcome = CheckOutcome::NotInstalled;  // until the update says otherwise

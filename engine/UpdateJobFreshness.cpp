@@ -58,7 +58,9 @@ bool UpdateJob::ReleaseIsCurrent(const sign::PublicKey& key, const std::string& 
         return false;
     }
     try {
-        sign::CheckTimestampFresh(timestamp, component_.Now(), ParseMoment(record.highestTimestamp), checkExpiry);
+        // Each channel's file has a timestamp of its own, signed on its own timer.
+        sign::CheckTimestampFresh(timestamp, component_.Now(), ParseMoment(HighestTimestampOf(record, manifest.channel)),
+                                  checkExpiry);
     } catch (const std::exception& refused) {
         RefuseUpdate(std::string(refused.what()) + ": no update was installed.", false);
         return false;
@@ -77,9 +79,9 @@ bool UpdateJob::ReleaseIsCurrent(const sign::PublicKey& key, const std::string& 
     }
 
     VersionRecord next = record;
-    next.highestTimestamp = UtcText(timestamp.issued);  // not older than the one kept: checked above
+    KeepTimestampOf(next, manifest.channel, UtcText(timestamp.issued));  // not older than the one kept: checked above
     next.minimumVersion = minimum;
-    if (next.highestTimestamp != record.highestTimestamp || next.minimumVersion != record.minimumVersion) {
+    if (VersionRecordText(next) != VersionRecordText(record)) {
         // Not kept, the freshness still holds by the expiry; the next check sees the old record.
         if (!platform::WriteFileAtomically(VersionRecordPath(), VersionRecordText(next), &error, 0600))
             Log("The version record cannot be written: " + error);

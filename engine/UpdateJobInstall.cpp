@@ -472,7 +472,8 @@ bool UpdateJob::AddVersionRecord(std::vector<std::string>& lines)
         Log("Update refused. The version record cannot be read: " + error + ".");
         return false;
     }
-    VersionRecord next = RecordInstalled(previous, server_->VersionNumber, server_->VersionDate);
+    VersionRecord next = RecordInstalledOf(previous, server_->VersionNumber, server_->VersionDate,
+                                           manifest_ ? manifest_->channel : settings_.channel, returning_);
     RaiseKeySerial(next, keySerial_);  // when the check could not record it
     if (!platform::WriteFileAtomically(VersionRecordSource(), VersionRecordText(next), &error, 0600)) {
         Log(error);

@@ -74,7 +74,7 @@ bool UpdateJob::FetchSignature(const std::string& target, std::string& bytes)
 bool UpdateJob::FetchBeside(const std::string& suffix, std::uint64_t limit, const std::string& what,
                             const std::string& target, std::string& bytes)
 {
-    const std::string name = settings_.urlFile + suffix;
+    const std::string name = ServerFileName() + suffix;
     std::string error;
     if (settings_.urlProtocol == TvlProtocol::pFILE) {
         if (ReadLimited(TrimText(settings_.urlPath + name), limit, what, bytes, error))

@@ -64,6 +64,9 @@ struct UpdateSettings {
     // What a signed release must be for besides this product: the channel the entry follows
     // (the platform is the one the engine was built for).
     std::string channel = "stable";
+    // The user asked for this check (Check Now, vl.exe --check), rather than the schedule or the
+    // start: a release in steps is offered whatever its share, never when halted.
+    bool askedByUser = false;
     // False: a timestamp read from offline media (the file protocol) is not held to its expiry.
     bool checkExpiryOnMedia = true;
 

@@ -7,13 +7,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "model/Channel.h"
 #include "utils/UtilsVersion.h"
 
 namespace vellum {
 namespace {
 
-// Seven short lines at most; anything much larger is not a record.
+// Ten short lines at most; anything much larger is not a record.
 constexpr std::size_t kLargestRecord = 4096;
+constexpr std::string_view kChannelTimestampKey = "highest-timestamp-";
 
 // The newer of two version texts; an empty one counts as none.
 std::string Higher(const std::string& a, const std::string& b)
@@ -36,6 +38,11 @@ std::string SignedLines(const VersionRecord& record)
         text += "highest-timestamp=" + record.highestTimestamp + "\n";
     if (!record.minimumVersion.empty())
         text += "minimum-version=" + record.minimumVersion + "\n";
+    if (!record.installedChannel.empty())
+        text += "installed-channel=" + record.installedChannel + "\n";
+    for (const auto& [channel, timestamp] : record.channelTimestamps)
+        if (!timestamp.empty())
+            text += std::string(kChannelTimestampKey) + channel + "=" + timestamp + "\n";
     return text;
 }
 
@@ -60,6 +67,7 @@ VersionRecord ParseVersionRecord(std::string_view text)
         {"highest-key-serial", &record.highestKeySerial},
         {"highest-timestamp", &record.highestTimestamp},
         {"minimum-version", &record.minimumVersion},
+        {"installed-channel", &record.installedChannel},
     };
     while (!text.empty()) {
         const auto nl = text.find('\n');
@@ -70,9 +78,14 @@ VersionRecord ParseVersionRecord(std::string_view text)
         const auto eq = line.find('=');
         if (eq == std::string_view::npos)
             continue;
-        for (const auto& [key, value] : keys)
-            if (line.substr(0, eq) == key)
+        const std::string_view key = line.substr(0, eq);
+        for (const auto& [name, value] : keys)
+            if (key == name)
                 *value = std::string(line.substr(eq + 1));
+        if (key.starts_with(kChannelTimestampKey) && IsChannelName(key.substr(kChannelTimestampKey.size())) &&
+            key.substr(kChannelTimestampKey.size()) != kStableChannel)
+            record.channelTimestamps[std::string(key.substr(kChannelTimestampKey.size()))] =
+                std::string(line.substr(eq + 1));
     }
     return record;
 }
@@ -92,6 +105,36 @@ VersionRecord RecordInstalled(const VersionRecord& previous, const std::string& 
     next.highestVersion = Higher(previous.highestVersion, number);
     next.highestDate = Higher(previous.highestDate, date);
     return next;
+}
+
+VersionRecord RecordInstalledOf(const VersionRecord& previous, const std::string& number, const std::string& date,
+                                std::string_view channel, bool returning)
+{
+    VersionRecord next = RecordInstalled(previous, number, date);
+    next.installedChannel = channel == kStableChannel ? std::string() : std::string(channel);
+    if (returning) {
+        next.highestVersion = number;
+        next.highestDate = date;
+    }
+    return next;
+}
+
+std::string HighestTimestampOf(const VersionRecord& record, std::string_view channel)
+{
+    if (channel.empty() || channel == kStableChannel)
+        return record.highestTimestamp;
+    const auto found = record.channelTimestamps.find(channel);
+    return found != record.channelTimestamps.end() ? found->second : std::string();
+}
+
+void KeepTimestampOf(VersionRecord& record, std::string_view channel, const std::string& timestamp)
+{
+    if (channel.empty() || channel == kStableChannel) {
+        record.highestTimestamp = timestamp;
+        return;
+    }
+    record.channelTimestamps.clear();
+    record.channelTimestamps.emplace(std::string(channel), timestamp);
 }
 
 std::optional<std::uint64_t> KeySerialOf(const VersionRecord& record)

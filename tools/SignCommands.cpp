@@ -15,6 +15,7 @@
 #include "sign/Keys.h"
 #include "sign/Timestamp.h"
 #include "sign/UpdateFolder.h"
+#include "tools/RolloutCommand.h"
 
 namespace vellum::tools {
 namespace {
@@ -278,7 +279,8 @@ int Verify(const std::vector<std::string>& args)
                   << release.certificate->expires << ")";
     else
         std::cout << "by the key of " << op.key << " itself";
-    std::cout << "; timestamp valid until " << UtcText(timestamp.expires) << "\n";
+    std::cout << "; timestamp valid until " << UtcText(timestamp.expires) << "\n"
+              << RolloutLine(release.manifest.rollout) << "\n";
     return std::cout ? 0 : 1;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/AtomicFile.h"
 #include "tools/DeployCommand.h"
 #include "tools/Passwords.h"
+#include "tools/RolloutCommand.h"
 #include "tools/SignCommands.h"
 #include "tools/TextForm.h"
 
@@ -131,7 +132,7 @@ int Set(const std::string& file, const std::vector<std::string>& assignments)
 int Run(const std::vector<std::string>& args)
 {
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::cout << kUsage << tools::kSignUsage << tools::kDeployUsage;
+        std::cout << kUsage << tools::kSignUsage << tools::kRolloutUsage << tools::kDeployUsage;
         return 0;
     }
     const std::vector<std::string> rest(args.begin() + (args.empty() ? 0 : 1), args.end());
@@ -145,6 +146,8 @@ int Run(const std::vector<std::string>& args)
         return tools::Verify(rest);
     if (!args.empty() && args[0] == "timestamp")
         return tools::Timestamp(rest);
+    if (!args.empty() && args[0] == "rollout")
+        return tools::Rollout(rest);
     if (!args.empty() && args[0] == "check-deployment")
         return tools::CheckDeployment(rest);
     if (args.size() == 2 && args[0] == "dump")

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <thread>
 
+#include "AgentChannel.h"
 #include "AgentSchedule.h"
 #include "AgentState.h"
 #include "AgentWindows.h"
@@ -146,6 +147,13 @@ void Agent::MakeComponents()
 {
     const std::string executable = IsPlainFileName(client_.AppFile) ? setup_.folder + client_.AppFile : std::string();
     const std::string publicKey = PublicKeyBeside(setup_.folder);
+    std::string channel, channelError;
+    if (!ReadChannel(setup_.folder, channel, channelError)) {
+        // Not a guess at stable: the user chose a channel, and no entry is checked until it reads.
+        // The components are still made, for the start-up housekeeping.
+        entryErrors_.push_back(channelError + "; no entry is checked (vl.exe --channel NAME writes it again)");
+        channelUnreadable_ = true;
+    }
     for (int i = 0; i < client_.InfoFiles.Count(); ++i) {
         auto component = std::make_unique<TtqVellum>();
         std::string error;
@@ -156,6 +164,7 @@ void Agent::MakeComponents()
         }
         component->SetRunMode(setup_.mode);
         component->SetPublicKeyFile(publicKey);
+        component->SetChannel(channel);
         component->SetPrompter(Prompter());
         EngineHost host;
         host.applicationName = [] { return std::string("vl"); };
@@ -190,6 +199,8 @@ void Agent::MakeComponents()
 
 bool Agent::CheckEntries(Command command)
 {
+    if (channelUnreadable_)
+        return false;  // told by LogStart
     if (const std::string why = WhyOthersCanChangeProduct(setup_.folder); !why.empty()) {
         const std::string text = SharedFolderText(why);
         Fail(text);
@@ -237,7 +248,7 @@ Agent::EntryResult Agent::CheckEntry(TtqVellum& component, Command command, bool
     }
     // Remembered before the check: a check that fails (or a run that dies) still counts.
     RememberLastCheck(key, Now());
-    component.CheckForUpdate(component.Shows(TvlShowMessage::mNoUpdateAvailable));
+    component.CheckForUpdate(component.Shows(TvlShowMessage::mNoUpdateAvailable), command == Command::Check);
     const UpdateJob::CheckReport& report = component.Job().LastCheck();
     switch (report.outcome) {
     case Outcome::NoUpdate:

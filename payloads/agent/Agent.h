@@ -69,6 +69,7 @@ private:
     std::vector<std::unique_ptr<TtqVellum>> components_;  // nullptr for an entry that cannot be used
     std::vector<std::string> entryErrors_;
     bool failed_ = false;
+    bool channelUnreadable_ = false;  // vl.channel holds no channel: no entry is checked
 };
 
 // When vl.inf cannot be read: the error goes to the log and stderr, and the product is started

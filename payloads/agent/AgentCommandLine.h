@@ -13,10 +13,12 @@ enum class Command {
     Help,     // --help, -h
     Updated,    // --updated: started again by the updater after an installation; starts the product
     Installed,  // --installed: the same for a product that was not running; does not start it
+    Channel,    // --channel NAME: the release channel the product follows from now on
 };
 
 struct ParsedCommand {
     Command command = Command::Run;
+    std::string channel;  // of --channel
     std::string error;  // not empty: the arguments were not understood (the command is Help)
 };
 

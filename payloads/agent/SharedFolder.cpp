@@ -34,7 +34,8 @@ std::string WhyOthersCanChangeProduct(const std::string& folder)
     struct stat st {};
     if (::stat(bare.c_str(), &st) == 0 && !(why = platform::WhyOthersCanWrite(st)).empty())
         return Quoted(folder) + " " + why;
-    for (const char* name : {"vl.exe", "vl.inf", "vl.pub"}) {
+    // vl.channel chooses which server information file is read.
+    for (const char* name : {"vl.exe", "vl.inf", "vl.pub", "vl.channel"}) {
         why = WhyOthersCanWriteFile(folder + name);
         if (!why.empty())
             return why;
@@ -46,7 +47,8 @@ std::string SharedFolderText(const std::string& why)
 {
     return "No update is looked for: " + why +
            ". Another user could replace the product, its configuration or its key. The product's folder "
-           "and vl.exe, vl.inf and vl.pub in it may be written only by their owner, who must be you or root.";
+           "and vl.exe, vl.inf, vl.pub and vl.channel in it may be written only by their owner, who must be you or "
+           "root.";
 }
 
 }  // namespace vellum::agent

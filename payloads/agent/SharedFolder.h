@@ -9,9 +9,9 @@ namespace vellum::agent {
 
 // Why a user other than the running one and root could change what decides this product's
 // updates: the agent's folder (written by others, or renamed: a folder above it written by
-// others without the sticky bit, or one of theirs), or vl.exe, vl.inf or vl.pub there (a file of
-// another user, or one that others may write; a link counts with what it leads to). Empty when
-// no one else can.
+// others without the sticky bit, or one of theirs), or vl.exe, vl.inf, vl.pub or vl.channel
+// there (a file of another user, or one that others may write; a link counts with what it leads
+// to). Empty when no one else can.
 std::string WhyOthersCanChangeProduct(const std::string& folder);
 
 // The text that tells the user why no update is looked for: `why` and what to do about it.

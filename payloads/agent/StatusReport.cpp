@@ -2,12 +2,14 @@
 
 #include <cstdio>
 
+#include "AgentChannel.h"
 #include "AgentSchedule.h"
 #include "AgentState.h"
 #include "ComponentMapping.h"
 #include "engine/EngineRegistry.h"
 #include "engine/TtqVellum.h"
 #include "model/TvlClient.h"
+#include "platform/Folders.h"
 
 namespace vellum::agent {
 namespace {
@@ -55,8 +57,10 @@ void PrintStatus(const TvlClient& client, std::ostream& out)
         out << " at " << ClockText(TimeOfDayOf(client.CheckTime));
     if (client.Schedule == TvlSchedule::schWeek)
         out << " on " << ToIdent(client.CheckDay);
+    std::string channel, error;
     out << "\n"
         << "Mode: " << ToIdent(client.RunMode) << "\n"
+        << "Channel: " << (ReadChannel(platform::AppDir(), channel, error) ? channel : error) << "\n"
         << "Entries: " << client.InfoFiles.Count() << "\n";
     for (int i = 0; i < client.InfoFiles.Count(); ++i)
         PrintEntry(client, client.InfoFiles.Item(i), out);

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "AgentChannel.h"
 #include "AgentEntry.h"
 #include "AgentLock.h"
 #include "AgentState.h"
@@ -22,6 +23,7 @@
 #include "ProductLaunch.h"
 #include "StartFirst.h"
 #include "TemporaryFolder.h"
+#include "model/Channel.h"
 #include "model/TvlClient.h"
 #include "platform/Folders.h"
 #include "platform/Payloads.h"
@@ -162,6 +164,22 @@ int GoOn(int argc, char** argv, Command command, const Start& start, AgentLock& 
     return run(argc, argv, &handed);
 }
 
+// --channel NAME: kept beside vl.exe for the checks from now on; nothing is checked or started.
+int KeepChannelOf(const std::string& channel)
+{
+    std::string error;
+    if (!KeepChannel(platform::AppDir(), channel, error)) {
+        std::cerr << "vl: " << error << "\n";
+        return 1;
+    }
+    if (channel == kStableChannel)
+        std::cout << "The product follows the stable channel. A newer version of another channel stays until stable "
+                     "passes it; vl.exe --check installs the newest stable release now.\n";
+    else
+        std::cout << "The product follows the " << channel << " channel from the next check on.\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -178,6 +196,8 @@ int main(int argc, char** argv)
     case Command::Version:
         std::cout << "vl.exe (Vellum client agent) " << VELLUM_AGENT_VERSION << "\n";
         return 0;
+    case Command::Channel:
+        return KeepChannelOf(parsed.channel);
     default:
         break;
     }

@@ -54,6 +54,8 @@ public:
     virtual void SetPublicKey(const std::string& key) = 0;
     virtual bool HasPublicKey() = 0;
     virtual void SetLogFile(bool on) = 0;
+    // `announceNoUpdate` is true for Check Now alone, the check the user asked for: it may look past
+    // a release's rollout share (never past a halt).
     virtual void CheckForUpdate(bool announceNoUpdate) = 0;
     // A newer version is reported with `note` in place of the update question; nothing is
     // downloaded (manager/SelfUpdate.h).

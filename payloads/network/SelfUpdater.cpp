@@ -112,7 +112,8 @@ public:
     void SetPublicKey(const std::string& key) override { component_.SetPublicKey(key); }
     bool HasPublicKey() override { return !component_.PublicKey().empty(); }
     void SetLogFile(bool on) override { component_.SetLogFile(on); }
-    void CheckForUpdate(bool announceNoUpdate) override { component_.CheckForUpdate(announceNoUpdate); }
+    // The manager announces "no newer version" for Check Now alone: that check is the user's.
+    void CheckForUpdate(bool announceNoUpdate) override { component_.CheckForUpdate(announceNoUpdate, announceNoUpdate); }
 
     void CheckWithoutInstalling(bool announceNoUpdate, const std::string& note) override
     {
@@ -125,7 +126,7 @@ public:
         platform::Prompter& next = component_.Prompter();
         NoteOnlyPrompter prompter(next, note);
         component_.SetPrompter(prompter);
-        component_.CheckForUpdate(announceNoUpdate);  // reports its own errors, throws none
+        component_.CheckForUpdate(announceNoUpdate, announceNoUpdate);  // reports its own errors, throws none
         component_.SetPrompter(next);
         table[msgAskUpdate] = question;
     }

@@ -128,6 +128,21 @@ TEST_F(ComponentTest, CheckForUpdateSetsOrClearsTheNoUpdateMessageOnly)
     EXPECT_EQ(prompter.asked.size(), 1u);  // no second message
 }
 
+// Only the check the user asked for may look past a release's rollout share: the job sees it in
+// the settings of that check, and no later (scheduled) check inherits it.
+TEST_F(ComponentTest, OnlyTheCheckTheUserAskedForIsMarkedSo)
+{
+    UseFileProtocol();
+    WriteServer("1.01.00", {});
+    std::vector<bool> asked;
+    engine->OnCheck = [&](UpdateView*) { asked.push_back(engine->Settings().askedByUser); };
+    engine->CheckForUpdate(false);
+    engine->CheckForUpdate(true, true);
+    engine->CheckForUpdate(true);
+    EXPECT_EQ(asked, (std::vector<bool>{false, true, false}));
+    EXPECT_FALSE(engine->Settings().askedByUser);
+}
+
 // Two components of one program ask their own users: each through the prompter it was handed.
 TEST_F(ComponentTest, EachComponentAsksThroughThePrompterItWasHanded)
 {

@@ -17,6 +17,7 @@ vellum_add_test(engine_tests
     ${update_test_dir}/LocalFilesTest.cpp
     ${update_test_dir}/MessagesTest.cpp
     ${update_test_dir}/RefusedUpdateTest.cpp
+    ${update_test_dir}/RolloutTest.cpp
     ${update_test_dir}/ScheduleTest.cpp
     ${update_test_dir}/SignedCheckTest.cpp
     ${update_test_dir}/TransferBufferTest.cpp

@@ -58,6 +58,12 @@ TEST_F(OtherUsersTest, NoUpdateIsLookedForInAFolderOthersCanWrite)
              ::chmod((dir + "vl.pub").c_str(), 0664);
          },
          "vl.pub\" can be written by its group", false},
+        {"vl.channel written by everyone",
+         [](const std::string& dir) {
+             WriteFile(dir + "vl.channel", "beta\n");
+             ::chmod((dir + "vl.channel").c_str(), 0666);
+         },
+         "vl.channel\" can be written by every user", false},
         {"vl.exe another user's",
          [](const std::string& dir) { (void)::chown((dir + "vl.exe").c_str(), kOtherUser, kOtherUser); },
          "vl.exe\" belongs to user 65534", true},

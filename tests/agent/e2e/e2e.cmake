@@ -18,6 +18,7 @@ vellum_add_test(agent_tests
     ${agent_e2e_dir}/MainPathTest.cpp
     ${agent_e2e_dir}/ReleaseKeyTest.cpp
     ${agent_e2e_dir}/RequestLoopTest.cpp
+    ${agent_e2e_dir}/RolloutChannelTest.cpp
     ${agent_e2e_dir}/RunningProductTest.cpp
     ${agent_e2e_dir}/ScheduleTest.cpp
     ${agent_e2e_dir}/SharedFolderTest.cpp

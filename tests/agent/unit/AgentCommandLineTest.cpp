@@ -26,18 +26,22 @@ TEST(AgentCommandLine, OptionsAndMistakes)
         {{""}, Command::Help, true},
         {{"--check", "--status"}, Command::Help, true},
         {{"--check=now"}, Command::Help, true},
+        {{"--channel", "beta"}, Command::Channel, false},
+        {{"--channel"}, Command::Help, true},
+        {{"--channel", "beta", "--check"}, Command::Help, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
         const ParsedCommand parsed = ParseCommandLine(c.args);
         EXPECT_EQ(parsed.command, c.command);
         EXPECT_EQ(!parsed.error.empty(), c.error);
+        EXPECT_EQ(parsed.channel, c.command == Command::Channel ? c.args[1] : "");
     }
 }
 
 TEST(AgentCommandLine, HelpNamesEveryOption)
 {
-    for (const char* option : {"--check", "--status", "--version", "--help", "no newer version"})
+    for (const char* option : {"--check", "--channel", "--status", "--version", "--help", "no newer version"})
         EXPECT_NE(HelpText().find(option), std::string::npos) << option;
 }
 
