@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -53,8 +54,6 @@ RolloutPanel::RolloutPanel(platform::Prompter& prompter, QWidget* parent)
     connect(cbRelease_, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
     connect(btnSetShare_, &QPushButton::clicked, this, [this] { SetShare(); });
     connect(btnHalt_, &QPushButton::clicked, this, [this] { HaltOrResume(); });
-    // Return in the share field sets it, rather than going to the next page.
-    connect(cbShare_->lineEdit(), &QLineEdit::returnPressed, this, [this] { SetShare(); });
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(8, 4, 8, 6);
@@ -131,6 +130,17 @@ void RolloutPanel::Refresh()
             cbShare_->setEditText({});
         }
     }
+}
+
+void RolloutPanel::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && cbShare_->isAncestorOf(focusWidget())) {
+        event->accept();
+        SetShare();
+        return;
+    }
+    QGroupBox::keyPressEvent(event);
 }
 
 void RolloutPanel::SetShare()

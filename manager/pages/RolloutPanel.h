@@ -34,6 +34,11 @@ public:
 
     const deploy::RolloutState& State() const { return state_; }
 
+protected:
+    // Return in the share field sets the share, and goes no further: the window would take it for
+    // Finish.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void SetShare();
     void HaltOrResume();

@@ -399,6 +399,13 @@ TEST_F(SigningTest, TheFinishPageHaltsASignedReleaseAndTheCheckShowsIt)
     EXPECT_EQ(rollout(), "Rollout: halted at 100%");
     const sign::PublicKey pub = sign::LoadPublicKey((out / "vl.pub").string());
     EXPECT_TRUE(sign::VerifyServerFile((out / "app_01.inf").string(), (server / "files").string(), pub).manifest.rollout.halted);
+    // Return in the share field sets the share; it is no Finish, which would save the project.
+    auto* share = Find<QComboBox>("cbShare");
+    share->setFocus();
+    share->setEditText("10%");
+    QTest::keyClick(share->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(rollout(), "Rollout: halted at 10%");
+    EXPECT_EQ(window->CurrentPage(), 8);
 
     for (const char* name : {"app_01.inf", "app_01.inf.sig", "app_01.inf.ts"})
         fs::copy_file(out / name, server / name);
@@ -408,7 +415,7 @@ TEST_F(SigningTest, TheFinishPageHaltsASignedReleaseAndTheCheckShowsIt)
     ASSERT_EQ(table->rowCount(), 5);
     EXPECT_EQ(table->index(1, manager::DeploymentModel::kFile).data().toString().toStdString(), "app_01.inf.sig");
     EXPECT_EQ(table->index(1, manager::DeploymentModel::kDetail).data().toString().toStdString(),
-              "Rollout: halted at 100%");
+              "Rollout: halted at 10%");
     EXPECT_EQ(Messages().size(), messages);
 }
 
