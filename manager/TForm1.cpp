@@ -582,8 +582,15 @@ void TForm1::BuildInstructions()
     InstructionsClient client{Product().Title(), Product().ExecName(), launchApp && launchApp->isChecked(),
                               folder};
     client.signing = signing_;
+    // Each entry's file on its channel: the one its update is set up and signed in.
+    TvlClient published;
+    published.InfoFiles = client_->InfoFiles;
+    for (int i = 0; i < published.InfoFiles.Count(); ++i) {
+        TInfoFile& entry = published.InfoFiles.Item(i);
+        entry.FileName = ServerFileOf(entry.FileName);
+    }
     Finish().ShowInstructions(manager::BuildInstructions(
-        client, client_->InfoFiles, [&folder](const std::string& entryName, TvlServer& server) {
+        client, published.InfoFiles, [&folder](const std::string& entryName, TvlServer& server) {
             return ReadServerInfo(ServerInfoPath(folder, entryName), server);
         }));
 }

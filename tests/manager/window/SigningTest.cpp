@@ -1,6 +1,8 @@
 // Signing in the real window: the key made at a project's first save, vl.pub and the
 // instructions, the switch kept in the project file, updates signed at the save, and the
 // deployment check behind the Finish page's button.
+#include <algorithm>
+
 #include <QLabel>
 #include <QTableView>
 #include <QTextEdit>
@@ -444,6 +446,12 @@ TEST_F(SigningTest, AnEntryOnBetaIsSignedForBetaInItsOwnFile)
     ClickLink(7);
     EXPECT_EQ(Find<QComboBox>("cbChannel")->currentText().toStdString(), "beta");
     ClickLink(8);
+    // The instructions place the beta file and list the beta update's files.
+    const std::vector<std::string> lines = InstructionLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("Place app_01-beta.inf in the following directory");
+    }));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "   - b.bin"), lines.end());
     EXPECT_EQ(Find<QComboBox>("cbRelease")->currentText().toStdString(), "app_01-beta.inf");
     EXPECT_EQ(Find<QLabel>("lblRollout")->text().toStdString(), "Rollout: 100%");
 }
