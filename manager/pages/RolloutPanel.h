@@ -32,8 +32,6 @@ public:
     // The chosen update's state read again from its files.
     void Refresh();
 
-    const deploy::RolloutState& State() const { return state_; }
-
 protected:
     // Return in the share field sets the share, and goes no further: the window would take it for
     // Finish.
