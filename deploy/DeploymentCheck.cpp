@@ -6,8 +6,10 @@
 #include <optional>
 
 #include "deploy/ProjectSigning.h"
+#include "deploy/ReleaseRollout.h"
 #include "inet/InetUrl.h"
 #include "inet/Transfer.h"
+#include "model/Channel.h"
 #include "model/Errors.h"
 #include "model/Protocol.h"
 #include "model/Scramble.h"
@@ -278,7 +280,7 @@ Remote FileLocation(const TvlServer& server, const std::string& fileName)
 
 Task Fetch(const std::string& name, const Remote& remote, const std::string& localPath)
 {
-    Task task{{name, remote.Shown(), {}, {}}, remote, localPath, {}, 0};
+    Task task{{name, remote.Shown(), {}, {}, {}}, remote, localPath, {}, 0};
     std::error_code ec;
     if (fs::is_regular_file(localPath, ec))
         task.size = fs::file_size(localPath, ec);
@@ -287,7 +289,13 @@ Task Fetch(const std::string& name, const Remote& remote, const std::string& loc
     return task;
 }
 
-Task Known(const std::string& name, const std::string& status) { return Task{{name, {}, status, {}}, {}, {}, {}, 0}; }
+Task Known(const std::string& name, const std::string& status) { return Task{{name, {}, status, {}, {}}, {}, {}, {}, 0}; }
+
+// The share and halt state of the publisher's release `localInf`, as users' copies would verify it.
+std::string RolloutOf(const std::string& localInf, const DeploymentSetup& setup)
+{
+    return ReadRollout(localInf, (fs::path(setup.outputFolder) / kShippedKeyFile).string()).text;
+}
 
 // The rows of one entry, read from the publisher's files only: nothing is fetched yet.
 void PlanEntry(const TInfoFile& entry, const DeploymentSetup& setup, std::vector<Task>& tasks)
@@ -304,8 +312,11 @@ void PlanEntry(const TInfoFile& entry, const DeploymentSetup& setup, std::vector
     const std::string sigName = sign::SignaturePath(name);
     const std::string localSig = sign::SignaturePath(localInf);
     std::error_code ec;
-    if (setup.signing || fs::exists(localSig, ec))
+    if (setup.signing || fs::exists(localSig, ec)) {
         tasks.push_back(Fetch(sigName, EntryLocation(entry, sigName), localSig));
+        if (fs::exists(localSig, ec))
+            tasks.back().row.rollout = RolloutOf(localInf, setup);
+    }
     const std::string tsName = sign::TimestampPath(name);
     const std::string localTs = sign::TimestampPath(localInf);
     if (setup.signing || fs::exists(localTs, ec))
@@ -344,8 +355,16 @@ std::vector<DeploymentRow> CheckDeployment(const TInfoFiles& entries, const Depl
                                            DeploymentObserver& observer)
 {
     std::vector<Task> tasks;
-    for (int i = 0; i < entries.Count(); ++i)
-        PlanEntry(entries.Item(i), setup, tasks);
+    for (int i = 0; i < entries.Count(); ++i) {
+        const TInfoFile& entry = entries.Item(i);
+        PlanEntry(entry, setup, tasks);
+        const std::string channel = setup.channel ? setup.channel(entry.FileName) : std::string(kStableChannel);
+        if (!channel.empty() && channel != kStableChannel) {
+            TInfoFile onChannel = entry;
+            onChannel.FileName = ChannelServerFile(entry.FileName, channel);
+            PlanEntry(onChannel, setup, tasks);
+        }
+    }
     std::vector<DeploymentRow> planned;
     std::uint64_t total = 0;
     for (const Task& task : tasks) {
@@ -394,6 +413,7 @@ DeploymentSetup ReadDeploymentProject(const std::string& projectFile, TvlClient&
     setup.localFolder = [projectFile](const std::string& serverFile) {
         return ReadLocalFolder(projectFile, serverFile);
     };
+    setup.channel = [projectFile](const std::string& entryName) { return ReadChannel(projectFile, entryName); };
     return setup;
 }
 

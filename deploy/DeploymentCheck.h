@@ -3,7 +3,9 @@
 // instructions place it, and compares it with the publisher's own copy. Per entry of the client
 // configuration: its server information file X.inf (from the entry's location, with its protocol,
 // port and login), X.inf.sig when the project signs or a signature lies in the output folder, and
-// every update file the local X.inf lists (from its location, with its port and login). Files are
+// every update file the local X.inf lists (from its location, with its port and login). The
+// signature's row tells the release's rollout, read from the publisher's copy verified against
+// vl.pub in the output folder. Files are
 // fetched through the transfer layer into a private temporary folder that is removed afterwards;
 // " file:" locations are read where they are. Nothing is ever asked or shown.
 #include <cstddef>
@@ -24,6 +26,9 @@ struct DeploymentSetup {
     bool signing = false;      // a signature is expected beside every server information file
     // The folder holding the update files of server information file `serverFile`; empty: none.
     std::function<std::string(const std::string& serverFile)> localFolder;
+    // The channel of the entry whose stable server information file is `entryName`; none: stable.
+    // An entry on another channel is checked on both: its stable file's rows, then its channel's.
+    std::function<std::string(const std::string& entryName)> channel;
     std::string caFile;         // trusted certificates instead of the system's (tests)
     long connectTimeout = 20;   // seconds, per transfer
 };
@@ -37,8 +42,16 @@ struct DeploymentRow {
     std::string location;  // where it was fetched from, with the port when not the protocol's own
     std::string status;    // kOk, kMissing, kDiffers, or what went wrong (a transfer error...)
     std::string detail;    // for kDiffers: sizes, or that the SHA-256 differs
+    // For a signature file: its release's share and halt state as the publisher's copy says
+    // ("Rollout: 10%", "Rollout: halted at 10%"), or why it is not known.
+    std::string rollout;
 
     bool Ok() const { return status == kOk; }
+    // The detail and the rollout, as the table and vlstream show them.
+    std::string Details() const
+    {
+        return detail.empty() ? rollout : rollout.empty() ? detail : detail + "; " + rollout;
+    }
 };
 
 // What a running check tells and asks, called on the thread that runs it. Every member has a
@@ -65,7 +78,7 @@ std::vector<DeploymentRow> CheckDeployment(const vellum::TInfoFiles& entries, co
 std::vector<DeploymentRow> CheckDeployment(const vellum::TInfoFiles& entries, const DeploymentSetup& setup);
 
 // The setup of a saved project: its output folder and client configuration (read into `client`),
-// its signing switch and local folders. Throws VlError when the client configuration cannot be read.
+// its signing switch, local folders and channels. Throws VlError when the client configuration cannot be read.
 DeploymentSetup ReadDeploymentProject(const std::string& projectFile, vellum::TvlClient& client);
 
 }  // namespace vellum::deploy

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "model/Channel.h"
 #include "model/Errors.h"
 #include "model/Moment.h"
 #include "platform/AtomicFile.h"
@@ -17,6 +18,7 @@ constexpr const char* kSigningSection = "Signing";
 constexpr const char* kOnKey = "On";
 constexpr const char* kMediaExpiryKey = "MediaExpiry";
 constexpr const char* kFoldersSection = "LocalFolders";
+constexpr const char* kChannelsSection = "Channels";
 
 void Write(const std::string& projectFile, const char* section, const std::string& key, const std::string& value)
 {
@@ -58,6 +60,22 @@ std::string ReadLocalFolder(const std::string& projectFile, const std::string& s
 void WriteLocalFolder(const std::string& projectFile, const std::string& serverFile, const std::string& folder)
 {
     Write(projectFile, kFoldersSection, serverFile, folder);
+}
+
+std::string ReadChannel(const std::string& projectFile, const std::string& serverFile)
+{
+    std::string channel = platform::ReadIniValue(projectFile, kChannelsSection, serverFile);
+    return IsChannelName(channel) ? channel : std::string(kStableChannel);
+}
+
+void WriteChannel(const std::string& projectFile, const std::string& serverFile, const std::string& channel)
+{
+    if (!IsChannelName(channel))
+        throw VlError("\"" + channel + "\" is not a channel name: use 1 to " + std::to_string(kMaxChannelNameLength) +
+                      " letters, digits, '-' or '_'");
+    if (channel == kStableChannel && platform::ReadIniValue(projectFile, kChannelsSection, serverFile).empty())
+        return;
+    Write(projectFile, kChannelsSection, serverFile, channel);
 }
 
 std::string KeyFileOf(const std::string& projectFile)

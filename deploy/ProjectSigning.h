@@ -7,6 +7,9 @@
 //                                      ("1", also when the key is missing) or do not check it ("0")
 //   [LocalFolders]
 //   app_01.inf=/home/me/release/1.2    the folder holding that update's files on this computer
+//   [Channels]
+//   app_01.inf=beta                    the channel the entry's releases are published on; its
+//                                      server file is then app_01-beta.inf (model/Channel.h)
 //
 // A project saved before signing existed has no [Signing] section: it reads as off, so nothing
 // changes for it unasked.
@@ -39,6 +42,14 @@ std::string ReadLocalFolder(const std::string& projectFile, const std::string& s
 // Throws VlError when the file cannot be written or the name cannot be a key of it (a name
 // holding "=" or beginning with "[").
 void WriteLocalFolder(const std::string& projectFile, const std::string& serverFile, const std::string& folder);
+
+// The channel of the entry whose stable server information file is `serverFile`: "stable" when
+// none is kept (as in every project saved before channels) or the kept one is not a channel name.
+std::string ReadChannel(const std::string& projectFile, const std::string& serverFile);
+// Writes a line only for a channel other than stable or over a line there is, so that projects
+// that publish on stable alone stay as they were. Throws VlError for a name that is not a channel's
+// (model/Channel.h) or when the file cannot be written.
+void WriteChannel(const std::string& projectFile, const std::string& serverFile, const std::string& channel);
 
 // The project's private key: the project file with its extension replaced by ".key"
 // ("/work/app.dat" -> "/work/app.key").

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "model/Channel.h"
 #include "platform/Prompter.h"
 
 class QHBoxLayout;
@@ -46,6 +47,8 @@ public:
         // The project's private key: Finish then signs the update (X.inf.sig beside X.inf) from
         // the files in the local folder. Empty: nothing is signed.
         std::string keyFile;
+        // The release channel the signature names (model/Channel.h); fileName is that channel's file.
+        std::string channel{kStableChannel};
         // Told the local folder field's text when Finish has written the file.
         std::function<void(const std::string& localFolder)> keepLocalFolder;
     };

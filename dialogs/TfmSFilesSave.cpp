@@ -48,7 +48,7 @@ std::optional<long long> ToInteger(const QLineEdit* field, long long lowest, lon
 // The signature, made before anything is written: of the very bytes the server information file
 // will hold, with the files found in `folder`.
 std::optional<std::string> PrepareSigning(const TvlServer& server, const std::string& folder, const std::string& keyFile,
-                                      platform::Prompter& prompter)
+                                          const std::string& channel, platform::Prompter& prompter)
 {
     if (folder.empty()) {
         Refuse(prompter, "This update is signed, and signing reads its files from your computer. Enter the Local "
@@ -74,7 +74,7 @@ std::optional<std::string> PrepareSigning(const TvlServer& server, const std::st
     try {
         const Bytes bytes = WriteObjectStream(server);
         return network::Net().SignatureText(
-            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), folder, keyFile);
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), folder, keyFile, channel);
     } catch (const std::exception& e) {
         ShowError(prompter, std::string("Cannot sign this update: ") + e.what());
         return std::nullopt;
@@ -138,7 +138,7 @@ bool TfmSFiles::Finish()
     // A redirection lists web addresses, not files of this computer: there is nothing to sign.
     std::optional<std::string> signature;
     if (!target_.keyFile.empty() && !location_->Redirect()) {
-        signature = PrepareSigning(written, location_->LocalFolder(), target_.keyFile, prompter_);
+        signature = PrepareSigning(written, location_->LocalFolder(), target_.keyFile, target_.channel, prompter_);
         if (!signature)
             return false;
     }

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <vector>
 
 #include "dialogs/HelpBubble.h"
@@ -31,6 +32,7 @@
 #include "manager/pages/AboutPage.h"
 #include "manager/pages/AgentPage.h"
 #include "manager/pages/FinishPage.h"
+#include "manager/pages/RolloutPanel.h"
 #include "manager/pages/HelpTexts.h"
 #include "manager/pages/InternetOptionsPage.h"
 #include "manager/pages/MessagesPage.h"
@@ -390,9 +392,14 @@ QWidget* TForm1::BuildPage(int page)
             prompter_, *server_, Product(), [this]() -> dialogs::TfmSFiles& { return SFiles(); },
             [this] { return OutputFolder(ManagerFolder(), Product().ExecName()); });
         serverFiles_->SetTargetFiller([this](dialogs::TfmSFiles::Target& target) { FillServerFileTarget(target); });
+        serverFiles_->SetChannelStore({[this](const std::string& entry) { return ChannelOf(entry); },
+                                       [this](const std::string& entry, const std::string& channel) {
+                                           channels_[entry] = channel;
+                                           modified_ = true;
+                                       }});
         return serverFiles_;
     case 8:
-        finish_ = new FinishPage;
+        finish_ = new FinishPage(prompter_);
         finish_->SetSigning(signing_);
         connect(finish_, &FinishPage::signingChanged, this, [this](bool on) {
             signing_ = on;
@@ -575,10 +582,32 @@ void TForm1::BuildInstructions()
     InstructionsClient client{Product().Title(), Product().ExecName(), launchApp && launchApp->isChecked(),
                               folder};
     client.signing = signing_;
+    // Each entry's file on its channel: the one its update is set up and signed in.
+    TvlClient published;
+    published.InfoFiles = client_->InfoFiles;
+    for (int i = 0; i < published.InfoFiles.Count(); ++i) {
+        TInfoFile& entry = published.InfoFiles.Item(i);
+        entry.FileName = ServerFileOf(entry.FileName);
+    }
     Finish().ShowInstructions(manager::BuildInstructions(
-        client, client_->InfoFiles, [&folder](const std::string& entryName, TvlServer& server) {
+        client, published.InfoFiles, [&folder](const std::string& entryName, TvlServer& server) {
             return ReadServerInfo(ServerInfoPath(folder, entryName), server);
         }));
+}
+
+void TForm1::ShowRollout()
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < client_->InfoFiles.Count(); ++i)
+        names.push_back(ServerFileOf(client_->InfoFiles.Item(i).FileName));
+    std::string keyFile;
+    if (signing_ && !projectFileName_.empty()) {
+        keyFile = network::Net().KeyFileOf(projectFileName_);
+        std::error_code ec;
+        if (!std::filesystem::exists(keyFile, ec))
+            keyFile.clear();
+    }
+    Finish().Rollout().ShowReleases(names, OutputFolder(ManagerFolder(), Product().ExecName()), keyFile);
 }
 
 void TForm1::MarkPageLink(int page)
@@ -635,6 +664,7 @@ void TForm1::ShowPage(int page)
     }
     case 8:
         BuildInstructions();
+        ShowRollout();
         if (Product().ExecName().empty() || Product().Version().empty() || Product().DateStamp().empty())
             btnNext_->setEnabled(false);
         break;

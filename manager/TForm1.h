@@ -154,10 +154,16 @@ private:
     network::SelfUpdater& SelfUpdater() const;
     // The deployment instructions of the Finish page, from the pages and the entries' files.
     void BuildInstructions();
+    // The Finish page's rollout box: the entries' releases and the key that may sign them again.
+    void ShowRollout();
     void OpenProjectFile(const std::string& projectFile);
     // Signing at a save (TForm1Project.cpp): the key, vl.pub, the updates not signed yet.
     void WriteSigning(const std::string& projectFile, const std::string& outputBase);
     std::string LocalFolderOf(const std::string& serverFile) const;
+    // The channel an entry publishes on, and its server information file there (app_01-beta.inf).
+    std::string ChannelOf(const std::string& entryName) const;
+    std::string ServerFileOf(const std::string& entryName) const;
+    void WriteChannels(const std::string& projectFile);
     void FillServerFileTarget(vellum::dialogs::TfmSFiles::Target& target);
     // Runs an event handler; an error that leaves it goes to the application's error box.
     template <class Handler>
@@ -182,6 +188,8 @@ private:
     bool checkUpdates_ = true;
     // Server information file name -> the folder of its update's files (kept in the project file).
     std::map<std::string, std::string> localFolders_;
+    // Entry name -> its channel, when not stable (kept in the project file).
+    std::map<std::string, std::string> channels_;
 
     // The client file setup dialog: a window of its own, so that its controls' names do not
     // mingle with the main window's.

@@ -19,6 +19,7 @@
 #include "manager/pages/ServerFilesPage.h"
 #include "manager/pages/ServerInfoFile.h"
 #include "manager/pages/WizardOptionsPage.h"
+#include "model/Channel.h"
 #include "model/Errors.h"
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
@@ -86,6 +87,7 @@ void TForm1::ResetProject()
     }
     projectOpened_ = false;
     localFolders_.clear();
+    channels_.clear();
     projectFileName_.clear();
     modified_ = false;
 }
@@ -143,6 +145,7 @@ void TForm1::WriteProjectFiles(const std::string& projectFile)
     WriteProjectKeys(projectFile, {product_->Title(), product_->ExecName(), product_->Version(),
                                    product_->DateStamp(), folder, kClientFile});
     WriteSigning(projectFile, base);
+    WriteChannels(projectFile);
     modified_ = false;
 }
 
@@ -175,7 +178,8 @@ void TForm1::WriteSigning(const std::string& projectFile, const std::string& out
     // server file dialog wrote it.
     std::string notSigned;
     for (int i = 0; i < client_->InfoFiles.Count(); ++i) {
-        const std::string& name = client_->InfoFiles.Item(i).FileName;
+        const std::string& entryName = client_->InfoFiles.Item(i).FileName;
+        const std::string name = ServerFileOf(entryName);
         const std::string path = ServerInfoPath(outputBase, name).string();
         if (path.empty() || !fs::is_regular_file(path, ec) || fs::exists(network.SignaturePath(path), ec))
             continue;
@@ -189,7 +193,7 @@ void TForm1::WriteSigning(const std::string& projectFile, const std::string& out
                 localFolder = server.FilePath;
             if (localFolder.empty())
                 throw VlError("no local folder holding its files is set");
-            network.SignServerFile(path, localFolder, keyFile);
+            network.SignServerFile(path, localFolder, keyFile, ChannelOf(entryName));
         } catch (const std::exception& e) {
             notSigned += "\n" + name + ": " + e.what();
         }
@@ -206,6 +210,25 @@ std::string TForm1::LocalFolderOf(const std::string& serverFile) const
 {
     const auto found = localFolders_.find(serverFile);
     return found == localFolders_.end() ? std::string() : found->second;
+}
+
+std::string TForm1::ChannelOf(const std::string& entryName) const
+{
+    const auto found = channels_.find(entryName);
+    return found == channels_.end() ? std::string(kStableChannel) : found->second;
+}
+
+std::string TForm1::ServerFileOf(const std::string& entryName) const
+{
+    return ChannelServerFile(entryName, ChannelOf(entryName));
+}
+
+void TForm1::WriteChannels(const std::string& projectFile)
+{
+    for (int i = 0; i < client_->InfoFiles.Count(); ++i) {
+        const std::string& name = client_->InfoFiles.Item(i).FileName;
+        network::Net().WriteChannel(projectFile, name, ChannelOf(name));
+    }
 }
 
 void TForm1::FillServerFileTarget(dialogs::TfmSFiles::Target& target)
@@ -232,6 +255,10 @@ void TForm1::CheckDeployment()
     setup.localFolder = [folders = localFolders_](const std::string& serverFile) {
         const auto found = folders.find(serverFile);
         return found == folders.end() ? std::string() : found->second;
+    };
+    setup.channel = [channels = channels_](const std::string& entryName) {
+        const auto found = channels.find(entryName);
+        return found == channels.end() ? std::string(kStableChannel) : found->second;
     };
     Finish().StartDeployment(client_->InfoFiles, std::move(setup));
 }
@@ -279,8 +306,11 @@ void TForm1::OpenProjectFile(const std::string& projectFile)
         product.LoadFrom(client);
         for (int i = 0; i < client.InfoFiles.Count(); ++i) {
             const std::string& name = client.InfoFiles.Item(i).FileName;
-            if (std::string folder = network::Net().ReadLocalFolder(projectFile, name); !folder.empty())
-                localFolders_[name] = folder;
+            if (std::string channel = network::Net().ReadChannel(projectFile, name); channel != kStableChannel)
+                channels_[name] = channel;
+            for (const std::string& serverFile : {name, ServerFileOf(name)})
+                if (std::string folder = network::Net().ReadLocalFolder(projectFile, serverFile); !folder.empty())
+                    localFolders_[serverFile] = folder;
         }
     } else {
         prompter_.Message(MsgKind::Error, "Vellum", "Error opening client information file.", MsgButtons::Ok);

@@ -39,8 +39,8 @@ public:
         std::cout << Pad(word ? row.status : "error", 7) << Pad(row.file, fileWidth_) << row.location;
         if (!word)
             std::cout << "  " << row.status;
-        if (!row.detail.empty())
-            std::cout << "  (" << row.detail << ")";
+        if (!row.Details().empty())
+            std::cout << "  (" << row.Details() << ")";
         std::cout << std::endl;
     }
 

@@ -102,8 +102,8 @@ QVariant DeploymentModel::data(const QModelIndex& index, int role) const
             return QString::fromStdString(row.location);
         case kDetail:
             if (IsWord(row))
-                return QString::fromStdString(row.detail);
-            return QString::fromStdString(row.detail.empty() ? row.status : row.status + " (" + row.detail + ")");
+                return QString::fromStdString(row.Details());
+            return QString::fromStdString(row.Details().empty() ? row.status : row.status + " (" + row.Details() + ")");
         default:
             return {};
         }

@@ -10,10 +10,11 @@
 #include <QVBoxLayout>
 
 #include "manager/pages/DeploymentWindow.h"
+#include "manager/pages/RolloutPanel.h"
 
 namespace vellum::manager {
 
-FinishPage::FinishPage(QWidget* parent) : QWidget(parent)
+FinishPage::FinishPage(platform::Prompter& prompter, QWidget* parent) : QWidget(parent)
 {
     auto* panel = new QFrame(this);
     panel->setObjectName("FlipPanel1");
@@ -59,9 +60,12 @@ FinishPage::FinishPage(QWidget* parent) : QWidget(parent)
     row->addStretch(1);
     row->addWidget(btnCheckDeployment_);
 
+    rollout_ = new RolloutPanel(prompter, this);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 6, 8, 6);
     layout->addWidget(panel, 1);
+    layout->addWidget(rollout_);
     layout->addLayout(row);
 }
 

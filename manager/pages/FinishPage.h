@@ -1,6 +1,7 @@
 #pragma once
 // Finish page: the deployment instructions, shown read-only with their bold runs; whether the
-// project signs its updates; and the deployment check, whose table opens in a window of its own.
+// project signs its updates; each signed release's rollout (RolloutPanel.h); and the deployment
+// check, whose table opens in a window of its own.
 #include <QWidget>
 #include <vector>
 
@@ -11,14 +12,20 @@ class QCheckBox;
 class QPushButton;
 class QTextEdit;
 
+namespace vellum::platform {
+class Prompter;
+}
+
 namespace vellum::manager {
 
 class DeploymentWindow;
+class RolloutPanel;
 
 class FinishPage : public QWidget {
     Q_OBJECT
 public:
-    explicit FinishPage(QWidget* parent = nullptr);
+    // The rollout box's errors are shown through `prompter`.
+    explicit FinishPage(platform::Prompter& prompter, QWidget* parent = nullptr);
 
     // Replaces the text shown by `lines`, one paragraph per line.
     void ShowInstructions(const std::vector<TextLine>& lines);
@@ -37,6 +44,8 @@ public:
     void StartDeployment(const vellum::TInfoFiles& entries, vellum::deploy::DeploymentSetup setup);
     DeploymentWindow* deploymentWindow() const { return deployment_; }
 
+    RolloutPanel& Rollout() const { return *rollout_; }
+
 signals:
     void signingChanged(bool on);
     void mediaExpiryChanged(bool on);
@@ -47,6 +56,7 @@ private:
     QCheckBox* cbSign_;
     QCheckBox* cbMediaExpiry_;
     QPushButton* btnCheckDeployment_;
+    RolloutPanel* rollout_;
     DeploymentWindow* deployment_ = nullptr;
 };
 

@@ -1,9 +1,11 @@
 #include "manager/pages/ServerFilesPage.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,6 +19,7 @@
 #include "manager/pages/EntryList.h"
 #include "manager/pages/ProductPage.h"
 #include "manager/pages/ServerInfoFile.h"
+#include "model/Channel.h"
 #include "model/TvlServer.h"
 #include "platform/Prompter.h"
 
@@ -91,8 +94,24 @@ QHBoxLayout* ServerFilesPage::NewListRow()
     setupButton_ = new QPushButton("&Setup", this);
     setupButton_->setObjectName("btnServerFileSetup");
     setupButton_->setEnabled(false);
+    channelBox_ = new QComboBox(this);
+    channelBox_->setObjectName("cbChannel");
+    channelBox_->setEditable(true);
+    channelBox_->setInsertPolicy(QComboBox::NoInsert);
+    channelBox_->addItems({Q(std::string(kStableChannel)), "beta"});
+    channelBox_->setEnabled(false);
+    channelBox_->setToolTip("The channel the selected entry's releases are published on. Another channel than "
+                            "stable has its own server file beside the stable one: app_01-beta.inf for beta.");
+    auto* channelLabel = NewLabel("lblChannel", "C&hannel:", this);
+    channelLabel->setBuddy(channelBox_);
+    connect(channelBox_, &QComboBox::activated, this, [this] { TakeChannel(); });
+    connect(channelBox_->lineEdit(), &QLineEdit::editingFinished, this, [this] { TakeChannel(); });
+
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(setupButton_);
+    buttons->addSpacing(8);
+    buttons->addWidget(channelLabel);
+    buttons->addWidget(channelBox_);
     buttons->addStretch(1);
 
     auto* top = new QHBoxLayout;
@@ -150,7 +169,46 @@ void ServerFilesPage::Reset()
 {
     names_.setStringList({});
     setupButton_->setEnabled(false);
+    ShowChannel(-1);
     ClearDetails();
+}
+
+void ServerFilesPage::SetChannelStore(ChannelStore store) { channels_ = std::move(store); }
+
+std::string ServerFilesPage::ChannelOf(int row) const
+{
+    if (row < 0 || row >= RowCount() || !channels_.get)
+        return std::string(kStableChannel);
+    return channels_.get(RowText(row));
+}
+
+std::string ServerFilesPage::FileOf(int row) const { return ChannelServerFile(RowText(row), ChannelOf(row)); }
+
+void ServerFilesPage::ShowChannel(int row)
+{
+    const QSignalBlocker quiet(channelBox_);
+    channelBox_->setEditText(Q(ChannelOf(row)));
+    channelBox_->setEnabled(row >= 0 && row < RowCount() && channels_.get && channels_.set);
+}
+
+void ServerFilesPage::TakeChannel()
+{
+    const int row = entriesView_->currentIndex().row();
+    if (row < 0 || row >= RowCount() || !channelBox_->isEnabled())
+        return;
+    const std::string channel = channelBox_->currentText().trimmed().toStdString();
+    if (channel == ChannelOf(row))
+        return;
+    if (!IsChannelName(channel)) {
+        ShowChannel(row);
+        prompter_.Message(platform::MsgKind::Warning, "Vellum",
+                          "\"" + channel + "\" is not a channel name: use 1 to " +
+                              std::to_string(kMaxChannelNameLength) + " letters, digits, '-' or '_', as beta.",
+                          platform::MsgButtons::Ok);
+        return;
+    }
+    channels_.set(RowText(row), channel);
+    ShowDetails(row);
 }
 
 void ServerFilesPage::OnShow(const std::vector<std::string>& entryNames)
@@ -167,6 +225,7 @@ void ServerFilesPage::OnShow(const std::vector<std::string>& entryNames)
     if (entryNames.empty()) {
         entriesView_->setCurrentIndex({});
         setupButton_->setEnabled(false);
+        ShowChannel(-1);
         ClearDetails();
         return;
     }
@@ -199,7 +258,8 @@ void ServerFilesPage::Setup()
     if (folder.empty() || folder.back() != '/')
         folder += '/';
     vellum::dialogs::TfmSFiles::Target target;
-    target.fileName = RowText(row);
+    target.fileName = FileOf(row);
+    target.channel = ChannelOf(row);
     target.outputFolder = folder;
     target.securityStamp = product_.SecurityStamp();
     if (fillTarget_)
@@ -212,9 +272,10 @@ void ServerFilesPage::Setup()
 void ServerFilesPage::ShowDetails(int row)
 {
     ClearDetails();
+    ShowChannel(row);
     if (row < 0 || row >= RowCount())
         return;
-    const ServerInfoRead read = ReadServerInfo(ServerInfoPath(outputFolder_(), RowText(row)), server_);
+    const ServerInfoRead read = ReadServerInfo(ServerInfoPath(outputFolder_(), FileOf(row)), server_);
     if (read.outcome == ServerInfoRead::Outcome::Failed) {
         prompter_.Message(platform::MsgKind::Error, "Vellum", read.error, platform::MsgButtons::Ok);
         return;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class QComboBox;
 class QFrame;
 class QGridLayout;
 class QHBoxLayout;
@@ -54,6 +55,18 @@ public:
     // Completes the dialog's target before each opening (the update's local folder, signing).
     void SetTargetFiller(std::function<void(vellum::dialogs::TfmSFiles::Target&)> fill) { fillTarget_ = std::move(fill); }
 
+    // Where the channel each entry publishes on is kept (model/Channel.h). The Channel field shows
+    // the selected entry's; the details and Setup are of that channel's server file. Without a
+    // store every entry is on stable and the field is disabled.
+    struct ChannelStore {
+        std::function<std::string(const std::string& entryName)> get;
+        std::function<void(const std::string& entryName, const std::string& channel)> set;
+    };
+    void SetChannelStore(ChannelStore store);
+    std::string ChannelOf(int row) const;
+    // The server information file of `row` on its channel ("app_01-beta.inf").
+    std::string FileOf(int row) const;
+
 private:
     platform::Prompter& prompter_;
 
@@ -63,6 +76,10 @@ private:
 
     void ShowDetails(int row);
     void ClearDetails();
+    // The Channel field's text for the selected entry, once edited: kept when it is a channel's
+    // name, refused otherwise.
+    void TakeChannel();
+    void ShowChannel(int row);
 
     vellum::TvlServer& server_;
     const ProductPage& product_;
@@ -75,6 +92,8 @@ private:
     bool quiet_ = false;
     QTableView* entriesView_;
     QPushButton* setupButton_;
+    QComboBox* channelBox_;
+    ChannelStore channels_;
     QLabel* methodLabel_;
     QLabel* folderLabel_;
     QLabel* dateLabel_;

@@ -1,10 +1,12 @@
 #include "payloads/network/LinkedNetwork.h"
 
 #include "deploy/ProjectSigning.h"
+#include "deploy/ReleaseRollout.h"
 #include "inet/InetUrl.h"
 #include "sign/Keys.h"
 #include "sign/Manifest.h"
 #include "sign/Release.h"
+#include "sign/Rollout.h"
 #include "sign/Timestamp.h"
 #include "sign/UpdateFolder.h"
 
@@ -30,15 +32,21 @@ public:
     std::string RootKeyFileOf(const std::string& projectFile) override { return deploy::RootKeyFileOf(projectFile); }
     std::string CertificatePath(const std::string& keyFile) override { return sign::CertificatePath(keyFile); }
     std::string RootKeyAdvice(const std::string& rootKeyFile) override { return deploy::RootKeyAdvice(rootKeyFile); }
-    void SignServerFile(const std::string& serverFile, const std::string& folder, const std::string& keyFile) override
+    void SignServerFile(const std::string& serverFile, const std::string& folder, const std::string& keyFile,
+                        const std::string& channel) override
     {
-        sign::SignServerFile(serverFile, folder, sign::LoadPrivateKey(keyFile), sign::ReadCertificateBeside(keyFile));
+        sign::ReleaseBinding binding;
+        binding.channel = channel;
+        sign::SignServerFile(serverFile, folder, sign::LoadPrivateKey(keyFile), sign::ReadCertificateBeside(keyFile),
+                             binding);
     }
-    std::string SignatureText(std::string_view serverInfoBytes, const std::string& folder,
-                              const std::string& keyFile) override
+    std::string SignatureText(std::string_view serverInfoBytes, const std::string& folder, const std::string& keyFile,
+                              const std::string& channel) override
     {
         const sign::PrivateKey key = sign::LoadPrivateKey(keyFile);
-        return sign::SignRelease(sign::BuildManifest(serverInfoBytes, folder), key, sign::ReadCertificateBeside(keyFile));
+        sign::Manifest manifest = sign::BuildManifest(serverInfoBytes, folder);
+        manifest.channel = channel;
+        return sign::SignRelease(manifest, key, sign::ReadCertificateBeside(keyFile));
     }
     std::string SignaturePath(const std::string& serverFile) override { return sign::SignaturePath(serverFile); }
     void WriteTimestamp(const std::string& serverFile, const std::string& keyFile, Moment issued) override
@@ -68,6 +76,25 @@ public:
                                                        deploy::DeploymentObserver& observer) override
     {
         return deploy::CheckDeployment(entries, setup, observer);
+    }
+
+    deploy::RolloutState ReadRollout(const std::string& serverFile, const std::string& shippedKeyFile) override
+    {
+        return deploy::ReadRollout(serverFile, shippedKeyFile);
+    }
+    void WriteRollout(const std::string& serverFile, const std::string& keyFile, const sign::Rollout& rollout) override
+    {
+        deploy::WriteRollout(serverFile, keyFile, rollout);
+    }
+    std::uint32_t ParseShare(std::string_view text) override { return sign::ParseShare(text); }
+    std::string ShareText(std::uint32_t share) override { return sign::ShareText(share); }
+    std::string ReadChannel(const std::string& projectFile, const std::string& serverFile) override
+    {
+        return deploy::ReadChannel(projectFile, serverFile);
+    }
+    void WriteChannel(const std::string& projectFile, const std::string& serverFile, const std::string& channel) override
+    {
+        deploy::WriteChannel(projectFile, serverFile, channel);
     }
 
     std::string LocationWithPort(const std::string& location, int port) override

@@ -8,12 +8,14 @@
 //
 // Both sides are built from the same sources and link the same Qt (shared): Qt objects and
 // standard types cross as they are. Keys never cross: signing takes the key file's path.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "deploy/DeploymentCheck.h"
+#include "deploy/ReleaseRollout.h"
 #include "model/Enums.h"
 #include "model/Moment.h"
 
@@ -78,13 +80,14 @@ public:
     virtual std::string CertificatePath(const std::string& keyFile) = 0;
     // What the publisher is told about the root key's file.
     virtual std::string RootKeyAdvice(const std::string& rootKeyFile) = 0;
-    // Signs with the release key in `keyFile` and the certificate beside it (none: a single key).
-    virtual void SignServerFile(const std::string& serverFile, const std::string& folder,
-                                const std::string& keyFile) = 0;
+    // Signs with the release key in `keyFile` and the certificate beside it (none: a single key),
+    // for the release channel `channel` (model/Channel.h).
+    virtual void SignServerFile(const std::string& serverFile, const std::string& folder, const std::string& keyFile,
+                                const std::string& channel) = 0;
     // The signature file's text (with the key's certificate) for a server information file of `serverInfoBytes` whose update
-    // files lie in `folder`.
+    // files lie in `folder`, published on `channel`.
     virtual std::string SignatureText(std::string_view serverInfoBytes, const std::string& folder,
-                                      const std::string& keyFile) = 0;
+                                      const std::string& keyFile, const std::string& channel) = 0;
     virtual std::string SignaturePath(const std::string& serverFile) = 0;
     // A first timestamp of the signed `serverFile`, issued at `issued` and signed with the key in
     // `keyFile` (the one that signed it); the publisher's timer signs it again before it expires.
@@ -103,6 +106,17 @@ public:
     virtual std::vector<deploy::DeploymentRow> CheckDeployment(const TInfoFiles& entries,
                                                                const deploy::DeploymentSetup& setup,
                                                                deploy::DeploymentObserver& observer) = 0;
+
+    // Releasing in steps (deploy/ReleaseRollout.h, sign/Rollout.h): a release's share and halt.
+    virtual deploy::RolloutState ReadRollout(const std::string& serverFile, const std::string& shippedKeyFile) = 0;
+    virtual void WriteRollout(const std::string& serverFile, const std::string& keyFile,
+                              const sign::Rollout& rollout) = 0;
+    virtual std::uint32_t ParseShare(std::string_view text) = 0;
+    virtual std::string ShareText(std::uint32_t share) = 0;
+    // The channel each entry publishes on, kept in the project file (deploy/ProjectSigning.h).
+    virtual std::string ReadChannel(const std::string& projectFile, const std::string& serverFile) = 0;
+    virtual void WriteChannel(const std::string& projectFile, const std::string& serverFile,
+                              const std::string& channel) = 0;
 
     // inet/InetUrl.h
     virtual std::string LocationWithPort(const std::string& location, int port) = 0;

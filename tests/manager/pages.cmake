@@ -12,6 +12,7 @@ vellum_add_test(manager_tests
     pages/OptionsPagesTest.cpp
     pages/PageLayoutTest.cpp
     pages/ProductPageTest.cpp
+    pages/RolloutPanelTest.cpp
     pages/SchedulePageTest.cpp
     pages/ServerFilesPageTest.cpp
-  LIBS vellum_pages vellum_dialogs vellum_model Qt6::Test)
+  LIBS vellum_pages vellum_dialogs vellum_deploy vellum_sign vellum_model Qt6::Test)

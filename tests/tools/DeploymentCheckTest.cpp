@@ -16,6 +16,7 @@
 
 #include "deploy/DeploymentCheck.h"
 #include "deploy/ProjectSigning.h"
+#include "model/Errors.h"
 #include "model/Scramble.h"
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
@@ -23,6 +24,7 @@
 #include "platform/SaveModelFile.h"
 #include "servers/TestServers.h"
 #include "sign/Keys.h"
+#include "sign/Rollout.h"
 #include "sign/UpdateFolder.h"
 #include "support/TempFolder.h"
 #include "tools/RunVlstream.h"
@@ -87,7 +89,8 @@ public:
         server.ServerFiles.Add().FileName = "app.bin";
         server.ServerFiles.Add().FileName = "lib\\core.dll";
         platform::SaveModelFile(out + "app_01.inf", server);
-        sign::SignServerFile(out + "app_01.inf", folder.file("release"), sign::GenerateKey());
+        sign::SignServerFile(out + "app_01.inf", folder.file("release"), key);
+        sign::WritePublicKey(out + "vl.pub", sign::PublicKeyOf(key));
 
         const std::string project = Project();
         platform::WriteIniValue(project, "Directory", "Path", out);
@@ -128,6 +131,7 @@ public:
 
     TempFolder folder;
     std::string out = folder.file("out") + "/";
+    sign::PrivateKey key = sign::GenerateKey();
     std::string serverFolder;
     std::string place;  // where the files lie below the server's folder
 };
@@ -261,6 +265,106 @@ TEST_F(DeploymentCheckTest, TheCommandExitsZeroOnlyWhenEveryRowIsOk)
     const test::Result none = test::Vlstream(folder, {"check-deployment", folder.file("nothing.dat")});
     EXPECT_EQ(none.exitCode, 1);
     EXPECT_NE(none.err.find("No project file"), std::string::npos) << none.err;
+}
+
+// The signature's row tells the release's share and halt as the publisher's copy says them; a
+// share changed here and not uploaded yet makes that row differ.
+TEST_F(DeploymentCheckTest, TheSignatureRowTellsTheReleasesRollout)
+{
+    struct Case {
+        const char* what;
+        sign::Rollout rollout;
+        bool uploaded;
+        std::string status;
+        std::string rolloutText;
+    };
+    const Case cases[] = {
+        {"out to everyone", {}, true, "ok", "Rollout: 100%"},
+        {"a tenth", {1000, false}, true, "ok", "Rollout: 10%"},
+        {"halted", {1000, true}, true, "ok", "Rollout: halted at 10%"},
+        {"halted here, not on the server yet", {50, true}, false, "differs", "Rollout: halted at 0.5%"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        Deploy();
+        sign::SetRollout(out + "app_01.inf", key, {}, c.rollout);
+        if (c.uploaded) {
+            Put("app_01.inf.sig", ReadFile(out + "app_01.inf.sig"));
+            Put("app_01.inf.ts", ReadFile(out + "app_01.inf.ts"));
+        }
+        TvlClient client;
+        const deploy::DeploymentSetup setup = deploy::ReadDeploymentProject(Project(), client);
+        const auto rows = deploy::CheckDeployment(client.InfoFiles, setup);
+        ASSERT_EQ(rows.size(), 5u);
+        EXPECT_EQ(rows[1].file + ": " + rows[1].status, "app_01.inf.sig: " + c.status);
+        EXPECT_EQ(rows[1].rollout, c.rolloutText);
+        for (const std::size_t other : {0u, 2u, 3u, 4u})
+            EXPECT_EQ(rows[other].rollout, "") << rows[other].file;
+    }
+
+    // vlstream prints it on the signature's line.
+    const test::Result shown = test::Vlstream(folder, {"check-deployment", Project()});
+    const std::size_t line = shown.out.find("differs  app_01.inf.sig  http://");
+    ASSERT_NE(line, std::string::npos) << shown.out;
+    const std::string sigLine = shown.out.substr(line, shown.out.find('\n', line) - line);
+    EXPECT_TRUE(sigLine.ends_with(" here; Rollout: halted at 0.5%)")) << sigLine;
+
+    // A vl.pub that the release does not verify against: its rollout is not known, and the row says why.
+    sign::WritePublicKey(out + "vl.pub", sign::PublicKeyOf(sign::GenerateKey()));
+    TvlClient client;
+    const deploy::DeploymentSetup setup = deploy::ReadDeploymentProject(Project(), client);
+    const auto rows = deploy::CheckDeployment(client.InfoFiles, setup);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[1].rollout.rfind("rollout not known: ", 0), 0u) << rows[1].rollout;
+}
+
+// An entry on the beta channel is checked on both files: the stable one its other users read, and
+// the beta one beside it, which was signed for beta.
+TEST_F(DeploymentCheckTest, AnEntryOnAChannelIsCheckedOnItsStableAndItsChannelsFiles)
+{
+    Deploy();
+    fs::copy_file(out + "app_01.inf", out + "app_01-beta.inf");
+    sign::ReleaseBinding beta;
+    beta.channel = "beta";
+    sign::SignServerFile(out + "app_01-beta.inf", folder.file("release"), key, {}, beta);
+    deploy::WriteChannel(Project(), "app_01.inf", "beta");
+    deploy::WriteLocalFolder(Project(), "app_01-beta.inf", folder.file("release"));
+    Put("app_01-beta.inf", ReadFile(out + "app_01-beta.inf"));
+    Put("app_01-beta.inf.sig", ReadFile(out + "app_01-beta.inf.sig"));
+    EXPECT_EQ(Check(), (std::vector<std::string>{"app_01.inf: ok", "app_01.inf.sig: ok", "app_01.inf.ts: ok",
+                                                 "app.bin: ok", "lib\\core.dll: ok", "app_01-beta.inf: ok",
+                                                 "app_01-beta.inf.sig: ok", "app_01-beta.inf.ts: missing",
+                                                 "app.bin: ok", "lib\\core.dll: ok"}));
+}
+
+// The channel kept for an entry in the project file: none is stable, and a project that stays on
+// stable gets no line for it.
+TEST(ProjectChannels, AreKeptPerEntryAndOnlyWhenNotStable)
+{
+    TempFolder folder;
+    const std::string project = folder.file("app.dat");
+    WriteFile(project, "[Directory]\nPath=/x\n");
+    const std::string before = ReadFile(project);
+    EXPECT_EQ(deploy::ReadChannel(project, "app_01.inf"), "stable");
+    deploy::WriteChannel(project, "app_01.inf", "stable");
+    EXPECT_EQ(ReadFile(project), before);
+
+    deploy::WriteChannel(project, "app_01.inf", "beta");
+    EXPECT_EQ(deploy::ReadChannel(project, "app_01.inf"), "beta");
+    EXPECT_EQ(deploy::ReadChannel(project, "app_02.inf"), "stable");
+    deploy::WriteChannel(project, "app_01.inf", "stable");
+    EXPECT_EQ(deploy::ReadChannel(project, "app_01.inf"), "stable");
+
+    const std::string kept = ReadFile(project);
+    for (const char* bad : {"", "be ta", "../beta", "beta\nOn=0"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(deploy::WriteChannel(project, "app_01.inf", bad), VlError);
+        EXPECT_EQ(ReadFile(project), kept);
+    }
+    // A value edited by hand into one no file name may carry reads as stable.
+    platform::WriteIniValue(project, "Channels", "app_01.inf", "../x");
+    EXPECT_EQ(deploy::ReadChannel(project, "app_01.inf"), "stable");
 }
 
 // What a check tells its observer, with the time each row came.

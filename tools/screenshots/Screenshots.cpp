@@ -521,6 +521,13 @@ void Run(vellum::manager::TForm1& window, Shooter& shot, const QString& work, Gu
 
     UserRun(shot, agentProgram, work, output);
 
+    // Releasing in steps: the release is offered to a tenth of the installations first.
+    link(8);
+    Choose(window, "cbShare", "10%");
+    Press(window, "btnSetShare");
+    Settle(100);
+    shot.Shoot(window, "rollout");
+
     link(9);
     shot.Shoot(window, "options");
     link(11);

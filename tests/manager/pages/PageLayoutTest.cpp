@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -33,11 +34,16 @@
 #include "manager/pages/MessagesPage.h"
 #include "manager/pages/OptionsPage.h"
 #include "manager/pages/ProductPage.h"
+#include "manager/pages/RolloutPanel.h"
 #include "manager/pages/SchedulePage.h"
 #include "manager/pages/ServerFilesPage.h"
 #include "manager/pages/WizardOptionsPage.h"
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
+#include "platform/SaveModelFile.h"
+#include "sign/Keys.h"
+#include "sign/Rollout.h"
+#include "sign/UpdateFolder.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempFolder.h"
 
@@ -100,6 +106,28 @@ std::unique_ptr<QWidget> ServerFilesWithThreeEntries(World& w)
     return page;
 }
 
+// The rollout box in its longest state: a signed release halted at the smallest share.
+std::unique_ptr<QWidget> FinishWithAHaltedRelease(World& w)
+{
+    const std::string out = w.folder.file("out") + "/";
+    std::filesystem::create_directories(out);
+    test::WriteFile(w.folder.path() / "app.bin", "the program");
+    TvlServer update;
+    update.VersionNumber = "2.0";
+    update.ServerFiles.Add().FileName = "app.bin";
+    platform::SaveModelFile(out + "myapp_01-beta.inf", update);
+    const sign::PrivateKey key = sign::GenerateKey();
+    sign::WritePrivateKey(w.folder.file("app.key"), key);
+    sign::WritePublicKey(out + "vl.pub", sign::PublicKeyOf(key));
+    sign::SignServerFile(out + "myapp_01-beta.inf", w.folder.path().string(), key);
+    sign::SetRollout(out + "myapp_01-beta.inf", key, {}, {1, true});
+    auto page = std::make_unique<FinishPage>(w.prompter);
+    page->Rollout().ShowReleases({"myapp_01-beta.inf"}, out, w.folder.file("app.key"));
+    EXPECT_EQ(page->findChild<QLabel*>("lblRollout")->text().toStdString(), "Rollout: halted at 0.01%");
+    EXPECT_EQ(page->findChild<QPushButton*>("btnHalt")->text().toStdString(), "&Resume");
+    return page;
+}
+
 std::unique_ptr<QWidget> DeploymentWithRows(World&)
 {
     auto window = std::make_unique<DeploymentWindow>();
@@ -122,7 +150,8 @@ const PageCase kPages[] = {
     {"InternetOptions", [](World&) { return std::unique_ptr<QWidget>(new InternetOptionsPage); }},
     {"CustomMessages", [](World&) { return std::unique_ptr<QWidget>(new MessagesPage); }},
     {"ServerFiles", ServerFilesWithThreeEntries},
-    {"Finish", [](World&) { return std::unique_ptr<QWidget>(new FinishPage); }},
+    {"Finish", [](World& w) { return std::unique_ptr<QWidget>(new FinishPage(w.prompter)); }},
+    {"FinishWithAHaltedRelease", FinishWithAHaltedRelease},
     {"Options", [](World&) { return std::unique_ptr<QWidget>(new OptionsPage); }},
     {"About",
      [](World&) {

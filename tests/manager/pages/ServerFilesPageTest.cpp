@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -8,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -215,6 +218,55 @@ TEST_F(ServerFilesPageTest, SetupOpensTheDialogForTheRowAndShowsWhatItWrote)
     EXPECT_TRUE(dialogOpened);
     EXPECT_EQ(nameShown, "a.inf");
     EXPECT_EQ(Shown(), (Details{"Self Upgrade", "ftp://f/", "d2", "2", "x\ny"}));
+}
+
+// The Channel field picks which of an entry's server files the page shows and Setup opens: the
+// stable one, or the channel's beside it.
+TEST_F(ServerFilesPageTest, AnEntrysChannelPicksItsServerFile)
+{
+    Write("a.inf", TvlUpgradeMethod::umSelfUpgrade, "http:", "h/", "d", "1.0", {"a"});
+    Write("a-beta.inf", TvlUpgradeMethod::umSelfUpgrade, "http:", "h/beta/", "d", "2.0-beta", {"a"});
+    auto* channel = Find<QComboBox>("cbChannel");
+    page.OnShow({"a.inf"});
+    // Without a place to keep channels every entry is on stable.
+    EXPECT_EQ(channel->currentText().toStdString(), "stable");
+    EXPECT_FALSE(channel->isEnabled());
+
+    std::map<std::string, std::string> kept;
+    page.SetChannelStore({[&](const std::string& entry) { return kept.count(entry) ? kept[entry] : "stable"; },
+                          [&](const std::string& entry, const std::string& name) { kept[entry] = name; }});
+    page.OnShow({"a.inf"});
+    ASSERT_TRUE(channel->isEnabled());
+    EXPECT_EQ(Shown().version, "1.0");
+
+    channel->setEditText("beta");
+    QTest::keyClick(channel->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(kept["a.inf"], "beta");
+    EXPECT_EQ(page.FileOf(0), "a-beta.inf");
+    EXPECT_EQ(Shown().version, "2.0-beta");
+
+    std::string nameShown;
+    WhileDialogIsOpen([&] { nameShown = dialog.findChild<QLabel*>("lblFName1")->text().toStdString(); });
+    QTest::mouseClick(Find<QPushButton>("btnServerFileSetup"), Qt::LeftButton);
+    EXPECT_EQ(nameShown, "a-beta.inf");
+
+    // A name that no server file may carry is refused; the entry keeps its channel.
+    for (const char* bad : {"be ta", "../x", ""}) {
+        SCOPED_TRACE(bad);
+        prompter.asked.clear();
+        channel->setEditText(bad);
+        QTest::keyClick(channel->lineEdit(), Qt::Key_Return);
+        ASSERT_EQ(prompter.asked.size(), 1u);
+        EXPECT_EQ(prompter.asked[0].kind, platform::MsgKind::Warning);
+        EXPECT_EQ(kept["a.inf"], "beta");
+        EXPECT_EQ(channel->currentText().toStdString(), "beta");
+    }
+
+    // Back to stable from the list.
+    channel->setCurrentIndex(channel->findText("stable"));
+    emit channel->activated(channel->currentIndex());
+    EXPECT_EQ(kept["a.inf"], "stable");
+    EXPECT_EQ(Shown().version, "1.0");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Signing in the real window: the key made at a project's first save, vl.pub and the
 // instructions, the switch kept in the project file, updates signed at the save, and the
 // deployment check behind the Finish page's button.
+#include <algorithm>
+
 #include <QLabel>
 #include <QTableView>
 #include <QTextEdit>
@@ -375,6 +377,83 @@ TEST_F(SigningTest, CheckDeploymentShowsOneRowPerFile)
                                                 "a.bin: ok", "b.bin: ok"}));
     EXPECT_EQ(shown->findChild<QTableView*>("tvDeployment")->model()->rowCount(), 5);
     EXPECT_NE(shown->findChild<QLabel*>("lblDeploymentSummary")->text().indexOf("1 of 5 files are not as they should be"), -1);
+}
+
+// The Finish page's rollout box works on the project's own release with its own key, and the
+// deployment check shows what it did.
+TEST_F(SigningTest, TheFinishPageHaltsASignedReleaseAndTheCheckShowsIt)
+{
+    const fs::path server = files.path() / "server";
+    fs::create_directories(server / "files");
+    NewProject("app.exe");
+    AddEntry("app_01.inf", "file:", server.string() + "/");
+    Finish((ManagerDir() / "app.dat").string());
+    for (const char* name : {"a.bin", "b.bin"})
+        WriteFile(server / "files" / name, "file");
+    Open(ManagerDir() / "app.dat");
+    SetUpUpdate("file:", (server / "files").string() + "/", "");
+
+    const std::size_t messages = Messages().size();
+    ClickLink(8);
+    auto rollout = [&] { return Find<QLabel>("lblRollout")->text().toStdString(); };
+    EXPECT_EQ(rollout(), "Rollout: 100%");
+    Click("btnHalt");
+    EXPECT_EQ(rollout(), "Rollout: halted at 100%");
+    const sign::PublicKey pub = sign::LoadPublicKey((out / "vl.pub").string());
+    EXPECT_TRUE(sign::VerifyServerFile((out / "app_01.inf").string(), (server / "files").string(), pub).manifest.rollout.halted);
+    // Return in the share field sets the share; it is no Finish, which would save the project.
+    auto* share = Find<QComboBox>("cbShare");
+    share->setFocus();
+    share->setEditText("10%");
+    QTest::keyClick(share->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(rollout(), "Rollout: halted at 10%");
+    EXPECT_EQ(window->CurrentPage(), 8);
+
+    for (const char* name : {"app_01.inf", "app_01.inf.sig", "app_01.inf.ts"})
+        fs::copy_file(out / name, server / name);
+    auto* shown = CheckDeployment();
+    ASSERT_NE(shown, nullptr);
+    const QAbstractItemModel* table = shown->findChild<QTableView*>("tvDeployment")->model();
+    ASSERT_EQ(table->rowCount(), 5);
+    EXPECT_EQ(table->index(1, manager::DeploymentModel::kFile).data().toString().toStdString(), "app_01.inf.sig");
+    EXPECT_EQ(table->index(1, manager::DeploymentModel::kDetail).data().toString().toStdString(),
+              "Rollout: halted at 10%");
+    EXPECT_EQ(Messages().size(), messages);
+}
+
+// An entry put on the beta channel on the Server Files page: its update is written and signed for
+// beta beside the stable file's name, the channel is kept in the project file, and the Finish
+// page's rollout box works on the beta file.
+TEST_F(SigningTest, AnEntryOnBetaIsSignedForBetaInItsOwnFile)
+{
+    NewProject("app.exe");
+    AddEntry("app_01.inf", "http:", "updates.example.com/app/");
+    Finish((ManagerDir() / "app.dat").string());
+    Open(ManagerDir() / "app.dat");
+    ClickLink(7);
+    auto* channel = Find<QComboBox>("cbChannel");
+    channel->setEditText("beta");
+    QTest::keyClick(channel->lineEdit(), Qt::Key_Return);
+    SetUpUpdate("http:", "updates.example.com/app/files/", release.string() + "/");
+
+    EXPECT_FALSE(fs::exists(out / "app_01.inf"));
+    const sign::PublicKey pub = sign::LoadPublicKey((out / "vl.pub").string());
+    EXPECT_EQ(sign::VerifyServerFile((out / "app_01-beta.inf").string(), release.string(), pub).manifest.channel, "beta");
+
+    FinishAgain();
+    EXPECT_EQ(deploy::ReadChannel((ManagerDir() / "app.dat").string(), "app_01.inf"), "beta");
+    Open(ManagerDir() / "app.dat");
+    ClickLink(7);
+    EXPECT_EQ(Find<QComboBox>("cbChannel")->currentText().toStdString(), "beta");
+    ClickLink(8);
+    // The instructions place the beta file and list the beta update's files.
+    const std::vector<std::string> lines = InstructionLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("Place app_01-beta.inf in the following directory");
+    }));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "   - b.bin"), lines.end());
+    EXPECT_EQ(Find<QComboBox>("cbRelease")->currentText().toStdString(), "app_01-beta.inf");
+    EXPECT_EQ(Find<QLabel>("lblRollout")->text().toStdString(), "Rollout: 100%");
 }
 
 }  // namespace
