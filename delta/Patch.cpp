@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -220,6 +221,18 @@ void DecompressTo(const std::string& inputPath, const MappedInput* prefix, const
     output.Keep();
 }
 
+// Runs `apply`, which writes outPath; after any failure nothing is left there, not even a file
+// that was there before: the caller never mistakes an old file for the result.
+void Writing(const std::string& outPath, const std::function<void()>& apply)
+{
+    try {
+        apply();
+    } catch (...) {
+        platform::RemoveFileOrLink(outPath);
+        throw;
+    }
+}
+
 }  // namespace
 
 std::string MakePatch(const std::string& sourcePath, const std::string& targetPath, const std::string& patchPath)
@@ -239,15 +252,17 @@ void CompressFile(const std::string& path, const std::string& compressedPath)
 void ApplyPatch(std::string_view method, const std::string& sourcePath, const std::string& patchPath,
                 const std::string& outPath, std::uint64_t targetSize)
 {
-    if (method != kZstdPrefix)
-        throw VlError("Unknown patch method \"" + std::string(method) + "\"");
-    const MappedInput source(sourcePath);
-    DecompressTo(patchPath, &source, outPath, targetSize, "patch");
+    Writing(outPath, [&] {
+        if (method != kZstdPrefix)
+            throw VlError("Unknown patch method \"" + std::string(method) + "\"");
+        const MappedInput source(sourcePath);
+        DecompressTo(patchPath, &source, outPath, targetSize, "patch");
+    });
 }
 
 void DecompressFile(const std::string& compressedPath, const std::string& outPath, std::uint64_t targetSize)
 {
-    DecompressTo(compressedPath, nullptr, outPath, targetSize, "compressed file");
+    Writing(outPath, [&] { DecompressTo(compressedPath, nullptr, outPath, targetSize, "compressed file"); });
 }
 
 }  // namespace vellum::delta
