@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes to the patch applier, as a patch against a fixed source and as a compressed
-// file, with the result's size taken from the input's first three bytes (up to 1 MiB). A rejection
+// Feeds arbitrary bytes to the patch applier, as a patch of each method against a fixed source and
+// as a compressed file, with the result's size taken from the input's first three bytes (up to 1 MiB). A rejection
 // must be a VlError that leaves no output file; a success must leave a file of exactly that size.
 #include <cstddef>
 #include <cstdint>
@@ -63,6 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(targetSize, dir + "out", [] {
         const std::string& d = Files().path;
         vellum::delta::ApplyPatch(vellum::delta::kZstdPrefix, d + "source", d + "patch", d + "out", targetSize);
+    });
+    Check(targetSize, dir + "out", [] {
+        const std::string& d = Files().path;
+        vellum::delta::ApplyPatch(vellum::delta::kBsdiffZstd, d + "source", d + "patch", d + "out", targetSize);
     });
     Check(targetSize, dir + "out", [] {
         const std::string& d = Files().path;
