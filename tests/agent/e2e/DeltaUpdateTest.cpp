@@ -80,13 +80,18 @@ protected:
         servers.PutFile(HttpPath().substr(1) + "files/" + name, bytes);
     }
 
-    // The patch of data.txt from version `from` to `to`, made with the library as the publisher does.
-    std::string PatchOf(const std::string& from, const std::string& to) const
+    // A patch of data.txt, made with the library as the publisher does (with `method`, or the one
+    // that makes it smallest), and its method.
+    struct MadePatch {
+        std::string bytes;
+        std::string method;
+    };
+    MadePatch PatchOf(const std::string& from, const std::string& to, std::string_view method = {}) const
     {
         WriteFile(scratch.file("from"), from);
         WriteFile(scratch.file("to"), to);
-        delta::MakePatch(scratch.file("from"), scratch.file("to"), scratch.file("patch"));
-        return ReadFile(scratch.file("patch"));
+        const std::string made = delta::MakePatch(scratch.file("from"), scratch.file("to"), scratch.file("patch"), method);
+        return {ReadFile(scratch.file("patch")), made};
     }
     std::string Compressed(const std::string& bytes) const
     {
@@ -96,12 +101,12 @@ protected:
     }
 
     // Adds a patch of data.txt for the installed `source` to the list and serves `served` for it
-    // (the patch itself unless given): the list signs `listed` as the patch (`served` unless given).
-    void AddPatch(const std::string& source, const std::string& patch, const std::string* served = nullptr)
+    // (the patch itself unless given).
+    void AddPatch(const std::string& source, const MadePatch& patch, const std::string* served = nullptr)
     {
         const sign::Digest digest = sign::DigestOf(source);
-        list.patches.push_back({"data.txt", std::string(delta::kZstdPrefix), digest, sign::DigestOf(patch)});
-        Serve(sign::PatchFileName("data.txt", digest), served ? *served : patch);
+        list.patches.push_back({"data.txt", patch.method, digest, sign::DigestOf(patch.bytes)});
+        Serve(sign::PatchFileName("data.txt", digest), served ? *served : patch.bytes);
     }
     void AddCompressed(const std::string& name)
     {
@@ -153,8 +158,11 @@ TEST_F(DeltaUpdateTest, EachEarlierVersionIsUpdatedByItsOwnPatch)
         list = {};
         WriteFile(Dir() + "data.txt", DataVersion(installed));
         PublishRelease();
+        // Each method once: the earliest version's patch with the prefix method, the next with the
+        // suffix-sorting one, the last with whichever is smaller.
+        const std::string_view methods[] = {delta::kZstdPrefix, delta::kBsdiffZstd, {}};
         for (int from = 1; from < kReleaseVersion; ++from)
-            AddPatch(DataVersion(from), PatchOf(DataVersion(from), target));
+            AddPatch(DataVersion(from), PatchOf(DataVersion(from), target, methods[from - 1]));
         AddCompressed("data.txt");
         AddCompressed("lib/extra.dat");
         PublishList(key);
@@ -166,7 +174,7 @@ TEST_F(DeltaUpdateTest, EachEarlierVersionIsUpdatedByItsOwnPatch)
         // Only its own patch for the installed file, and the compressed copy of the new one.
         EXPECT_EQ(Fetched(), (std::vector<std::string>{PatchName(DataVersion(installed)), "lib/extra.dat.zst"}));
         EXPECT_NE(LogText().find("Patched: "), std::string::npos) << LogText();
-        const std::size_t patchSize = PatchOf(DataVersion(installed), target).size();
+        const std::size_t patchSize = PatchOf(DataVersion(installed), target).bytes.size();
         EXPECT_LT(patchSize * 20, target.size()) << "a patch of a few changes is a small part of the file";
     }
 }
@@ -175,7 +183,8 @@ TEST_F(DeltaUpdateTest, AnythingWrongWithAPatchEndsInTheWholeFile)
 {
     const std::string installed = DataVersion(3);
     const std::string target = DataVersion(kReleaseVersion);
-    const std::string patch = PatchOf(installed, target);
+    const MadePatch patch = PatchOf(installed, target, delta::kZstdPrefix);
+    const MadePatch suffix = PatchOf(installed, target, delta::kBsdiffZstd);
     const std::string whole = "data.txt";
     const std::string zst = "data.txt.zst";
     struct Case {
@@ -186,10 +195,10 @@ TEST_F(DeltaUpdateTest, AnythingWrongWithAPatchEndsInTheWholeFile)
         std::string logged;
         bool signedList = true;
     };
-    std::string corrupt = patch;
-    corrupt[corrupt.size() / 2] ^= 0x01;
-    const std::string truncated = patch.substr(0, patch.size() - 100);
-    const std::string padded = patch + std::string(200'000, 'x');
+    MadePatch corrupt = patch;
+    corrupt.bytes[corrupt.bytes.size() / 2] ^= 0x01;
+    const MadePatch truncated{patch.bytes.substr(0, patch.bytes.size() - 100), patch.method};
+    const std::string padded = patch.bytes + std::string(200'000, 'x');
     const Case cases[] = {
         {"an installed file changed locally: the compressed file",
          [&] {
@@ -204,18 +213,26 @@ TEST_F(DeltaUpdateTest, AnythingWrongWithAPatchEndsInTheWholeFile)
         {"a truncated patch",
          [&] { AddPatch(installed, truncated); }, installed, {PatchName(installed), whole}, "not a single zstd frame"},
         {"a patch made from another source",
-         [&] { AddPatch(installed, PatchOf(DataVersion(2), target)); }, installed, {PatchName(installed), whole},
-         "is damaged"},
+         [&] { AddPatch(installed, PatchOf(DataVersion(2), target, delta::kZstdPrefix)); }, installed,
+         {PatchName(installed), whole}, "is damaged"},
+        // The suffix-sorting method cannot tell a wrong source: the result's check does.
+        {"a patch of the other method made from another source",
+         [&] { AddPatch(installed, PatchOf(DataVersion(2), target, delta::kBsdiffZstd)); }, installed,
+         {PatchName(installed), whole}, "its SHA-256 is not the signed one"},
+        {"a truncated patch of the other method",
+         [&] { AddPatch(installed, {suffix.bytes.substr(0, suffix.bytes.size() - 100), suffix.method}); }, installed,
+         {PatchName(installed), whole}, "is damaged"},
         {"a patch that makes more than the signed file",
-         [&] { AddPatch(installed, PatchOf(installed, target + "tail")); }, installed, {PatchName(installed), whole},
+         [&] { AddPatch(installed, PatchOf(installed, target + "tail", delta::kZstdPrefix)); }, installed,
+         {PatchName(installed), whole},
          "makes more than"},
         {"a server that sends more than the patch's signed size",
          [&] { AddPatch(installed, patch, &padded); }, installed, {PatchName(installed), whole},
-         "File too large: more than " + std::to_string(patch.size()) + " bytes received."},
+         "File too large: more than " + std::to_string(patch.bytes.size()) + " bytes received."},
         {"a patch served in place of another of the same size",
          [&] {
              AddPatch(installed, patch);
-             Serve(PatchName(installed), corrupt);
+             Serve(PatchName(installed), corrupt.bytes);
          },
          installed, {PatchName(installed), whole}, "its SHA-256 is not the signed one"},
         {"a patch list signed with another key", [&] { AddPatch(installed, patch); }, installed, {whole},
