@@ -6,6 +6,7 @@
 // patch that is not the signed one or does not make the signed file) costs a log line and the
 // file is fetched whole, as by an agent that knows nothing of patches. The update is never
 // refused for it: the list and the patches save bytes, they carry no trust of their own.
+#include <algorithm>
 #include <filesystem>
 
 #include "delta/Patch.h"
@@ -121,9 +122,13 @@ bool UpdateJob::FetchSubstitute(const sign::PatchList& list, int index, TvlProto
     const TServerFile& file = server_->ServerFiles.Item(index);
     const sign::ManifestFile& signedFile = manifest_->files.at(static_cast<std::size_t>(index));
     const std::string installed = DestinationOf(file);
+    // The installed file is read only when the list has a patch for it.
     std::optional<sign::Digest> installedDigest;
+    const bool patched = std::any_of(list.patches.begin(), list.patches.end(),
+                                     [&](const sign::PatchEntry& p) { return p.fileName == file.FileName; });
     try {
-        installedDigest = sign::DigestOfFile(installed);
+        if (patched)
+            installedDigest = sign::DigestOfFile(installed);
     } catch (const std::exception&) {
         // Not installed, or not a regular file: only the compressed file can stand in.
     }
