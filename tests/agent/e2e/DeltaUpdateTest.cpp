@@ -47,7 +47,7 @@ std::string DataVersion(int n)
 constexpr int kReleaseVersion = 4;  // the data file the update brings; 1 to 3 are earlier ones
 
 class DeltaUpdateTest : public AgentE2eTest {
-protected:
+public:
     void SetUp() override
     {
         AgentE2eTest::SetUp();
@@ -179,92 +179,123 @@ TEST_F(DeltaUpdateTest, EachEarlierVersionIsUpdatedByItsOwnPatch)
     }
 }
 
-TEST_F(DeltaUpdateTest, AnythingWrongWithAPatchEndsInTheWholeFile)
-{
-    const std::string installed = DataVersion(3);
-    const std::string target = DataVersion(kReleaseVersion);
-    const MadePatch patch = PatchOf(installed, target, delta::kZstdPrefix);
-    const MadePatch suffix = PatchOf(installed, target, delta::kBsdiffZstd);
-    const std::string whole = "data.txt";
-    const std::string zst = "data.txt.zst";
-    struct Case {
-        const char* what;
-        std::function<void()> publish;  // the patch list's entries for data.txt and what is served
-        std::string installedBytes;
-        std::vector<std::string> fetched;  // below files/, in order (lib/extra.dat.zst last)
-        std::string logged;
-        bool signedList = true;
-    };
-    MadePatch corrupt = patch;
-    corrupt.bytes[corrupt.bytes.size() / 2] ^= 0x01;
-    const MadePatch truncated{patch.bytes.substr(0, patch.bytes.size() - 100), patch.method};
-    const std::string padded = patch.bytes + std::string(200'000, 'x');
-    const Case cases[] = {
-        {"an installed file changed locally: the compressed file",
-         [&] {
-             AddPatch(installed, patch);
-             AddCompressed("data.txt");
-         },
-         installed + "local change", {zst}, "Decompressed: "},
-        {"an installed file changed locally, no compressed file: the whole file", [&] { AddPatch(installed, patch); },
-         installed + "local change", {whole}, "Download of installation files completed"},
-        {"a corrupt patch",
-         [&] { AddPatch(installed, corrupt); }, installed, {PatchName(installed), whole}, "is damaged"},
-        {"a truncated patch",
-         [&] { AddPatch(installed, truncated); }, installed, {PatchName(installed), whole}, "not a single zstd frame"},
-        {"a patch made from another source",
-         [&] { AddPatch(installed, PatchOf(DataVersion(2), target, delta::kZstdPrefix)); }, installed,
-         {PatchName(installed), whole}, "is damaged"},
-        // The suffix-sorting method cannot tell a wrong source: the result's check does.
-        {"a patch of the other method made from another source",
-         [&] { AddPatch(installed, PatchOf(DataVersion(2), target, delta::kBsdiffZstd)); }, installed,
-         {PatchName(installed), whole}, "its SHA-256 is not the signed one"},
-        {"a truncated patch of the other method",
-         [&] { AddPatch(installed, {suffix.bytes.substr(0, suffix.bytes.size() - 100), suffix.method}); }, installed,
-         {PatchName(installed), whole}, "is damaged"},
-        {"a patch that makes more than the signed file",
-         [&] { AddPatch(installed, PatchOf(installed, target + "tail", delta::kZstdPrefix)); }, installed,
-         {PatchName(installed), whole},
-         "makes more than"},
-        {"a server that sends more than the patch's signed size",
-         [&] { AddPatch(installed, patch, &padded); }, installed, {PatchName(installed), whole},
-         "File too large: more than " + std::to_string(patch.bytes.size()) + " bytes received."},
-        {"a patch served in place of another of the same size",
-         [&] {
-             AddPatch(installed, patch);
-             Serve(PatchName(installed), corrupt.bytes);
-         },
-         installed, {PatchName(installed), whole}, "its SHA-256 is not the signed one"},
-        {"a patch list signed with another key", [&] { AddPatch(installed, patch); }, installed, {whole},
-         "The signature does not match", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        list = {};
-        WriteFile(Dir() + "data.txt", c.installedBytes);
-        PublishRelease();
-        c.publish();
-        AddCompressed("lib/extra.dat");
-        const sign::PrivateKey other = sign::GenerateKey();
-        PublishList(c.signedList ? key : other);
-        WriteClient();
+// Each way a patch can be wrong, a case of its own (an agent run each). The installed file is
+// version 3; "patch" in `fetched` stands for its patch's name.
+class DeltaUpdateFallback;
+struct FallbackCase {
+    const char* name;
+    std::function<void(DeltaUpdateFallback&)> publish;  // the list's entries for data.txt, what is served
+    std::vector<std::string> fetched;                   // below files/, besides lib/extra.dat(.zst)
+    const char* logged;
+    bool locallyChanged = false;
+    bool signedList = true;
+};
+void PrintTo(const FallbackCase& c, std::ostream* out) { *out << c.name; }
 
-        const AgentRun run = RunAgent({}, "Yes,Ok,Ok");
-        EXPECT_EQ(run.exitCode, 0) << run.err;
-        ExpectRelease();
-        std::vector<std::string> fetched = c.fetched;
-        // The new file comes compressed, but from a list that is not taken.
-        fetched.insert(c.signedList ? fetched.begin() + 1 : fetched.end(), c.signedList ? "lib/extra.dat.zst"
-                                                                                         : "lib/extra.dat");
-        std::vector<std::string> got = Fetched();
-        std::sort(got.begin(), got.end());
-        std::sort(fetched.begin(), fetched.end());
-        EXPECT_EQ(got, fetched);
-        EXPECT_NE(LogText().find(c.logged), std::string::npos) << LogText();
+class DeltaUpdateFallback : public DeltaUpdateTest, public ::testing::WithParamInterface<FallbackCase> {
+protected:
+    void SetUp() override
+    {
+        DeltaUpdateTest::SetUp();
+        installed = DataVersion(3);
+        target = DataVersion(kReleaseVersion);
+        patch = PatchOf(installed, target, delta::kZstdPrefix);
     }
+
+public:
+    MadePatch Corrupt(MadePatch p) const
+    {
+        p.bytes[p.bytes.size() / 2] ^= 0x01;
+        return p;
+    }
+    MadePatch Truncated(MadePatch p) const
+    {
+        p.bytes.resize(p.bytes.size() - 100);
+        return p;
+    }
+
+    std::string installed, target;
+    MadePatch patch;
+};
+
+TEST_P(DeltaUpdateFallback, EndsInTheRelease)
+{
+    const FallbackCase& c = GetParam();
+    WriteFile(Dir() + "data.txt", c.locallyChanged ? installed + "local change" : installed);
+    PublishRelease();
+    c.publish(*this);
+    AddCompressed("lib/extra.dat");
+    const sign::PrivateKey other = sign::GenerateKey();
+    PublishList(c.signedList ? key : other);
+    WriteClient();
+
+    const AgentRun run = RunAgent({}, "Yes,Ok,Ok");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    ExpectRelease();
+    std::vector<std::string> fetched;
+    for (const std::string& name : c.fetched)
+        fetched.push_back(name == "patch" ? PatchName(installed) : name);
+    // The new file comes compressed, unless the list is not taken.
+    fetched.push_back(c.signedList ? "lib/extra.dat.zst" : "lib/extra.dat");
+    std::vector<std::string> got = Fetched();
+    std::sort(got.begin(), got.end());
+    std::sort(fetched.begin(), fetched.end());
+    EXPECT_EQ(got, fetched);
+    EXPECT_NE(LogText().find(c.logged), std::string::npos) << LogText();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeltaUpdateFallback,
+    ::testing::Values(
+        FallbackCase{"ChangedLocallyTakesTheCompressedFile",
+                     [](DeltaUpdateFallback& f) {
+                         f.AddPatch(f.installed, f.patch);
+                         f.AddCompressed("data.txt");
+                     },
+                     {"data.txt.zst"}, "Decompressed: ", true},
+        FallbackCase{"ChangedLocallyWithoutACompressedFile",
+                     [](DeltaUpdateFallback& f) { f.AddPatch(f.installed, f.patch); }, {"data.txt"},
+                     "Download of installation files completed", true},
+        FallbackCase{"CorruptPatch", [](DeltaUpdateFallback& f) { f.AddPatch(f.installed, f.Corrupt(f.patch)); },
+                     {"patch", "data.txt"}, "is damaged"},
+        FallbackCase{"TruncatedPatch", [](DeltaUpdateFallback& f) { f.AddPatch(f.installed, f.Truncated(f.patch)); },
+                     {"patch", "data.txt"}, "not a single zstd frame"},
+        FallbackCase{"TruncatedPatchOfTheSuffixMethod",
+                     [](DeltaUpdateFallback& f) {
+                         f.AddPatch(f.installed, f.Truncated(f.PatchOf(f.installed, f.target, delta::kBsdiffZstd)));
+                     },
+                     {"patch", "data.txt"}, "is damaged"},
+        FallbackCase{"PatchFromAnotherSource",
+                     [](DeltaUpdateFallback& f) {
+                         f.AddPatch(f.installed, f.PatchOf(DataVersion(2), f.target, delta::kZstdPrefix));
+                     },
+                     {"patch", "data.txt"}, "is damaged"},
+        // The suffix-sorting method cannot tell a wrong source: the result's check does.
+        FallbackCase{"PatchOfTheSuffixMethodFromAnotherSource",
+                     [](DeltaUpdateFallback& f) {
+                         f.AddPatch(f.installed, f.PatchOf(DataVersion(2), f.target, delta::kBsdiffZstd));
+                     },
+                     {"patch", "data.txt"}, "its SHA-256 is not the signed one"},
+        FallbackCase{"PatchThatMakesMoreThanTheSignedFile",
+                     [](DeltaUpdateFallback& f) {
+                         f.AddPatch(f.installed, f.PatchOf(f.installed, f.target + "tail", delta::kZstdPrefix));
+                     },
+                     {"patch", "data.txt"}, "makes more than"},
+        FallbackCase{"ServerSendsMoreThanThePatchsSignedSize",
+                     [](DeltaUpdateFallback& f) {
+                         const std::string padded = f.patch.bytes + std::string(200'000, 'x');
+                         f.AddPatch(f.installed, f.patch, &padded);
+                     },
+                     {"patch", "data.txt"}, "File too large: more than "},
+        FallbackCase{"AnotherPatchOfTheSameSize",
+                     [](DeltaUpdateFallback& f) {
+                         f.AddPatch(f.installed, f.patch);
+                         f.Serve(PatchName(f.installed), f.Corrupt(f.patch).bytes);
+                     },
+                     {"patch", "data.txt"}, "its SHA-256 is not the signed one"},
+        FallbackCase{"ListSignedWithAnotherKey", [](DeltaUpdateFallback& f) { f.AddPatch(f.installed, f.patch); },
+                     {"data.txt"}, "The signature does not match", false, false}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(DeltaUpdateTest, WithoutAPatchListTheFilesComeWhole)
 {
