@@ -10,7 +10,7 @@
 // configured mirror only; a pair that cannot be had is skipped), the pairs given on the command
 // line (two builds of Vellum's own programs, say), and a 100 MiB pair made here.
 //
-// Usage: delta_bench [--cache FOLDER] [--no-large] [OLD NEW]...
+// Usage: delta_bench [--cache FOLDER] [--no-debian] [--no-large] [OLD NEW]...
 // The cache defaults to $XDG_CACHE_HOME/vellum-delta-bench (~/.cache/...); work files go under
 // $TMPDIR and are deleted at the end.
 #include <atomic>
@@ -225,7 +225,7 @@ int main(int argc, char** argv)
     const char* xdgCache = std::getenv("XDG_CACHE_HOME");
     fs::path cache = xdgCache && *xdgCache ? fs::path(xdgCache) / "vellum-delta-bench"
                                            : fs::path(home ? home : "/tmp") / ".cache" / "vellum-delta-bench";
-    bool large = true;
+    bool large = true, debian = true;
     std::vector<std::string> given;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -233,6 +233,8 @@ int main(int argc, char** argv)
             cache = argv[++i];
         else if (arg == "--no-large")
             large = false;
+        else if (arg == "--no-debian")
+            debian = false;
         else
             given.push_back(arg);
     }
@@ -243,7 +245,8 @@ int main(int argc, char** argv)
     const std::string self = fs::canonical("/proc/self/exe").string();
 
     std::vector<Pair> pairs;
-    AddDebianPairs(cache, work, pairs);
+    if (debian)
+        AddDebianPairs(cache, work, pairs);
     for (std::size_t i = 0; i + 1 < given.size(); i += 2)
         pairs.push_back({fs::path(given[i + 1]).filename().string() + " (given)", given[i], given[i + 1]});
     if (large)
