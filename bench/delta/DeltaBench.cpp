@@ -254,6 +254,7 @@ int main(int argc, char** argv)
 
     std::printf("%-48s %-12s %10s %10s %7s %8s %8s %9s %9s\n", "pair", "method", "bytes", "zstd -19", "share",
                 "make s", "apply s", "RSS KiB", "anon KiB");
+    std::fflush(stdout);
     for (const Pair& pair : pairs) {
         const std::string whole = (work / "whole.zst").string();
         const double compressSeconds = Seconds([&] { vellum::delta::CompressFile(pair.newPath, whole); });
@@ -262,6 +263,7 @@ int main(int argc, char** argv)
         std::printf("%-48s %-12s %10.0f %10.0f %6.1f%% %8.2f %8.2f %9ld %9ld%s\n", pair.name.c_str(), "(whole)",
                     compressed, compressed, 100.0, compressSeconds, unzip.seconds, unzip.maxRssKiB, unzip.peakAnonKiB,
                     unzip.ok ? "" : "  FAILED");
+        std::fflush(stdout);
         for (const std::string_view method : {vellum::delta::kZstdPrefix, vellum::delta::kBsdiffZstd}) {
             const std::string patch = (work / "patch").string();
             double makeSeconds = 0;
