@@ -308,8 +308,11 @@ bool UpdateJob::InstallUpdate()
     if (view_)
         view_->ResetProgress();
     installing_ = false;
-    // The rows whose file is in the staging area already: the whole-file downloads skip them.
-    const std::vector<bool> done(static_cast<std::size_t>(server_->ServerFiles.Count()), false);
+    // The rows whose file is in the staging area already (made from a patch or a compressed
+    // file): the whole-file downloads skip them.
+    std::vector<bool> done(static_cast<std::size_t>(server_->ServerFiles.Count()), false);
+    for (const int row : FetchSubstitutes(*protocol))
+        done[static_cast<std::size_t>(row)] = true;
     if (!FetchWholeFiles(*protocol, done))
         return false;
     try {

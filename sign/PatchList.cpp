@@ -1,0 +1,155 @@
+#include "sign/PatchList.h"
+
+#include <charconv>
+
+#include "model/Errors.h"
+#include "sign/SignedLines.h"
+
+namespace vellum::sign {
+namespace {
+
+constexpr std::string_view kWhat = "patch list";
+
+bool HasControlCharacter(std::string_view text)
+{
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F)
+            return true;
+    }
+    return false;
+}
+
+void RefuseText(std::string_view what, std::string_view text)
+{
+    if (text.empty())
+        throw VlError("Cannot sign the patch list: " + std::string(what) + " is empty");
+    if (HasControlCharacter(text))
+        throw VlError("Cannot sign the patch list: " + std::string(what) + " holds a control character");
+}
+
+std::string DigestFields(std::string_view what, const Digest& digest)
+{
+    if (!IsSha256Hex(digest.sha256))
+        throw VlError("Cannot sign the patch list: " + std::string(what) + " has no SHA-256");
+    return digest.sha256 + "\t" + std::to_string(digest.size);
+}
+
+// ---- Reading the signed lines ------------------------------------------------------------------
+
+[[noreturn]] void Malformed(std::size_t line, std::string_view why)
+{
+    throw VlError("The patch list is malformed (line " + std::to_string(line) + "): " + std::string(why));
+}
+
+std::vector<std::string_view> SplitTabs(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    for (std::size_t tab; (tab = line.find('\t')) != std::string_view::npos; line.remove_prefix(tab + 1))
+        fields.push_back(line.substr(0, tab));
+    fields.push_back(line);
+    return fields;
+}
+
+// A decimal size as DigestFields writes it: digits only, no leading zero, within 64 bits.
+bool ParseSize(std::string_view text, std::uint64_t& size)
+{
+    if (text.empty() || (text.size() > 1 && text[0] == '0'))
+        return false;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), size);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+Digest ParseDigest(std::size_t line, std::string_view hex, std::string_view size)
+{
+    Digest digest;
+    if (!IsSha256Hex(hex))
+        Malformed(line, "not a SHA-256");
+    if (!ParseSize(size, digest.size))
+        Malformed(line, "not a size");
+    digest.sha256 = hex;
+    return digest;
+}
+
+// The lines above the signature line, already verified.
+PatchList ParsePatchList(std::string_view text)
+{
+    std::vector<std::vector<std::string_view>> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');  // the signed lines end in "\n"
+        lines.push_back(SplitTabs(text.substr(0, end)));
+        text.remove_prefix(end + 1);
+        for (const std::string_view field : lines.back())
+            if (HasControlCharacter(field))
+                Malformed(lines.size(), "control character");
+    }
+    if (lines.empty() || lines[0] != std::vector<std::string_view>{kPatchListFormatLine})
+        throw VlError("The patch list is not of the form \"" + std::string(kPatchListFormatLine) + "\"");
+    if (lines.size() < 3 || lines[1].size() != 2 || lines[1][0] != "version" || lines[1][1].empty())
+        Malformed(2, "version expected");
+    if (lines[2].size() != 3 || lines[2][0] != "info")
+        Malformed(3, "info expected");
+    PatchList list;
+    list.versionNumber = lines[1][1];
+    list.serverInfo = ParseDigest(3, lines[2][1], lines[2][2]);
+    for (std::size_t i = 3; i < lines.size(); ++i) {
+        const auto& f = lines[i];
+        const std::size_t number = i + 1;
+        if (f.size() == 7 && f[0] == "patch") {
+            if (f[1].empty() || f[6].empty())
+                Malformed(number, "empty method or file name");
+            list.patches.push_back(PatchEntry{std::string(f[6]), std::string(f[1]), ParseDigest(number, f[2], f[3]),
+                                              ParseDigest(number, f[4], f[5])});
+        } else if (f.size() == 4 && f[0] == "compressed") {
+            if (f[3].empty())
+                Malformed(number, "empty file name");
+            list.compressed.push_back(CompressedEntry{std::string(f[3]), ParseDigest(number, f[1], f[2])});
+        } else {
+            Malformed(number, "patch or compressed expected");
+        }
+    }
+    return list;
+}
+
+}  // namespace
+
+std::string PatchListPath(const std::string& serverFile) { return serverFile + ".patches"; }
+
+std::string PatchFileName(std::string_view fileName, const Digest& source)
+{
+    return std::string(fileName) + "." + source.sha256.substr(0, 16) + ".vlpatch";
+}
+
+std::string CompressedFileName(std::string_view fileName) { return std::string(fileName) + ".zst"; }
+
+std::string SignPatchList(const PatchList& list, const PrivateKey& key)
+{
+    RefuseText("the version", list.versionNumber);
+    std::string text = std::string(kPatchListFormatLine) + "\n";
+    text += "version\t" + list.versionNumber + "\n";
+    text += "info\t" + DigestFields("the server information", list.serverInfo) + "\n";
+    for (const PatchEntry& p : list.patches) {
+        RefuseText("a file name", p.fileName);
+        RefuseText("the method of " + p.fileName, p.method);
+        text += "patch\t" + p.method + "\t" + DigestFields("the source of " + p.fileName, p.source) + "\t" +
+                DigestFields("the patch of " + p.fileName, p.patch) + "\t" + p.fileName + "\n";
+    }
+    for (const CompressedEntry& c : list.compressed) {
+        RefuseText("a file name", c.fileName);
+        text += "compressed\t" + DigestFields("the compressed " + c.fileName, c.compressed) + "\t" + c.fileName + "\n";
+    }
+    return AppendSignature(std::move(text), key);
+}
+
+PatchList VerifyPatchList(const PublicKey& key, std::string_view bytes, std::string_view serverInfoBytes)
+{
+    if (bytes.size() > kMaxPatchListSize)
+        throw VlError("The patch list is larger than " + std::to_string(kMaxPatchListSize) + " bytes");
+    PatchList list = ParsePatchList(VerifySignedLines(key, bytes, kWhat));
+    const Digest info = DigestOf(serverInfoBytes);
+    if (info.size != list.serverInfo.size || info.sha256 != list.serverInfo.sha256)
+        throw VlError("The patch list was made for another server information file");
+    return list;
+}
+
+}  // namespace vellum::sign
