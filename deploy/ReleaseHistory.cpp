@@ -296,8 +296,10 @@ RecordedRelease RecordRelease(const std::string& serverFile, const std::string& 
     recorded.patches = list.patches.size();
     recorded.compressed = list.compressed.size();
 
+    // Nothing to offer (small files, none changed enough): no list to upload either.
     std::string error;
-    if (!platform::WriteFileAtomically(listPath, sign::SignPatchList(list, key), &error))
+    if ((list.patches.size() || list.compressed.size()) &&
+        !platform::WriteFileAtomically(listPath, sign::SignPatchList(list, key), &error))
         throw VlError(error);
     for (const std::string& version : recorded.removed)
         RemoveTree(history / version);

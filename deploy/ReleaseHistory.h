@@ -38,7 +38,8 @@ struct RecordedRelease {
 // Called right after X.inf.sig was written with `key` (its release key, or the single key): records
 // the release's files (as signed; a file changed since is refused) in `releasesFolder`, replacing
 // a folder of the same version all or nothing; makes the patches from the `keep` newest earlier
-// versions and the compressed files into `updateFolder`; signs X.inf.patches; then removes the
+// versions and the compressed files into `updateFolder`; signs X.inf.patches (none when there is
+// neither patch nor compressed file to list); then removes the
 // versions below the `keep` earlier ones and every patch file in `updateFolder` the list no longer
 // names. Any X.inf.patches of before is removed first, so that a failure (a VlError) leaves none:
 // users' copies then fetch whole files.

@@ -64,8 +64,9 @@ public:
         sign::SignServerFile(serverFile, updateFolder, key);
         deploy::RecordedRelease recorded = deploy::RecordRelease(serverFile, updateFolder, key, releases, keep);
         madeFiles.clear();
-        for (const std::string& name : deploy::PatchListFiles(List()))
-            madeFiles[name] = ReadFile(sign::LocalFilePath(updateFolder, name));
+        if (const auto list = deploy::ReadPatchList(serverFile, sign::PublicKeyOf(key)))
+            for (const std::string& name : deploy::PatchListFiles(*list))
+                madeFiles[name] = ReadFile(sign::LocalFilePath(updateFolder, name));
         return recorded;
     }
 
@@ -187,15 +188,24 @@ TEST_F(ReleaseHistoryTest, SigningAVersionAgainReplacesItsRecording)
     EXPECT_EQ(list.patches[0].source.sha256, sign::DigestOf(Program("1.1 fixed")).sha256);
 }
 
+TEST_F(ReleaseHistoryTest, NothingToOfferWritesNoList)
+{
+    // Files that neither compress nor changed: no patch, no compressed file, no list to upload.
+    Release("1.0", {{"app.bin", Program("1.0")}, {"tiny.txt", "tiny"}});
+    Release("1.1", {{"app.bin", Program("1.0")}, {"tiny.txt", "tiny"}});
+    EXPECT_FALSE(fs::exists(sign::PatchListPath(serverFile)));
+    EXPECT_EQ(Recorded(), (std::vector<std::string>{"1.0", "1.1"}));
+}
+
 TEST_F(ReleaseHistoryTest, MadeFilesNeverReplaceTheUpdatesOwnFiles)
 {
     // "notes.txt.zst" is an update file, and the compressed name of "notes.txt".
     const std::string notes(5000, 'n');
-    Release("1.0", {{"notes.txt", notes}, {"notes.txt.zst", "the publisher's own archive"}});
+    Release("1.0", {{"notes.txt", notes}, {"notes.txt.zst", "the publisher's own archive"}, {"other.txt", notes}});
     EXPECT_EQ(ReadFile(updateFolder + "/notes.txt.zst"), "the publisher's own archive");
     const sign::PatchList list = List();
-    for (const sign::CompressedEntry& compressed : list.compressed)
-        EXPECT_NE(compressed.fileName, "notes.txt");
+    ASSERT_EQ(list.compressed.size(), 1u);
+    EXPECT_EQ(list.compressed[0].fileName, "other.txt");
 }
 
 TEST_F(ReleaseHistoryTest, WhatCannotBeRecordedIsRefusedAndLeavesNoList)
@@ -214,11 +224,12 @@ TEST_F(ReleaseHistoryTest, WhatCannotBeRecordedIsRefusedAndLeavesNoList)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Release("1.0", {{"app.bin", Program("1.0")}});
+        Release("1.0", {{"app.bin", Program("1.0")}, {"notes.txt", std::string(5000, 'n')}});
         ASSERT_TRUE(fs::exists(sign::PatchListPath(serverFile)));
         TvlServer server;
         server.VersionNumber = "1.1";
         server.ServerFiles.Add().FileName = "app.bin";
+        server.ServerFiles.Add().FileName = "notes.txt";
         WriteFile(updateFolder + "/app.bin", Program("1.1"));
         platform::SaveModelFile(serverFile, server);
         sign::SignServerFile(serverFile, updateFolder, key);
