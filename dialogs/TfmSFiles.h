@@ -46,6 +46,9 @@ public:
         // The project's private key: Finish then signs the update (X.inf.sig beside X.inf) from
         // the files in the local folder. Empty: nothing is signed.
         std::string keyFile;
+        // The project file, when the update is signed: Finish then records the release in the
+        // releases folder beside it and makes the update's patches. Empty: none are made.
+        std::string projectFile;
         // Told the local folder field's text when Finish has written the file.
         std::function<void(const std::string& localFolder)> keepLocalFolder;
     };
@@ -104,6 +107,8 @@ private:
     // Finish (TfmSFilesSave.cpp): the controls into `server`, the numbers checked before.
     void FillServer(vellum::TvlServer& server, std::int32_t port, std::uint32_t exitCode) const;
     void RefuseNumber(int page, QLineEdit* field, const char* caption);
+    // After the update was signed: its release recorded and its patches made, or a warning.
+    void RecordRelease(const std::string& path);
 
     platform::Prompter& prompter_;
     vellum::TvlServer* server_ = nullptr;

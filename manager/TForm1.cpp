@@ -575,6 +575,12 @@ void TForm1::BuildInstructions()
     InstructionsClient client{Product().Title(), Product().ExecName(), launchApp && launchApp->isChecked(),
                               folder};
     client.signing = signing_;
+    if (signing_)
+        client.patchFiles = [&folder](const std::string& entryName) {
+            const std::filesystem::path path = ServerInfoPath(folder, entryName);
+            return path.empty() ? std::vector<std::string>{}
+                                : network::Net().PatchListFiles(path.string(), folder + "/vl.pub");
+        };
     Finish().ShowInstructions(manager::BuildInstructions(
         client, client_->InfoFiles, [&folder](const std::string& entryName, TvlServer& server) {
             return ReadServerInfo(ServerInfoPath(folder, entryName), server);

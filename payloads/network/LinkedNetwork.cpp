@@ -1,6 +1,8 @@
 #include "payloads/network/LinkedNetwork.h"
 
 #include "deploy/ProjectSigning.h"
+#include "deploy/PublishedPatches.h"
+#include "deploy/ReleaseHistory.h"
 #include "inet/InetUrl.h"
 #include "sign/Keys.h"
 #include "sign/Manifest.h"
@@ -48,6 +50,18 @@ public:
     std::string LocalFilePath(const std::string& folder, std::string_view fileName) override
     {
         return sign::LocalFilePath(folder, fileName);
+    }
+
+    void RecordRelease(const std::string& serverFile, const std::string& folder, const std::string& keyFile,
+                       const std::string& projectFile) override
+    {
+        deploy::RecordRelease(serverFile, folder, sign::LoadPrivateKey(keyFile), deploy::ReleasesFolderOf(projectFile),
+                              deploy::ReadKeptReleases(projectFile));
+    }
+    std::vector<std::string> PatchListFiles(const std::string& serverFile, const std::string& rootKeyFile) override
+    {
+        const std::optional<sign::PatchList> list = deploy::ReadPublishedPatchList(serverFile, rootKeyFile);
+        return list ? deploy::PatchListFiles(*list) : std::vector<std::string>{};
     }
 
     bool ReadSigningOn(const std::string& projectFile) override { return deploy::ReadSigningOn(projectFile); }
