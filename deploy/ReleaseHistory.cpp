@@ -263,8 +263,11 @@ RecordedRelease RecordRelease(const std::string& serverFile, const std::string& 
     if (!platform::RemoveFileOrLink(listPath))
         throw VlError("Cannot remove " + listPath);
     const std::string serverInfo = ReadFile(serverFile);
-    const sign::Manifest manifest = SignedManifest(serverFile, serverInfo, sign::PublicKeyOf(key));
+    sign::Manifest manifest = SignedManifest(serverFile, serverInfo, sign::PublicKeyOf(key));
     CheckVersionName(manifest.versionNumber);
+    // A file listed twice (the same FileName) is the same file: recorded, compressed and patched once.
+    std::set<std::string> seen;
+    std::erase_if(manifest.files, [&seen](const sign::ManifestFile& file) { return !seen.insert(file.fileName).second; });
 
     const fs::path history = fs::path(releasesFolder) / fs::path(serverFile).filename();
     std::error_code ec;

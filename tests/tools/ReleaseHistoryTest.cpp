@@ -197,6 +197,21 @@ TEST_F(ReleaseHistoryTest, NothingToOfferWritesNoList)
     EXPECT_EQ(Recorded(), (std::vector<std::string>{"1.0", "1.1"}));
 }
 
+TEST_F(ReleaseHistoryTest, AFileListedTwiceIsRecordedOnce)
+{
+    fs::create_directories(updateFolder);
+    WriteFile(updateFolder + "/notes.txt", std::string(5000, 'n'));
+    TvlServer server;
+    server.VersionNumber = "1.0";
+    server.ServerFiles.Add().FileName = "notes.txt";
+    server.ServerFiles.Add().FileName = "notes.txt";
+    platform::SaveModelFile(serverFile, server);
+    sign::SignServerFile(serverFile, updateFolder, key);
+    deploy::RecordRelease(serverFile, updateFolder, key, releases, 3);
+    EXPECT_EQ(List().compressed.size(), 1u);
+    EXPECT_EQ(ReadFile(releases + "/app_01.inf/1.0/notes.txt"), std::string(5000, 'n'));
+}
+
 TEST_F(ReleaseHistoryTest, MadeFilesNeverReplaceTheUpdatesOwnFiles)
 {
     // "notes.txt.zst" is an update file, and the compressed name of "notes.txt".
