@@ -69,13 +69,13 @@ void PatchBlock(Lines& out, const InstructionsClient& client, const std::string&
     }
     if (files.empty())
         return;
-    out.Plain("Place its patches and compressed files there too, before ").Bold(entryName).Plain(":");
+    out.Plain("Place its patches and compressed files there too, before ").Bold(entryName).Plain(" and its signature:");
     out.End();
     for (const std::string& file : files) {
         out.Plain(kItem).Plain(file);
         out.End();
     }
-    out.Plain("Place ").Bold(entryName + ".patches").Plain(" beside ").Bold(entryName).Plain(", before it as well.");
+    out.Plain("Place ").Bold(entryName + ".patches").Plain(" beside ").Bold(entryName).Plain(", also before it and its signature.");
     out.End();
 }
 

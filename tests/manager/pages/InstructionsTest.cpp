@@ -201,10 +201,10 @@ TEST_F(InstructionsTest, PatchFilesAreListedWithTheUpdatesFiles)
     const std::vector<std::string> expected = {
         "Place the following update files in *http://h/files/* on your server:",
         "   - a.dll",
-        "Place its patches and compressed files there too, before *full.inf*:",
+        "Place its patches and compressed files there too, before *full.inf* and its signature:",
         "   - a.dll.zst",
         "   - a.dll.0123456789abcdef.vlpatch",
-        "Place *full.inf.patches* beside *full.inf*, before it as well.",
+        "Place *full.inf.patches* beside *full.inf*, also before it and its signature.",
         "",
         "Place the following update files in *http://h/files/* on your server:",
         "   - a.dll",

@@ -203,7 +203,7 @@ TEST_F(PublishTest, AnUpdateWrittenByTheManagerUpdatesAnInstalledProgram)
     for (const QString& line : Find<QTextEdit>("RichEdit1")->toPlainText().split('\n'))
         lines.push_back(line.toStdString());
     std::vector<std::string> made;
-    auto item = std::find(lines.begin(), lines.end(), "Place its patches and compressed files there too, before update_01.inf:");
+    auto item = std::find(lines.begin(), lines.end(), "Place its patches and compressed files there too, before update_01.inf and its signature:");
     ASSERT_NE(item, lines.end()) << Find<QTextEdit>("RichEdit1")->toPlainText().toStdString();
     for (++item; item != lines.end() && item->starts_with("   - "); ++item)
         made.push_back(PathBelow(*item, "   - "));

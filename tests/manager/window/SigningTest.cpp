@@ -371,11 +371,11 @@ TEST_F(SigningTest, SigningRecordsTheReleaseAndTheInstructionsListWhatItMade)
 
     ClickLink(8);
     const std::vector<std::string> lines = InstructionLines();
-    const auto at = std::find(lines.begin(), lines.end(), "Place its patches and compressed files there too, before app_01.inf:");
+    const auto at = std::find(lines.begin(), lines.end(), "Place its patches and compressed files there too, before app_01.inf and its signature:");
     ASSERT_NE(at, lines.end());
     ASSERT_LT(at + 2, lines.end());
     EXPECT_EQ(at[1], "   - a.bin.zst");
-    EXPECT_EQ(at[2], "Place app_01.inf.patches beside app_01.inf, before it as well.");
+    EXPECT_EQ(at[2], "Place app_01.inf.patches beside app_01.inf, also before it and its signature.");
 }
 
 TEST_F(SigningTest, CheckDeploymentShowsOneRowPerFile)
