@@ -55,7 +55,10 @@ public:
     void RecordRelease(const std::string& serverFile, const std::string& folder, const std::string& keyFile,
                        const std::string& projectFile) override
     {
-        deploy::RecordRelease(serverFile, folder, sign::LoadPrivateKey(keyFile), deploy::ReleasesFolderOf(projectFile),
+        const sign::PrivateKey key = sign::LoadPrivateKey(keyFile);
+        // A list of other bytes of the server file does not outlive a signing that makes no new one.
+        deploy::RemoveStalePatchList(serverFile, sign::PublicKeyOf(key));
+        deploy::RecordRelease(serverFile, folder, key, deploy::ReleasesFolderOf(projectFile),
                               deploy::ReadKeptReleases(projectFile));
     }
     std::vector<std::string> PatchListFiles(const std::string& serverFile, const std::string& rootKeyFile) override

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "delta/Patch.h"
+#include "deploy/ProjectSigning.h"
 #include "deploy/PublishedPatches.h"
 #include "deploy/ReleaseHistory.h"
 #include "model/TvlServer.h"
@@ -290,6 +291,32 @@ TEST_F(ReleaseHistoryTest, AStaleListGoesAndACurrentOneStays)
     sign::SignServerFile(serverFile, updateFolder, key);
     deploy::RemoveStalePatchList(serverFile, sign::PublicKeyOf(key));
     EXPECT_FALSE(fs::exists(sign::PatchListPath(serverFile)));
+}
+
+TEST(KeptReleasesTest, TheProjectFileSaysHowManyVersionsArePatchedFrom)
+{
+    TempFolder folder;
+    const std::string project = folder.file("app.dat");
+    WriteFile(project, "[Product]\nTitle=App\n");
+    EXPECT_EQ(deploy::ReadKeptReleases(project), deploy::kDefaultKeptReleases);  // not set
+    const struct {
+        const char* line;
+        int kept;  // -1: refused
+    } cases[] = {{"0", 0}, {"3", 3}, {"100", 100}, {"101", -1}, {"-1", -1}, {"three", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        WriteFile(project, std::string("[Signing]\nOn=1\nKeptReleases=") + c.line + "\n");
+        if (c.kept >= 0) {
+            EXPECT_EQ(deploy::ReadKeptReleases(project), c.kept);
+            continue;
+        }
+        try {
+            deploy::ReadKeptReleases(project);
+            ADD_FAILURE() << "taken";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("KeptReleases="), std::string::npos) << e.what();
+        }
+    }
 }
 
 }  // namespace
