@@ -19,10 +19,10 @@ run_fuzzers() {
   local seconds=$1 quiet=${2:-}
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVELLUM_FUZZ=ON -DVELLUM_BUILD_GUI=OFF -DVELLUM_BUILD_TESTS=OFF >/dev/null
-  cmake --build build/fuzz -j "$jobs" --target object_stream_fuzzer textform_fuzzer
+  cmake --build build/fuzz -j "$jobs" --target object_stream_fuzzer textform_fuzzer patch_fuzzer patch_list_fuzzer
   mkdir -p build/fuzz/artifacts
   local name corpus log status
-  for name in object_stream textform; do
+  for name in object_stream textform patch patch_list; do
     corpus=$(mktemp -d)
     cp fuzz/corpus/"$name"/* "$corpus"/
     log=build/fuzz/$name.log

@@ -14,9 +14,15 @@ namespace vellum::delta {
 
 // The methods a patch may be made with (the patch list names one per patch).
 inline constexpr std::string_view kZstdPrefix = "zstd-prefix";  // zstd with the source as its prefix
+// Runs that copy the source with a few bytes changed, found by suffix sorting, and new bytes; zstd
+// inside. Smaller where code moved (native programs); slower to make, with memory of about five
+// times the source's size.
+inline constexpr std::string_view kBsdiffZstd = "bsdiff-zstd";
 
-// Writes at patchPath a patch that turns sourcePath into targetPath; returns the method's name.
-std::string MakePatch(const std::string& sourcePath, const std::string& targetPath, const std::string& patchPath);
+// Writes at patchPath a patch that turns sourcePath into targetPath with `method`, or with the
+// method that makes it smallest when none is named; returns the method's name.
+std::string MakePatch(const std::string& sourcePath, const std::string& targetPath, const std::string& patchPath,
+                      std::string_view method = {});
 
 // Writes the file at path compressed with zstd at compressedPath.
 void CompressFile(const std::string& path, const std::string& compressedPath);

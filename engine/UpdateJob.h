@@ -18,6 +18,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "utils/UtilsCopy.h"
 #include "model/TvlServer.h"
 #include "sign/Manifest.h"
+#include "sign/PatchList.h"
 #include "sign/Release.h"
 
 namespace vellum {
@@ -172,6 +174,13 @@ private:
     // With a verified manifest: every download is the file it signs (size, then SHA-256), and a
     // setup program to be run is one of them. Refuses the update otherwise.
     bool DownloadsMatchSignature();
+    // Before the whole files: the update files made from a patch of the installed file, or from
+    // the compressed file, as the signed patch list beside the signature file names them; each is
+    // in place and matches its signed line. Their indexes, for the whole-file loop to skip; any
+    // failure leaves the file to that loop (UpdateJobPatches.cpp).
+    std::set<int> FetchSubstitutes(TvlProtocol protocol);
+    std::optional<sign::PatchList> FetchPatchList(const std::string& copy);
+    bool FetchSubstitute(const sign::PatchList& list, int index, TvlProtocol protocol, const std::string& scratch);
     // Ends the update for `reason`: a log line, a plain box in rmNormal, the downloads deleted
     // (when `downloaded`), nothing installed.
     void RefuseUpdate(const std::string& reason, bool downloaded);
@@ -265,6 +274,10 @@ private:
     std::unique_ptr<TvlServer> server_;
     // The verified manifest of the server information, when the update is signed.
     std::optional<sign::Manifest> manifest_;
+    // The key that verified the release (the certified release key, or the root where it signed
+    // itself) and the server information's verified bytes: what the patch list is checked with.
+    std::optional<sign::PublicKey> releaseKey_;
+    std::string serverInfoBytes_;
     // The key serial the verified update was signed under (0: none, or the root itself).
     std::uint64_t keySerial_ = 0;
     std::string appDir_;

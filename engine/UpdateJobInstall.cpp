@@ -308,7 +308,10 @@ bool UpdateJob::InstallUpdate()
     if (view_)
         view_->ResetProgress();
     installing_ = false;
+    const std::set<int> substituted = FetchSubstitutes(*protocol);
     for (int i = 0; i < server_->ServerFiles.Count(); ++i) {
+        if (substituted.contains(i))
+            continue;
         const TServerFile& file = server_->ServerFiles.Item(i);
         const std::string source = local ? TrimText(server_->FilePath + file.FileName)
                                          : BuildUrl(ProtocolScheme(*protocol), server_->FilePath, file.FileName);

@@ -112,6 +112,7 @@ bool UpdateJob::FetchBeside(const std::string& suffix, std::uint64_t limit, cons
 bool UpdateJob::LoadServerInformation(const std::string& target)
 {
     manifest_.reset();
+    releaseKey_.reset();
     keySerial_ = 0;
     const std::string& keyLine = settings_.publicKey;
     const std::string& keyFile = settings_.publicKeyFile;
@@ -165,6 +166,8 @@ bool UpdateJob::LoadServerInformation(const std::string& target)
         return false;
     server_ = std::move(server);
     manifest_ = std::move(manifest);
+    releaseKey_ = std::move(key);
+    serverInfoBytes_ = std::move(info);
     return true;
 }
 

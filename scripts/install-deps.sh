@@ -7,7 +7,7 @@ set -euo pipefail
 # and binutils let the install tests check the desktop entry and the Debian package; lld links
 # the programs several times faster than the default linker (cmake/FastLink.cmake).
 build_pkgs=(cmake g++ make ninja-build pkg-config qt6-base-dev libqt6opengl6-dev libgl-dev
-            libcurl4-openssl-dev libssl-dev libzstd-dev libgtest-dev libgmock-dev ccache librsvg2-bin lld)
+            libcurl4-openssl-dev libssl-dev libzstd-dev libdivsufsort-dev libgtest-dev libgmock-dev ccache librsvg2-bin lld)
 test_pkgs=(nginx-light openssl python3 python3-pyftpdlib tinyproxy xvfb xauth clang
            libclang-rt-14-dev curl procps desktop-file-utils dpkg-dev binutils)
 # scripts/screenshots.sh: a virtual display with a window manager, Qt's X11 plugin, a font, and

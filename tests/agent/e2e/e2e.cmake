@@ -12,6 +12,7 @@ vellum_add_test(agent_tests
   SOURCES
     ${agent_e2e_dir}/AgentFixture.cpp
     ${agent_e2e_dir}/CurrentReleaseTest.cpp
+    ${agent_e2e_dir}/DeltaUpdateTest.cpp
     ${agent_e2e_dir}/FailureTest.cpp
     ${agent_e2e_dir}/InstalledVersionTest.cpp
     ${agent_e2e_dir}/LaunchFirstTest.cpp
@@ -24,7 +25,7 @@ vellum_add_test(agent_tests
     ${agent_e2e_dir}/SignedUpdateTest.cpp
     ${agent_e2e_dir}/UpgradeMethodTest.cpp
     ${agent_e2e_dir}/WindowsTest.cpp
-  LIBS vellum_manager_lib vellum_test_servers vellum_sign)
+  LIBS vellum_manager_lib vellum_test_servers vellum_sign vellum_delta)
 target_compile_definitions(agent_tests PRIVATE VELLUM_TEST_PRODUCT="$<TARGET_FILE:vellum-test-product>")
 # The agent's build made for tests: the shipped one with a prompter that answers the questions from
 # VL_TEST_ANSWERS (agent/ScriptedAnswers.cpp). vl.exe is written from it by the manager's own code,
