@@ -155,7 +155,7 @@ public:
             return file.digest.size;
         const std::string part = Unfinished(path);
         delta::CompressFile(Target(file), part);
-        const sign::Digest compressed = sign::DigestOfFile(part);
+        const sign::Digest compressed = Digest(part);
         if (compressed.size >= file.digest.size) {
             Remove(part);
             Remove(path);
@@ -185,7 +185,7 @@ public:
             return;
         const std::string part = Unfinished(path);
         const std::string method = delta::MakePatch(source, Target(file), part);
-        const sign::Digest patch = sign::DigestOfFile(part);
+        const sign::Digest patch = Digest(part);
         // Below 80 % of the whole file: a patch that saves less is not worth its risk of falling
         // back (a user's copy that fails to apply it fetches the whole file after it).
         if (patch.size * 5 >= whole * 4) {
@@ -236,10 +236,23 @@ private:
                            [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
     }
 
+    // The digest of a file just made; it is removed when it cannot be read.
+    static sign::Digest Digest(const std::string& part)
+    {
+        try {
+            return sign::DigestOfFile(part);
+        } catch (...) {
+            Remove(part);
+            throw;
+        }
+    }
+
     static void Keep(const std::string& part, const std::string& path)
     {
-        if (!platform::SyncFile(part))
+        if (!platform::SyncFile(part)) {
+            Remove(part);
             throw VlError("Cannot write " + part);
+        }
         Rename(part, path);
     }
 
@@ -258,7 +271,8 @@ std::string ReleasesFolderOf(const std::string& projectFile)
 RecordedRelease RecordRelease(const std::string& serverFile, const std::string& updateFolder,
                               const sign::PrivateKey& key, const std::string& releasesFolder, int keep)
 {
-    // A list of before names files of other bytes: gone before anything can fail.
+    // The list of an earlier signing may name files that are about to change: it goes before
+    // anything can fail, so that no failure leaves it beside the new release.
     const std::string listPath = sign::PatchListPath(serverFile);
     if (!platform::RemoveFileOrLink(listPath))
         throw VlError("Cannot remove " + listPath);
