@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "deploy/ProjectSigning.h"
+#include "deploy/PublishedPatches.h"
 #include "deploy/ReleaseRollout.h"
 #include "inet/InetUrl.h"
 #include "inet/Transfer.h"
@@ -297,6 +298,43 @@ std::string RolloutOf(const std::string& localInf, const DeploymentSetup& setup)
     return ReadRollout(localInf, (fs::path(setup.outputFolder) / kShippedKeyFile).string()).text;
 }
 
+// The patch list beside the server information file, when the publisher has one: fetched from
+// beside it on the server. It is read as users' copies read it, from the product's vl.pub in the
+// output folder; one that does not verify is a row of its own, and no file of it is checked.
+std::optional<sign::PatchList> PlanPatchList(const TInfoFile& entry, const std::string& localInf,
+                                             const DeploymentSetup& setup, std::vector<Task>& tasks)
+{
+    const std::string name = sign::PatchListPath(entry.FileName);
+    const std::string local = sign::PatchListPath(localInf);
+    std::error_code ec;
+    if (fs::symlink_status(local, ec).type() == fs::file_type::not_found)
+        return std::nullopt;
+    try {
+        std::optional<sign::PatchList> list =
+            ReadPublishedPatchList(localInf, (fs::path(setup.outputFolder) / "vl.pub").string());
+        tasks.push_back(Fetch(name, EntryLocation(entry, name), local));
+        return list;
+    } catch (const std::exception& e) {
+        tasks.push_back(Known(name, e.what()));
+        return std::nullopt;
+    }
+}
+
+// The patches and compressed files the list names, from beside the update's files.
+void PlanPatchFiles(const sign::PatchList& list, const TvlServer& server, const std::string& folder,
+                    std::vector<Task>& tasks)
+{
+    for (const std::string& fileName : PatchListFiles(list)) {
+        try {
+            if (folder.empty())
+                throw VlError("no local folder is set for its update");
+            tasks.push_back(Fetch(fileName, FileLocation(server, fileName), sign::LocalFilePath(folder, fileName)));
+        } catch (const std::exception& e) {
+            tasks.push_back(Known(fileName, e.what()));
+        }
+    }
+}
+
 // The rows of one entry, read from the publisher's files only: nothing is fetched yet.
 void PlanEntry(const TInfoFile& entry, const DeploymentSetup& setup, std::vector<Task>& tasks)
 {
@@ -321,6 +359,7 @@ void PlanEntry(const TInfoFile& entry, const DeploymentSetup& setup, std::vector
     const std::string localTs = sign::TimestampPath(localInf);
     if (setup.signing || fs::exists(localTs, ec))
         tasks.push_back(Fetch(tsName, EntryLocation(entry, tsName), localTs));
+    const std::optional<sign::PatchList> patches = PlanPatchList(entry, localInf, setup, tasks);
 
     if (!fs::is_regular_file(localInf, ec))
         return;
@@ -347,6 +386,8 @@ void PlanEntry(const TInfoFile& entry, const DeploymentSetup& setup, std::vector
             tasks.push_back(Known(fileName, e.what()));
         }
     }
+    if (patches)
+        PlanPatchFiles(*patches, server, folder, tasks);
 }
 
 }  // namespace

@@ -2,10 +2,11 @@
 // The deployment check: fetches every file a user's copy would fetch, from where the deployment
 // instructions place it, and compares it with the publisher's own copy. Per entry of the client
 // configuration: its server information file X.inf (from the entry's location, with its protocol,
-// port and login), X.inf.sig when the project signs or a signature lies in the output folder, and
-// every update file the local X.inf lists (from its location, with its port and login). The
-// signature's row tells the release's rollout, read from the publisher's copy verified against
-// vl.pub in the output folder. Files are
+// port and login), X.inf.sig when the project signs or a signature lies in the output folder, its
+// patch list X.inf.patches when the output folder holds one, and every update file the local X.inf
+// lists and every patch and compressed file the local patch list names (from the update's location,
+// with its port and login). The signature's row tells the release's rollout, read from the
+// publisher's copy verified against vl.pub in the output folder. Files are
 // fetched through the transfer layer into a private temporary folder that is removed afterwards;
 // " file:" locations are read where they are. Nothing is ever asked or shown.
 #include <cstddef>

@@ -1,8 +1,10 @@
 #include "deploy/ProjectSigning.h"
 
+#include <charconv>
 #include <chrono>
 #include <filesystem>
 
+#include "deploy/ReleaseHistory.h"
 #include "model/Channel.h"
 #include "model/Errors.h"
 #include "model/Moment.h"
@@ -17,6 +19,7 @@ namespace {
 constexpr const char* kSigningSection = "Signing";
 constexpr const char* kOnKey = "On";
 constexpr const char* kMediaExpiryKey = "MediaExpiry";
+constexpr const char* kKeptReleasesKey = "KeptReleases";
 constexpr const char* kFoldersSection = "LocalFolders";
 constexpr const char* kChannelsSection = "Channels";
 
@@ -50,6 +53,19 @@ void WriteMediaExpiry(const std::string& projectFile, bool on)
     if (on && platform::ReadIniValue(projectFile, kSigningSection, kMediaExpiryKey).empty())
         return;
     Write(projectFile, kSigningSection, kMediaExpiryKey, on ? "1" : "0");
+}
+
+int ReadKeptReleases(const std::string& projectFile)
+{
+    const std::string text = platform::ReadIniValue(projectFile, kSigningSection, kKeptReleasesKey);
+    if (text.empty())
+        return kDefaultKeptReleases;
+    int kept = -1;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), kept);
+    if (ec != std::errc() || end != text.data() + text.size() || kept < 0 || kept > 100)
+        throw VlError(std::string(kKeptReleasesKey) + "=" + text + " in [" + kSigningSection + "] of " + projectFile +
+                      " is not a number of versions from 0 to 100");
+    return kept;
 }
 
 std::string ReadLocalFolder(const std::string& projectFile, const std::string& serverFile)

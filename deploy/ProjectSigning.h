@@ -5,6 +5,8 @@
 //   On=1                               signing on ("1") or off ("0")
 //   MediaExpiry=1                      offline media (file:) entries refuse an expired timestamp
 //                                      ("1", also when the key is missing) or do not check it ("0")
+//   KeptReleases=5                     earlier versions each signed update gets patches from
+//                                      (0: none); set by hand, 5 when not set
 //   [LocalFolders]
 //   app_01.inf=/home/me/release/1.2    the folder holding that update's files on this computer
 //   [Channels]
@@ -19,6 +21,7 @@
 //   app.key.cert       its certificate: the root key vouches for it (sign::CertificatePath)
 //   app.root.key       the root key, made with the project's keys; it belongs offline
 //   app.root.key.pub   the root's public key, shipped beside the product as vl.pub
+//   releases/          the release history that patches are made from (deploy/ReleaseHistory.h)
 // A project whose app.key has no certificate signs with app.key alone and ships its public key as
 // vl.pub: the one key is a root that signs itself, as projects were before release keys.
 #include <string>
@@ -35,6 +38,10 @@ bool ReadMediaExpiry(const std::string& projectFile);
 // Writes the line only once the check was turned off, so that the projects that keep it on stay as
 // they were. Throws VlError "Unable to write to <path>" when the file cannot be written.
 void WriteMediaExpiry(const std::string& projectFile, bool on);
+
+// [Signing] KeptReleases: from 0 to 100; kDefaultKeptReleases when not set. Throws VlError naming
+// the line when it holds anything else.
+int ReadKeptReleases(const std::string& projectFile);
 
 // The local folder of the server information file named `serverFile`; empty when none is kept.
 // Names are matched without regard to case, as every key of the project file.

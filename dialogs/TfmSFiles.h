@@ -49,6 +49,9 @@ public:
         std::string keyFile;
         // The release channel the signature names (model/Channel.h); fileName is that channel's file.
         std::string channel{kStableChannel};
+        // The project file, when the update is signed: Finish then records the release in the
+        // releases folder beside it and makes the update's patches. Empty: none are made.
+        std::string projectFile;
         // Told the local folder field's text when Finish has written the file.
         std::function<void(const std::string& localFolder)> keepLocalFolder;
     };
@@ -107,6 +110,8 @@ private:
     // Finish (TfmSFilesSave.cpp): the controls into `server`, the numbers checked before.
     void FillServer(vellum::TvlServer& server, std::int32_t port, std::uint32_t exitCode) const;
     void RefuseNumber(int page, QLineEdit* field, const char* caption);
+    // After the update was signed: its release recorded and its patches made, or a warning.
+    void RecordRelease(const std::string& path);
 
     platform::Prompter& prompter_;
     vellum::TvlServer* server_ = nullptr;

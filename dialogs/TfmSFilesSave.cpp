@@ -170,8 +170,24 @@ bool TfmSFiles::Finish()
         } catch (const std::exception& e) {
             ShowError(prompter_, "The update is signed but its timestamp could not be written: " + std::string(e.what()));
         }
+        if (!target_.projectFile.empty())
+            RecordRelease(path);
     }
     return true;
+}
+
+// The patches from earlier versions are a saving, not a condition: without them users' copies
+// fetch the update's files whole, as they always could.
+void TfmSFiles::RecordRelease(const std::string& path)
+{
+    try {
+        network::Net().RecordRelease(path, location_->LocalFolder(), target_.keyFile, target_.projectFile);
+    } catch (const std::exception& e) {
+        prompter_.Message(platform::MsgKind::Warning, "Vellum",
+                          "The update is signed, but its patches could not be made: " + std::string(e.what()) +
+                              "\n\nUsers' copies fetch its files whole.",
+                          platform::MsgButtons::Ok);
+    }
 }
 
 }  // namespace vellum::dialogs

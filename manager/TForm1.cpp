@@ -589,6 +589,12 @@ void TForm1::BuildInstructions()
         TInfoFile& entry = published.InfoFiles.Item(i);
         entry.FileName = ServerFileOf(entry.FileName);
     }
+    if (signing_)
+        client.patchFiles = [&folder](const std::string& entryName) {
+            const std::filesystem::path path = ServerInfoPath(folder, entryName);
+            return path.empty() ? std::vector<std::string>{}
+                                : network::Net().PatchListFiles(path.string(), folder + "/vl.pub");
+        };
     Finish().ShowInstructions(manager::BuildInstructions(
         client, published.InfoFiles, [&folder](const std::string& entryName, TvlServer& server) {
             return ReadServerInfo(ServerInfoPath(folder, entryName), server);

@@ -176,7 +176,7 @@ void TForm1::WriteSigning(const std::string& projectFile, const std::string& out
 
     // Updates set up before the project had its key are signed now; a signed one is left as the
     // server file dialog wrote it.
-    std::string notSigned;
+    std::string notSigned, noPatches;
     for (int i = 0; i < client_->InfoFiles.Count(); ++i) {
         const std::string& entryName = client_->InfoFiles.Item(i).FileName;
         const std::string name = ServerFileOf(entryName);
@@ -194,10 +194,20 @@ void TForm1::WriteSigning(const std::string& projectFile, const std::string& out
             if (localFolder.empty())
                 throw VlError("no local folder holding its files is set");
             network.SignServerFile(path, localFolder, keyFile, ChannelOf(entryName));
+            try {
+                network.RecordRelease(path, localFolder, keyFile, projectFile);
+            } catch (const std::exception& e) {
+                noPatches += "\n" + name + ": " + e.what();
+            }
         } catch (const std::exception& e) {
             notSigned += "\n" + name + ": " + e.what();
         }
     }
+    if (!noPatches.empty())
+        prompter_.Message(MsgKind::Warning, "Vellum",
+                          "These updates are signed, but their patches could not be made; users' copies fetch "
+                          "their files whole:" + noPatches,
+                          MsgButtons::Ok);
     if (!notSigned.empty())
         prompter_.Message(MsgKind::Warning, "Vellum",
                           "These updates are not signed, and users' copies will refuse them:" + notSigned +
@@ -237,8 +247,10 @@ void TForm1::FillServerFileTarget(dialogs::TfmSFiles::Target& target)
     if (signing_ && !projectFileName_.empty()) {
         const std::string keyFile = network::Net().KeyFileOf(projectFileName_);
         std::error_code ec;
-        if (fs::exists(keyFile, ec))
+        if (fs::exists(keyFile, ec)) {
             target.keyFile = keyFile;
+            target.projectFile = projectFileName_;
+        }
     }
     target.keepLocalFolder = [this, name = target.fileName](const std::string& folder) {
         localFolders_[name] = folder;

@@ -9,10 +9,13 @@
 
 #include "model/Errors.h"
 #include "deploy/ProjectSigning.h"
+#include "deploy/PublishedPatches.h"
+#include "deploy/ReleaseHistory.h"
 #include "model/Moment.h"
 #include "platform/AtomicFile.h"
 #include "sign/Certificate.h"
 #include "sign/Keys.h"
+#include "sign/PatchList.h"
 #include "sign/Timestamp.h"
 #include "sign/UpdateFolder.h"
 #include "tools/RolloutCommand.h"
@@ -91,6 +94,40 @@ sign::ReleaseBinding TakeBinding(std::vector<std::string>& args)
     return binding;
 }
 
+// Where sign records the release and makes its patches: "--releases DIR [--keep N]", taken out of
+// `args` wherever they stand. No folder: no patches.
+struct History {
+    std::string folder;
+    int keep = deploy::kDefaultKeptReleases;
+};
+
+History TakeHistory(std::vector<std::string>& args)
+{
+    History history;
+    bool keepGiven = false;
+    for (std::size_t i = 0; i < args.size();) {
+        const bool releases = args[i] == "--releases";
+        if ((!releases && args[i] != "--keep") || i + 1 >= args.size()) {
+            ++i;
+            continue;
+        }
+        const std::string value = args[i + 1];
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+        if (releases) {
+            history.folder = value;
+            continue;
+        }
+        const char* end = value.data() + value.size();
+        const auto [rest, ec] = std::from_chars(value.data(), end, history.keep);
+        if (value.empty() || ec != std::errc() || rest != end || history.keep < 0 || history.keep > 100)
+            throw VlError("--keep " + value + ": give how many earlier versions to make patches from (0 to 100)");
+        keepGiven = true;
+    }
+    if (keepGiven && history.folder.empty())
+        throw VlError("--keep needs --releases DIR: the folder that keeps the earlier versions");
+    return history;
+}
+
 // "7d" or "36h": a lifetime of whole days or hours, at least an hour and at most a year.
 std::chrono::seconds ParseLifetime(const std::string& text)
 {
@@ -120,6 +157,7 @@ const char* const kSignUsage = R"(Signed updates:
   vlstream sign --key KEY [--cert CERT] SERVERFILE FOLDER
                                                    write SERVERFILE.sig and SERVERFILE.ts
         [--channel C] [--platform P] [--minimum-version N] [--for-old-agents]
+        [--releases DIR [--keep N]]                and record it, with patches: SERVERFILE.patches
   vlstream timestamp --key KEY [--expires 7d] SERVERFILE
                                                    write a new SERVERFILE.ts
   vlstream verify --pub VL.PUB SERVERFILE FOLDER   check SERVERFILE.sig, SERVERFILE.ts, SERVERFILE
@@ -152,6 +190,18 @@ vlstream was built for); users' copies refuse a release for another. With --mini
 users' copies that have seen this release never install a version below N again. sign also
 writes a first timestamp, SERVERFILE.ts, signed with KEY.
 
+With --releases DIR, sign also records the release: it copies the signed files into
+DIR/SERVERFILE's name/VERSION (a second signing of a version replaces them) and makes, for each
+file and each of the N newest earlier versions recorded there (--keep N, 5 unless given) whose
+copy differs, a patch beside the file in FOLDER (FILE.<16 hex digits>.vlpatch), kept when it is
+below 80 % of the compressed file; each file is also compressed (FILE.zst) when that makes it
+smaller. It lists them in SERVERFILE.patches, signed with KEY, and removes the versions beyond N
+and the patch files no longer listed. Upload the patches and compressed files with the update's
+files, and SERVERFILE.patches beside SERVERFILE.sig. Users' copies fetch the patch for the
+version they have installed, else the compressed file, else the whole file; copies that do not
+know patches fetch whole files. Without --releases no patches are made, and a SERVERFILE.patches
+of other bytes of SERVERFILE is removed.
+
 Installed copies whose vl.exe is older than this vlstream read only the first form of the
 signature file, which names no channel or platform and carries no certificate: they take a
 release signed by the one key of their vl.pub itself. This vl.exe refuses that form. Bring them
@@ -170,7 +220,9 @@ SERVERFILE.sig.
 verify exits 0 when SERVERFILE.sig is signed by a release key that the key in VL.PUB certified and
 whose certificate is in force today (or by the key in VL.PUB itself), SERVERFILE.ts is signed by
 that same key, names that signature file and has not expired, and SERVERFILE and every file it
-lists in FOLDER are the signed ones; otherwise it exits 1 and names the first mismatch.
+lists in FOLDER are the signed ones, and when SERVERFILE.patches is there, it is signed by that same
+key for this SERVERFILE and every patch and compressed file it lists in FOLDER is the listed one;
+otherwise it exits 1 and names the first mismatch.
 
 Root rotation: vl.pub is an ordinary file of the product's folder, so an update signed under the
 old root may carry a new vl.pub. List the new vl.pub among the update's files, sign that update
@@ -236,6 +288,9 @@ int Sign(const std::vector<std::string>& args)
 {
     std::vector<std::string> rest = args;
     const sign::ReleaseBinding binding = TakeBinding(rest);
+    const History history = TakeHistory(rest);
+    if (binding.forOldAgents && !history.folder.empty())
+        throw VlError("--releases cannot go with --for-old-agents: the agents it is for never fetch patches");
     std::string certPath;
     if (rest.size() == 6 && rest[2] == "--cert") {
         certPath = rest[3];
@@ -259,6 +314,20 @@ int Sign(const std::vector<std::string>& args)
               << (certPath.empty() ? std::string("No certificate: signed by this key alone.")
                                    : "With the certificate " + certPath + ".")
               << "\n";
+    if (history.folder.empty()) {
+        deploy::RemoveStalePatchList(op.serverFile, sign::PublicKeyOf(key));
+        return std::cout ? 0 : 1;
+    }
+    const deploy::RecordedRelease recorded =
+        deploy::RecordRelease(op.serverFile, op.folder, key, history.folder, history.keep);
+    std::cout << "Recorded version " << recorded.version << " in " << history.folder << "; "
+              << recorded.patches << " patch(es) from ";
+    if (recorded.earlier.empty())
+        std::cout << "no earlier version";
+    for (std::size_t i = 0; i < recorded.earlier.size(); ++i)
+        std::cout << (i ? ", " : "") << recorded.earlier[i];
+    std::cout << ", " << recorded.compressed << " compressed file(s) in " << op.folder << ": "
+              << sign::PatchListPath(op.serverFile) << "\n";
     return std::cout ? 0 : 1;
 }
 
@@ -273,14 +342,21 @@ int Verify(const std::vector<std::string>& args)
         releaseKey = sign::ReleaseKeyOf(*release.certificate);
     const sign::Timestamp timestamp = sign::VerifyTimestampFile(op.serverFile, releaseKey ? *releaseKey : key);
     sign::CheckTimestampFresh(timestamp, Now(), std::nullopt, true);
+    // The patch list too, when the release has one, and every file it names.
+    const std::optional<sign::PatchList> patches = deploy::ReadPatchList(op.serverFile, releaseKey ? *releaseKey : key);
+    if (patches)
+        deploy::CheckPatchFiles(*patches, op.folder);
     std::cout << "Verified " << op.serverFile << " and " << release.manifest.files.size() << " file(s), signed ";
     if (release.certificate)
         std::cout << "by the release key of certificate " << release.certificate->serial << " (in force until "
                   << release.certificate->expires << ")";
     else
         std::cout << "by the key of " << op.key << " itself";
-    std::cout << "; timestamp valid until " << UtcText(timestamp.expires) << "\n"
-              << RolloutLine(release.manifest.rollout) << "\n";
+    std::cout << "; timestamp valid until " << UtcText(timestamp.expires);
+    if (patches)
+        std::cout << "; " << patches->patches.size() << " patch(es) and " << patches->compressed.size()
+                  << " compressed file(s) of " << sign::PatchListPath(op.serverFile);
+    std::cout << "\n" << RolloutLine(release.manifest.rollout) << "\n";
     return std::cout ? 0 : 1;
 }
 

@@ -53,7 +53,33 @@ std::string ClientLocation(const TInfoFile& entry)
     return network::Net().LocationWithPort(entry.URLPrefix + "//" + entry.URL, entry.Port);
 }
 
-void ServerBlock(Lines& out, const TInfoFile& entry, const ServerInfoReader& read)
+// The patches and compressed files of a signed update go with its files, and its patch list
+// beside its server information file, all before the server information file itself.
+void PatchBlock(Lines& out, const InstructionsClient& client, const std::string& entryName)
+{
+    if (!client.patchFiles)
+        return;
+    std::vector<std::string> files;
+    try {
+        files = client.patchFiles(entryName);
+    } catch (const std::exception& e) {
+        out.Plain("The patch list ").Bold(entryName + ".patches").Plain(" could not be read: ").Plain(e.what());
+        out.End();
+        return;
+    }
+    if (files.empty())
+        return;
+    out.Plain("Place its patches and compressed files there too, before ").Bold(entryName).Plain(" and its signature:");
+    out.End();
+    for (const std::string& file : files) {
+        out.Plain(kItem).Plain(file);
+        out.End();
+    }
+    out.Plain("Place ").Bold(entryName + ".patches").Plain(" beside ").Bold(entryName).Plain(", also before it and its signature.");
+    out.End();
+}
+
+void ServerBlock(Lines& out, const TInfoFile& entry, const InstructionsClient& client, const ServerInfoReader& read)
 {
     TvlServer server;
     const ServerInfoRead result = read(entry.FileName, server);
@@ -71,6 +97,7 @@ void ServerBlock(Lines& out, const TInfoFile& entry, const ServerInfoReader& rea
             out.Plain(kItem).Plain(server.ServerFiles.Item(i).FileName);
             out.End();
         }
+        PatchBlock(out, client, entry.FileName);
         break;
     }
     out.Empty();
@@ -120,7 +147,7 @@ std::vector<TextLine> BuildInstructions(const InstructionsClient& client, const 
         out.Empty();
     }
     for (int i = 0; i < entries.Count(); ++i)
-        ServerBlock(out, entries.Item(i), read);
+        ServerBlock(out, entries.Item(i), client, read);
 
     out.Plain("All files can be found in this directory:").End();
     out.Plain(kItem).Plain(client.outputFolder).End();

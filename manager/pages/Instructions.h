@@ -31,6 +31,9 @@ struct InstructionsClient {
     bool launchApp = false;
     std::string outputFolder;
     bool signing = false;  // the project signs its updates: vl.pub is shipped with the product
+    // The patch and compressed files the patch list of the entry named `entryName` names (none
+    // when it has no list); throws VlError when the list cannot be read. Empty: none are listed.
+    std::function<std::vector<std::string>(const std::string& entryName)> patchFiles{};
 };
 
 // Reads the server information file of the entry named `entryName` into `server`.

@@ -1,6 +1,8 @@
 #include "payloads/network/LinkedNetwork.h"
 
 #include "deploy/ProjectSigning.h"
+#include "deploy/PublishedPatches.h"
+#include "deploy/ReleaseHistory.h"
 #include "deploy/ReleaseRollout.h"
 #include "inet/InetUrl.h"
 #include "sign/Keys.h"
@@ -56,6 +58,21 @@ public:
     std::string LocalFilePath(const std::string& folder, std::string_view fileName) override
     {
         return sign::LocalFilePath(folder, fileName);
+    }
+
+    void RecordRelease(const std::string& serverFile, const std::string& folder, const std::string& keyFile,
+                       const std::string& projectFile) override
+    {
+        const sign::PrivateKey key = sign::LoadPrivateKey(keyFile);
+        // A list of other bytes of the server file does not outlive a signing that makes no new one.
+        deploy::RemoveStalePatchList(serverFile, sign::PublicKeyOf(key));
+        deploy::RecordRelease(serverFile, folder, key, deploy::ReleasesFolderOf(projectFile),
+                              deploy::ReadKeptReleases(projectFile));
+    }
+    std::vector<std::string> PatchListFiles(const std::string& serverFile, const std::string& rootKeyFile) override
+    {
+        const std::optional<sign::PatchList> list = deploy::ReadPublishedPatchList(serverFile, rootKeyFile);
+        return list ? deploy::PatchListFiles(*list) : std::vector<std::string>{};
     }
 
     bool ReadSigningOn(const std::string& projectFile) override { return deploy::ReadSigningOn(projectFile); }

@@ -94,6 +94,17 @@ public:
     virtual void WriteTimestamp(const std::string& serverFile, const std::string& keyFile, Moment issued) = 0;
     virtual std::string LocalFilePath(const std::string& folder, std::string_view fileName) = 0;
 
+    // Delta updates (deploy/ReleaseHistory.h, deploy/PublishedPatches.h).
+    // After `serverFile` was signed with the key in `keyFile` from the files in `folder`: records
+    // the release in the releases folder beside `projectFile` and makes its patches, compressed
+    // files and patch list, from as many earlier versions as the project keeps.
+    virtual void RecordRelease(const std::string& serverFile, const std::string& folder, const std::string& keyFile,
+                               const std::string& projectFile) = 0;
+    // The patch and compressed files the patch list beside `serverFile` names, checked as users'
+    // copies check it (from the root key in `rootKeyFile`, vl.pub); none when there is no list.
+    // Throws VlError when the list does not verify.
+    virtual std::vector<std::string> PatchListFiles(const std::string& serverFile, const std::string& rootKeyFile) = 0;
+
     // The project's signing settings (deploy/ProjectSigning.h) and the deployment check.
     virtual bool ReadSigningOn(const std::string& projectFile) = 0;
     virtual void WriteSigningOn(const std::string& projectFile, bool on) = 0;

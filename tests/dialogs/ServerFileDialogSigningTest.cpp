@@ -59,6 +59,37 @@ TEST_F(ServerFileDialogSigningTest, FinishSignsTheUpdateFromItsLocalFolder)
     EXPECT_EQ(Verify(release).exitCode, 1);
 }
 
+// With the project file named, Finish also records the release and makes its patches; when it
+// cannot, the update stays signed and the publisher is told that users fetch whole files.
+TEST_F(ServerFileDialogSigningTest, FinishRecordsTheReleaseOrSaysWhyNot)
+{
+    WriteFile(folder.path() / "release/app.bin", std::string(5000, 'p'));  // compresses
+    const std::string project = folder.file("app.dat");
+    target.projectFile = project;
+    for (const char* kept : {"many", "2"}) {
+        SCOPED_TRACE(kept);
+        WriteFile(project, std::string("[Signing]\nOn=1\nKeptReleases=") + kept + "\n");
+        prompter.asked.clear();
+        Open();
+        Edit("eLocalFolder")->setText(QString::fromStdString(release));
+        ToOptionsPage({"app.bin", "lib\\core.dll"});
+        ASSERT_TRUE(dialog.Finish()) << testing::PrintToString(Messages());
+        EXPECT_EQ(Verify(release).exitCode, 0);
+        const bool made = std::string(kept) == "2";
+        EXPECT_EQ(fs::exists(FilePath() + ".patches"), made);
+        EXPECT_EQ(fs::exists(folder.path() / "releases" / fs::path(FilePath()).filename()), made);
+        if (made) {
+            EXPECT_TRUE(Messages().empty()) << testing::PrintToString(Messages());
+            EXPECT_TRUE(fs::exists(folder.path() / "release/app.bin.zst"));
+            continue;
+        }
+        ASSERT_EQ(Messages().size(), 1u);
+        EXPECT_NE(Messages()[0].find("The update is signed, but its patches could not be made: KeptReleases=many"),
+                  std::string::npos)
+            << Messages()[0];
+    }
+}
+
 // With a certificate beside the key, the signature carries it: it verifies from the root's key,
 // and a certificate of another key refuses Finish before anything is written.
 TEST_F(ServerFileDialogSigningTest, TheKeysCertificateTravelsWithTheSignature)

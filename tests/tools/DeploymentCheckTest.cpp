@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "deploy/DeploymentCheck.h"
+#include "deploy/PublishedPatches.h"
+#include "deploy/ReleaseHistory.h"
 #include "deploy/ProjectSigning.h"
 #include "model/Errors.h"
 #include "model/Scramble.h"
@@ -220,6 +222,59 @@ TEST_F(DeploymentCheckTest, ADifferenceSaysWhatDiffers)
     EXPECT_EQ(rows[3].location, "http://127.0.0.1:" + std::to_string(SharedServers().HttpPort()) + "/" + serverFolder +
                                     "files/app.bin");
     EXPECT_EQ(rows[3].detail, "5 bytes on the server, 22 here");
+}
+
+// A release with patches: the patch list beside the server information file and every patch and
+// compressed file it names beside the update's files are rows of their own.
+TEST_F(DeploymentCheckTest, ThePatchListAndTheFilesItNamesAreRows)
+{
+    Deploy();
+    const sign::PrivateKey key = sign::GenerateKey();
+    sign::WritePublicKey(out + "vl.pub", sign::PublicKeyOf(key));
+    // Versions 2.0 and 2.1 signed with the history: a program that patches, a library that compresses.
+    std::string program;
+    for (int i = 0; i < 3000; ++i)
+        program += std::to_string(i * 7919 % 10007) + ",";
+    for (const char* version : {"2.0", "2.1"}) {
+        WriteFile(folder.path() / "release/app.bin", program + version);
+        WriteFile(folder.path() / "release/lib/core.dll", std::string(5000, 'c'));
+        TvlServer server;
+        server.LoadFromFile(out + "app_01.inf");
+        server.VersionNumber = version;
+        platform::SaveModelFile(out + "app_01.inf", server);
+        sign::SignServerFile(out + "app_01.inf", folder.file("release"), key);
+        deploy::RecordRelease(out + "app_01.inf", folder.file("release"), key, folder.file("releases"), 5);
+    }
+    const auto list = deploy::ReadPatchList(out + "app_01.inf", sign::PublicKeyOf(key));
+    ASSERT_TRUE(list);
+    const std::vector<std::string> made = deploy::PatchListFiles(*list);
+    ASSERT_EQ(made.size(), 3u);  // both compressed, the program patched from 2.0
+    for (const char* name : {"app_01.inf", "app_01.inf.sig", "app_01.inf.ts", "app_01.inf.patches"})
+        Put(name, ReadFile(out + name));
+    for (std::string name : {std::string("app.bin"), std::string("lib\\core.dll"), made[0], made[1], made[2]}) {
+        const std::string local = sign::LocalFilePath(folder.file("release"), name);
+        std::replace(name.begin(), name.end(), '\\', '/');
+        Put("files/" + name, ReadFile(local));
+    }
+    std::vector<std::string> expected = {"app_01.inf: ok", "app_01.inf.sig: ok", "app_01.inf.ts: ok",
+                                         "app_01.inf.patches: ok", "app.bin: ok", "lib\\core.dll: ok"};
+    for (const std::string& name : made)
+        expected.push_back(name + ": ok");
+    EXPECT_EQ(Check(), expected);
+
+    // A patch not uploaded.
+    std::string patch = made[2];
+    ASSERT_TRUE(patch.ends_with(".vlpatch")) << patch;
+    Remove("files/" + patch);
+    expected.back() = patch + ": missing";
+    EXPECT_EQ(Check(), expected);
+
+    // A list the product's vl.pub does not verify names no file to check.
+    sign::WritePublicKey(out + "vl.pub", sign::PublicKeyOf(sign::GenerateKey()));
+    const std::vector<std::string> rows = Check();
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_TRUE(rows[3].starts_with("app_01.inf.patches: ")) << rows[3];
+    EXPECT_EQ(rows[3].find(": ok"), std::string::npos) << rows[3];
 }
 
 TEST_F(DeploymentCheckTest, AWrongLoginIsTheServersAnswerNotADialog)

@@ -304,5 +304,84 @@ TEST_F(SignCommands, CertifyAndSignRefuseWhatUsersWouldRefuse)
     }
 }
 
+// A release script with the release history: each version signed with --releases, the next one
+// patched from it, verify checking the patch list and its files.
+TEST_F(SignCommands, SignWithReleasesMakesPatchesAndVerifyChecksThem)
+{
+    ASSERT_EQ(Run({"keygen", key}).exitCode, 0);
+    const std::string releases = folder.file("releases");
+    // A program of 40 KB that changes by a line between versions: its patch is small. The library
+    // of a few bytes compresses to more than it holds: it is not offered compressed.
+    std::string program;
+    for (int i = 0; i < 4000; ++i)
+        program += std::to_string(i * 7919 % 10007) + ",";
+    WriteFile(folder.path() / "update/app.exe", program + "version 3.1");
+    Result r = Run({"sign", "--key", key, "--releases", releases, inf, update});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("0 patch(es) from no earlier version, 1 compressed file(s)"), std::string::npos) << r.out;
+
+    TvlServer server;
+    server.VersionNumber = "3.2";
+    server.ServerFiles.Add().FileName = "app.exe";
+    server.ServerFiles.Add().FileName = "lib\\core.dll";
+    platform::SaveModelFile(inf, server);
+    WriteFile(folder.path() / "update/app.exe", program + "version 3.2");
+    r = Run({"sign", "--keep", "2", "--key", key, inf, update, "--releases", releases});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("1 patch(es) from 3.1"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::exists(releases + "/app.inf/3.1/app.exe"));
+    EXPECT_TRUE(ReadFile(inf + ".patches").starts_with("vellum-patches 1\n"));
+
+    r = Run({"verify", "--pub", key + ".pub", inf, update});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("1 patch(es) and 1 compressed file(s) of " + inf + ".patches"), std::string::npos) << r.out;
+
+    // A patch file cut short is named.
+    fs::path patch;
+    for (const fs::directory_entry& entry : fs::directory_iterator(update))
+        if (entry.path().extension() == ".vlpatch")
+            patch = entry.path();
+    ASSERT_FALSE(patch.empty());
+    const std::string patchBytes = ReadFile(patch);
+    WriteFile(patch, patchBytes.substr(0, patchBytes.size() / 2));
+    r = Run({"verify", "--pub", key + ".pub", inf, update});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find(patch.filename().string() + " differs"), std::string::npos) << r.err;
+    WriteFile(patch, patchBytes);
+
+    // Signed again without the history, as it is: the list still belongs to it.
+    ASSERT_EQ(Run({"sign", "--key", key, inf, update}).exitCode, 0);
+    EXPECT_EQ(Run({"verify", "--pub", key + ".pub", inf, update}).exitCode, 0);
+    // Changed and signed without the history: no list of other bytes is left behind.
+    server.VersionNumber = "3.3";
+    platform::SaveModelFile(inf, server);
+    ASSERT_EQ(Run({"sign", "--key", key, inf, update}).exitCode, 0);
+    EXPECT_FALSE(fs::exists(inf + ".patches"));
+    EXPECT_EQ(Run({"verify", "--pub", key + ".pub", inf, update}).exitCode, 0);
+}
+
+TEST_F(SignCommands, SignRefusesAHistoryItCannotKeep)
+{
+    ASSERT_EQ(Run({"keygen", key}).exitCode, 0);
+    const std::string releases = folder.file("releases");
+    const struct {
+        std::vector<std::string> args;
+        std::string error;
+    } cases[] = {
+        {{"sign", "--key", key, "--keep", "3", inf, update}, "--keep needs --releases DIR"},
+        {{"sign", "--key", key, "--releases", releases, "--keep", "three", inf, update}, "--keep three: give how many"},
+        {{"sign", "--key", key, "--releases", releases, "--keep", "-1", inf, update}, "--keep -1: give how many"},
+        {{"sign", "--for-old-agents", "--key", key, "--releases", releases, inf, update},
+         "--releases cannot go with --for-old-agents"},
+    };
+    for (const auto& c : cases) {
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.exitCode, 1) << c.error;
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(inf + ".sig"));
+        EXPECT_FALSE(fs::exists(releases));
+    }
+}
+
 }  // namespace
 }  // namespace vellum

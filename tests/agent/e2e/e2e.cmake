@@ -35,3 +35,8 @@ vellum_add_agent(vellum-agent-test PROMPTER ${agent_e2e_dir}/agent/ScriptedAnswe
 vellum_embed_payload(agent_tests NAME VL TYPE EXE FILE "${CMAKE_CURRENT_BINARY_DIR}/vellum-agent-test"
                      DEPENDS vellum-agent-test)
 add_dependencies(agent_tests vellum-test-product)
+
+# The publisher's release history (deploy/ReleaseHistory.h) updating an installed product.
+vellum_add_test(agent_tests
+  SOURCES ${agent_e2e_dir}/PublishedDeltaTest.cpp
+  LIBS vellum_deploy)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "manager/pages/Instructions.h"
+#include "model/Errors.h"
 #include "model/TvlClient.h"
 #include "model/TvlServer.h"
 #include "platform/SaveModelFile.h"
@@ -174,6 +175,44 @@ TEST_F(InstructionsTest, EachEntryShowsOnlyItsOwnUpdate)
         "The server information file *bad.inf* could not be read: Invalid stream format",
         "",
         "Place the following update files in *ftp://f/files/* on your server:",
+        "",
+    };
+    EXPECT_EQ(updates, expected);
+}
+
+// The patches and compressed files go with the update's files, the patch list beside the server
+// information file, both before it; an update without a list has no such lines.
+TEST_F(InstructionsTest, PatchFilesAreListedWithTheUpdatesFiles)
+{
+    product = {"T", "t.exe", false, "/out/t"};
+    AddEntry("full.inf", "http:", "h/");
+    AddEntry("plain.inf", "http:", "h/");
+    AddEntry("bad.inf", "http:", "h/");
+    for (const char* name : {"full.inf", "plain.inf", "bad.inf"})
+        stored[name] = {ServerInfoRead::Outcome::Read, "http:", "h/files/", {"a.dll"}, {}};
+    product.patchFiles = [](const std::string& entryName) {
+        if (entryName == "bad.inf")
+            throw VlError("bad.inf.patches does not verify: the signature does not match");
+        return entryName == "full.inf" ? std::vector<std::string>{"a.dll.zst", "a.dll.0123456789abcdef.vlpatch"}
+                                       : std::vector<std::string>{};
+    };
+    const std::vector<std::string> lines = Build();
+    const std::vector<std::string> updates(lines.begin() + 17, lines.end() - 5);
+    const std::vector<std::string> expected = {
+        "Place the following update files in *http://h/files/* on your server:",
+        "   - a.dll",
+        "Place its patches and compressed files there too, before *full.inf* and its signature:",
+        "   - a.dll.zst",
+        "   - a.dll.0123456789abcdef.vlpatch",
+        "Place *full.inf.patches* beside *full.inf*, also before it and its signature.",
+        "",
+        "Place the following update files in *http://h/files/* on your server:",
+        "   - a.dll",
+        "",
+        "Place the following update files in *http://h/files/* on your server:",
+        "   - a.dll",
+        "The patch list *bad.inf.patches* could not be read: bad.inf.patches does not verify: the signature does not "
+        "match",
         "",
     };
     EXPECT_EQ(updates, expected);

@@ -193,27 +193,40 @@ TEST_F(PublishTest, AnUpdateWrittenByTheManagerUpdatesAnInstalledProgram)
                                      std::string("'data/tables.bin'")})
         EXPECT_NE(dumped.find(shown), std::string::npos) << shown << " not in:\n" << dumped;
 
-    // The publisher places the files as told: the web root is nginx's document root.
-    const std::string infoPath = PathBelow(infoFolder, server);
-    for (const char* name : {"update_01.inf", "update_01.inf.sig", "update_01.inf.ts"})
-        servers.PutFile(infoPath + name, ReadFile(fs::path(outputFolder) / name));
-    for (const std::string& file : kUpdateFiles)
-        servers.PutFile("pub/myapp/files/" + file, Content(file));
-
-    // The deployment check of the reopened project finds everything in place.
+    // Reopened, the signed project's instructions also name the compressed files the signing made.
     ClickLink(0);
     Find<QRadioButton>("RadioButton2")->setChecked(true);
     prompter.pathAnswers.push_back((ManagerDir() / "MyApp.dat").string());
     Click("btnNext");
     ClickLink(8);
+    lines.clear();
+    for (const QString& line : Find<QTextEdit>("RichEdit1")->toPlainText().split('\n'))
+        lines.push_back(line.toStdString());
+    std::vector<std::string> made;
+    auto item = std::find(lines.begin(), lines.end(), "Place its patches and compressed files there too, before update_01.inf and its signature:");
+    ASSERT_NE(item, lines.end()) << Find<QTextEdit>("RichEdit1")->toPlainText().toStdString();
+    for (++item; item != lines.end() && item->starts_with("   - "); ++item)
+        made.push_back(PathBelow(*item, "   - "));
+    EXPECT_EQ(made, (std::vector<std::string>{"readme.txt.zst", "data/tables.bin.zst"}));
+
+    // The publisher places the files as told: the web root is nginx's document root.
+    const std::string infoPath = PathBelow(infoFolder, server);
+    for (const char* name : {"update_01.inf", "update_01.inf.sig", "update_01.inf.ts", "update_01.inf.patches"})
+        servers.PutFile(infoPath + name, ReadFile(fs::path(outputFolder) / name));
+    for (const std::string& file : kUpdateFiles)
+        servers.PutFile("pub/myapp/files/" + file, Content(file));
+    for (const std::string& file : made)
+        servers.PutFile("pub/myapp/files/" + file, ReadFile(release.path() / file));
+
+    // The deployment check finds everything in place.
     auto* checked = CheckDeployment();
     ASSERT_NE(checked, nullptr);
     std::vector<std::string> rows;
     for (const auto& row : checked->model().Rows())
         rows.push_back(row.file + ": " + row.status);
     EXPECT_EQ(rows, (std::vector<std::string>{"update_01.inf: ok", "update_01.inf.sig: ok", "update_01.inf.ts: ok",
-                                              "readme.txt: ok",
-                                              "data/tables.bin: ok"}));
+                                              "update_01.inf.patches: ok", "readme.txt: ok", "data/tables.bin: ok",
+                                              "readme.txt.zst: ok", "data/tables.bin.zst: ok"}));
     EXPECT_EQ(Requests("/" + infoPath + "update_01.inf"), 1u);
 
     // A program of version 1.00 installed on a user's computer checks and updates itself.
@@ -242,9 +255,10 @@ TEST_F(PublishTest, AnUpdateWrittenByTheManagerUpdatesAnInstalledProgram)
     ASSERT_TRUE(has("exit: 2")) << ReadFile(record);
 
     // The updater replaced the files and started the program again, which read the completion.
+    // The check fetched the file and its compressed copy, the update one of them.
     for (const std::string& file : kUpdateFiles) {
         EXPECT_EQ(ReadFile(install.path() / file), Content(file)) << file;
-        EXPECT_EQ(servers.HttpLog("/pub/myapp/files/" + file).size(), 2u) << file;  // the check's and the update's
+        EXPECT_EQ(Requests("/pub/myapp/files/" + file) + Requests("/pub/myapp/files/" + file + ".zst"), 3u) << file;
     }
     EXPECT_TRUE(has("run: 2")) << ReadFile(record);
     EXPECT_EQ(Requests("/" + infoPath + "update_01.inf"), 2u);  // the check's and the program's

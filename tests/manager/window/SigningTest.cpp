@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "deploy/ProjectSigning.h"
+#include "deploy/PublishedPatches.h"
 #include "manager/pages/AgentPage.h"
 #include "manager/pages/DeploymentWindow.h"
 #include "manager/pages/FinishPage.h"
@@ -339,6 +340,44 @@ TEST_F(SigningTest, AnUpdateSetUpBeforeTheFirstSaveIsSignedByIt)
     WriteFile(release / "b.bin", "file b");
     SetUpUpdate("http:", "updates.example.com/app/files/", release.string() + "/");
     EXPECT_NO_THROW(sign::VerifyServerFile((out / "app_01.inf").string(), release.string(), pub));
+}
+
+// Both signing paths record the release beside the project and make what it offers: the save that
+// signs an update set up before the key, and the dialog's Finish. The instructions then list it.
+TEST_F(SigningTest, SigningRecordsTheReleaseAndTheInstructionsListWhatItMade)
+{
+    const std::string program(5000, 'a');  // compresses: offered as a.bin.zst
+    WriteFile(release / "a.bin", program);
+    NewProject("app.exe");
+    AddEntry("app_01.inf", "http:", "updates.example.com/app/");
+    SetUpUpdate("http:", "updates.example.com/app/files/", release.string() + "/");
+    EXPECT_FALSE(fs::exists(ManagerDir() / "releases"));  // not signed: nothing recorded
+
+    Finish((ManagerDir() / "app.dat").string());
+    const fs::path recorded = ManagerDir() / "releases/app_01.inf/2.0/a.bin";
+    EXPECT_EQ(ReadFile(recorded).size(), program.size());
+    EXPECT_TRUE(fs::exists(release / "a.bin.zst"));
+    const std::string pub = (out / "vl.pub").string();
+    const auto list = deploy::ReadPublishedPatchList((out / "app_01.inf").string(), pub);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(deploy::PatchListFiles(*list), std::vector<std::string>{"a.bin.zst"});
+
+    // Signed again from a fixed build: the recording of 2.0 is replaced.
+    Open(ManagerDir() / "app.dat");
+    WriteFile(release / "a.bin", program + "fixed");
+    prompter.asked.clear();
+    SetUpUpdate("http:", "updates.example.com/app/files/", release.string() + "/");
+    EXPECT_TRUE(Messages().empty()) << Messages()[0];
+    EXPECT_EQ(ReadFile(recorded).size(), program.size() + 5);
+    EXPECT_NO_THROW(deploy::ReadPublishedPatchList((out / "app_01.inf").string(), pub));
+
+    ClickLink(8);
+    const std::vector<std::string> lines = InstructionLines();
+    const auto at = std::find(lines.begin(), lines.end(), "Place its patches and compressed files there too, before app_01.inf and its signature:");
+    ASSERT_NE(at, lines.end());
+    ASSERT_LT(at + 2, lines.end());
+    EXPECT_EQ(at[1], "   - a.bin.zst");
+    EXPECT_EQ(at[2], "Place app_01.inf.patches beside app_01.inf, also before it and its signature.");
 }
 
 TEST_F(SigningTest, CheckDeploymentShowsOneRowPerFile)
