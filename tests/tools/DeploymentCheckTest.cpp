@@ -229,8 +229,8 @@ TEST_F(DeploymentCheckTest, ADifferenceSaysWhatDiffers)
 TEST_F(DeploymentCheckTest, ThePatchListAndTheFilesItNamesAreRows)
 {
     Deploy();
-    const sign::PrivateKey key = sign::GenerateKey();
-    sign::WritePublicKey(out + "vl.pub", sign::PublicKeyOf(key));
+    const sign::PrivateKey publisherKey = sign::GenerateKey();
+    sign::WritePublicKey(out + "vl.pub", sign::PublicKeyOf(publisherKey));
     // Versions 2.0 and 2.1 signed with the history: a program that patches, a library that compresses.
     std::string program;
     for (int i = 0; i < 3000; ++i)
@@ -242,10 +242,10 @@ TEST_F(DeploymentCheckTest, ThePatchListAndTheFilesItNamesAreRows)
         server.LoadFromFile(out + "app_01.inf");
         server.VersionNumber = version;
         platform::SaveModelFile(out + "app_01.inf", server);
-        sign::SignServerFile(out + "app_01.inf", folder.file("release"), key);
-        deploy::RecordRelease(out + "app_01.inf", folder.file("release"), key, folder.file("releases"), 5);
+        sign::SignServerFile(out + "app_01.inf", folder.file("release"), publisherKey);
+        deploy::RecordRelease(out + "app_01.inf", folder.file("release"), publisherKey, folder.file("releases"), 5);
     }
-    const auto list = deploy::ReadPatchList(out + "app_01.inf", sign::PublicKeyOf(key));
+    const auto list = deploy::ReadPatchList(out + "app_01.inf", sign::PublicKeyOf(publisherKey));
     ASSERT_TRUE(list);
     const std::vector<std::string> made = deploy::PatchListFiles(*list);
     ASSERT_EQ(made.size(), 3u);  // both compressed, the program patched from 2.0
