@@ -284,7 +284,9 @@ TEST_F(ManagerSelfUpdateTest, CheckNowFetchesASignedVersion102HandsOverAndTheRes
     EXPECT_EQ(platform::ReadSetting(key, "InstallVersion"), "1.01.00");
     EXPECT_EQ(servers.HttpLog("/" + folder + "update_01.inf.sig").size(), 2u) << "a signature at each check";
     EXPECT_EQ(servers.HttpLog("/" + folder + "update_01.inf.ts").size(), 2u) << "a timestamp at each check";
-    EXPECT_EQ(Checks(), 6u) << "two checks: the server information file, its signature and timestamp each";
+    EXPECT_EQ(servers.HttpLog("/" + folder + "update_01.inf.patches").size(), 2u)
+        << "the install looks for a patch list once, and asks again for a missing file as for any other";
+    EXPECT_EQ(Checks(), 8u) << "two checks: the server information file, its signature and timestamp each; the patch list";
     EXPECT_EQ(servers.HttpLog("/" + folder + "files/").size(), 2u) << "each file fetched once";
 }
 
