@@ -95,9 +95,14 @@ std::string UpdateJob::DownloadTarget(const TServerFile& file) const
     return ToNativeSeparators(TempDir() + file.FileName);
 }
 
+std::string UpdateJob::TargetFolderOf(TvlTargetDir dir) const
+{
+    return dir == TvlTargetDir::tdApp ? appDir_ : ResolveTargetDir(dir);
+}
+
 std::string UpdateJob::DestinationOf(const TServerFile& file) const
 {
-    return ToNativeSeparators(ResolveTargetDir(file.TargetDir) + AddTrailingSeparator(file.SubDir) + file.FileName);
+    return ToNativeSeparators(TargetFolderOf(file.TargetDir) + AddTrailingSeparator(file.SubDir) + file.FileName);
 }
 
 std::string UpdateJob::BackupOf(const TServerFile& file) const
@@ -179,7 +184,7 @@ bool UpdateJob::ServerFilesAreSafe()
                          false);
             return false;
         }
-        if (!IsAbsolutePath(ResolveTargetDir(file.TargetDir))) {
+        if (!IsAbsolutePath(TargetFolderOf(file.TargetDir))) {
             RefuseUpdate("No target folder for file: " + file.FileName, false);
             return false;
         }
