@@ -280,6 +280,9 @@ private:
     // There is a private temporary folder to work in; a log line otherwise.
     bool HasTempDir() const;
     std::string DownloadTarget(const TServerFile& file) const;
+    // The folder a row's TargetDir names; the application folder is the one the job found at its
+    // start, so that a thousand rows do not each ask the system where the program lives.
+    std::string TargetFolderOf(TvlTargetDir dir) const;
     std::string DestinationOf(const TServerFile& file) const;
     // Whether `path` lies below the application folder (by its text; no ".." is left in it).
     bool IsInAppFolder(const std::string& path) const;

@@ -95,9 +95,14 @@ std::string UpdateJob::DownloadTarget(const TServerFile& file) const
     return ToNativeSeparators(TempDir() + file.FileName);
 }
 
+std::string UpdateJob::TargetFolderOf(TvlTargetDir dir) const
+{
+    return dir == TvlTargetDir::tdApp ? appDir_ : ResolveTargetDir(dir);
+}
+
 std::string UpdateJob::DestinationOf(const TServerFile& file) const
 {
-    return ToNativeSeparators(ResolveTargetDir(file.TargetDir) + AddTrailingSeparator(file.SubDir) + file.FileName);
+    return ToNativeSeparators(TargetFolderOf(file.TargetDir) + AddTrailingSeparator(file.SubDir) + file.FileName);
 }
 
 std::string UpdateJob::BackupOf(const TServerFile& file) const
@@ -179,7 +184,7 @@ bool UpdateJob::ServerFilesAreSafe()
                          false);
             return false;
         }
-        if (!IsAbsolutePath(ResolveTargetDir(file.TargetDir))) {
+        if (!IsAbsolutePath(TargetFolderOf(file.TargetDir))) {
             RefuseUpdate("No target folder for file: " + file.FileName, false);
             return false;
         }
@@ -588,7 +593,10 @@ bool UpdateJob::LaunchUpdater(const std::string& exePath, const std::string& inf
     }
     // The updater goes through a temporary file and a rename into the private temporary folder:
     // if it cannot be written, nothing is started rather than whatever lies at that path.
-    // The payload's bytes are written straight from where the executable carries them.
+    // The payload's bytes are written straight from where the executable carries them. They are
+    // not flushed to the disk: the updater runs from them at once, and nothing runs them after a
+    // restart (an interrupted replacement is finished in-process, the start-up housekeeping
+    // removes the file, and each hand-over writes it whole again).
     const std::string updater = UpdaterPath();
     const std::span<const unsigned char> payload = platform::FindPayload("VLEXE", "EXE");
     std::string error;
@@ -596,8 +604,9 @@ bool UpdateJob::LaunchUpdater(const std::string& exePath, const std::string& inf
         Log("Updater not started: this program carries no updater.");
         return false;
     }
-    if (!platform::WriteFileAtomically(updater, {reinterpret_cast<const char*>(payload.data()), payload.size()},
-                                       &error, 0700)) {
+    if (!platform::WriteFileAtomicallyUnsynced(updater,
+                                               {reinterpret_cast<const char*>(payload.data()), payload.size()},
+                                               &error, 0700)) {
         Log("Updater not started: " + error);
         return false;
     }

@@ -21,7 +21,9 @@ bool Fail(std::string* error, const std::string& what, const std::string& path, 
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error, int newMode)
+namespace {
+
+bool ReplaceWhole(const std::string& path, std::string_view bytes, std::string* error, int newMode, bool durable)
 {
     namespace fs = std::filesystem;
     std::string target = path;
@@ -45,7 +47,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     if (fd < 0)
         return Fail(error, "Cannot create a file in", folder.string(), errno);
 
-    bool ok = WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    bool ok = WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0 && (!durable || ::fsync(fd) == 0);
     int err = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -59,8 +61,21 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
         ::unlink(temp.c_str());
         return Fail(error, "Cannot write", path, err);
     }
-    SyncFolder(folder.string());  // makes the rename itself durable
+    if (durable)
+        SyncFolder(folder.string());  // makes the rename itself durable
     return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error, int newMode)
+{
+    return ReplaceWhole(path, bytes, error, newMode, true);
+}
+
+bool WriteFileAtomicallyUnsynced(const std::string& path, std::string_view bytes, std::string* error, int newMode)
+{
+    return ReplaceWhole(path, bytes, error, newMode, false);
 }
 
 bool CreateFileAtomically(const std::string& path, std::string_view bytes, int mode, std::string* error)

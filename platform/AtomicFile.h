@@ -12,6 +12,12 @@ namespace vellum::platform {
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr,
                          int newMode = -1);
 
+// The same replacement without flushing the file or its folder to the disk: readers see the old
+// or the new file whole, but after a power loss the path may hold either, or an empty file. Only
+// for a file that is used at once and written again before every use (a program run once).
+bool WriteFileAtomicallyUnsynced(const std::string& path, std::string_view bytes, std::string* error = nullptr,
+                                 int newMode = -1);
+
 // Creates `path` with `bytes` as its content and mode `mode`, all or nothing: the content goes to a
 // temporary file beside it, which is then linked in under `path`. Anything already at `path` (a
 // file, a link, even a dangling one) is refused and left as it is. Returns false and describes

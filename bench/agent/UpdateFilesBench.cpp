@@ -194,7 +194,16 @@ public:
             return folder;
         fs::copy_file(agent, folder / "vl.exe");
         fs::copy_file(folder_ / "vl.pub", folder / "vl.pub");
+        // What the manager writes for a new project, where it differs from a bare TvlClient: the
+        // connection kept between requests and the normal priority (a bare one runs at the lowest,
+        // which on a busy machine measures the other users rather than the agent).
         TvlClient client;
+        client.InternetOptions = static_cast<TvlInternetOptions>(Bit(TvlInternetOption::ioKeepConnection));
+        client.CacheOptions = static_cast<TvlCacheOptions>(Bit(TvlCacheOption::coReloadIfNoExpireInformation) |
+                                                           Bit(TvlCacheOption::coReloadUpdatedObjects) |
+                                                           Bit(TvlCacheOption::coCreateTempFilesIfCantCache));
+        client.ThreadPriority = TThreadPriority::tpNormal;
+        client.TransferBufferSize = 4096;
         client.AppName = "Bench update";
         client.AppFile = kProduct;
         client.LaunchParams = "--stay";

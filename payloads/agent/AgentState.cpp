@@ -45,13 +45,10 @@ std::string FolderKey(const std::string& folder)
 void RememberLaunch(const std::string& folder, const LaunchSettings& settings)
 {
     const std::string key = FolderKey(folder);
-    if (platform::ReadSetting(key, "AppFile") == settings.appFile &&
-        platform::ReadSetting(key, "LaunchParams") == settings.launchParams &&
-        platform::ReadSetting(key, "LaunchApp") == (settings.launchApp ? "1" : "0"))
-        return;  // the store is rewritten only when something changed
-    platform::WriteSetting(key, "AppFile", settings.appFile);
-    platform::WriteSetting(key, "LaunchParams", settings.launchParams);
-    platform::WriteSetting(key, "LaunchApp", settings.launchApp ? "1" : "0");
+    // One replacement of the store for the three, and none when they are stored already.
+    platform::WriteSettings(key, {{"AppFile", settings.appFile},
+                                  {"LaunchParams", settings.launchParams},
+                                  {"LaunchApp", settings.launchApp ? "1" : "0"}});
 }
 
 std::optional<LaunchSettings> RecallLaunch(const std::string& folder)

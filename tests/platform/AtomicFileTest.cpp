@@ -61,7 +61,7 @@ private:
     std::thread thread_;
 };
 
-// The routine that replaces a file whole, and the save of model files that goes through it.
+// The routines that replace a file whole, and the save of model files that goes through one.
 struct Writer {
     const char* name;
     std::function<bool(const std::string& path)> write;
@@ -78,6 +78,8 @@ std::vector<Writer> Writers()
 {
     return {
         {"WriteFileAtomically", [](const std::string& path) { return WriteFileAtomically(path, "new"); }, "new"},
+        {"WriteFileAtomicallyUnsynced",
+         [](const std::string& path) { return WriteFileAtomicallyUnsynced(path, "new"); }, "new"},
         {"model save",
          [](const std::string& path) {
              try {
