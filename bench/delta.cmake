@@ -2,4 +2,4 @@
 # Vellum's own programs given on the command line, a 100 MiB pair): size against the compressed
 # whole file, time to make and apply, memory to apply.
 add_executable(delta_bench ${CMAKE_CURRENT_LIST_DIR}/delta/DeltaBench.cpp)
-target_link_libraries(delta_bench PRIVATE vellum_delta)
+target_link_libraries(delta_bench PRIVATE vellum_delta_maker)

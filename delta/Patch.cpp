@@ -19,6 +19,7 @@
 #include "model/Errors.h"
 #include "delta/MappedFile.h"
 #include "delta/SuffixPatch.h"
+#include "delta/ZstdFrame.h"
 #include "platform/AtomicFile.h"
 
 namespace vellum::delta {
@@ -49,29 +50,6 @@ int WindowLogFor(std::uint64_t bytes)
     while (log < bounds.upperBound && (std::uint64_t{1} << log) < bytes)
         ++log;
     return log;
-}
-
-// Compresses `input` (with `prefix` as the data before it, when not empty) into one zstd frame at
-// `outPath`. The whole input is handed over at once, so the library reads it where it is mapped.
-void CompressTo(const MappedInput& input, const MappedInput* prefix, const std::string& outPath)
-{
-    std::unique_ptr<ZSTD_CCtx, CCtxDeleter> cctx(ZSTD_createCCtx());
-    if (!cctx)
-        throw VlError("Cannot start zstd");
-    const std::uint64_t reach = input.size() + (prefix ? prefix->size() : 0);
-    const std::string what = "Cannot compress into " + outPath;
-    Check(ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_compressionLevel, kLevel), what);
-    Check(ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_windowLog, WindowLogFor(reach)), what);
-    Check(ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_enableLongDistanceMatching, 1), what);
-    Check(ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_checksumFlag, 1), what);
-    if (prefix && prefix->size() > 0)
-        Check(ZSTD_CCtx_refPrefix(cctx.get(), prefix->data(), prefix->size()), what);
-    std::vector<char> out(ZSTD_compressBound(input.size()));
-    const std::size_t size = ZSTD_compress2(cctx.get(), out.data(), out.size(), input.data(), input.size());
-    Check(size, what);
-    std::string error;
-    if (!platform::WriteFileAtomically(outPath, std::string_view(out.data(), size), &error))
-        throw VlError(error);
 }
 
 // Decodes the single zstd frame of `inputPath` (with `prefix` as the data before it) into a new
@@ -116,38 +94,27 @@ void Writing(const std::string& outPath, const std::function<void()>& apply)
 
 }  // namespace
 
-std::string MakePatch(const std::string& sourcePath, const std::string& targetPath, const std::string& patchPath,
-                      std::string_view method)
+// (ZstdFrame.h) Compresses `input` (with `prefix` as the data before it, when not empty) into one zstd frame at
+// `outPath`. The whole input is handed over at once, so the library reads it where it is mapped.
+void CompressTo(const MappedInput& input, const MappedInput* prefix, const std::string& outPath)
 {
-    const MappedInput source(sourcePath);
-    const MappedInput target(targetPath);
-    if (method == kZstdPrefix) {
-        CompressTo(target, &source, patchPath);
-        return std::string(kZstdPrefix);
-    }
-    if (method == kBsdiffZstd) {
-        MakeSuffixPatch(source, target, patchPath);
-        return std::string(kBsdiffZstd);
-    }
-    if (!method.empty())
-        throw VlError("Unknown patch method \"" + std::string(method) + "\"");
-    // Both, and the smaller stays.
-    CompressTo(target, &source, patchPath);
-    if (source.size() >= kSuffixSourceLimit)
-        return std::string(kZstdPrefix);
-    const std::string other = patchPath + ".suffix";
-    try {
-        MakeSuffixPatch(source, target, other);
-        if (std::filesystem::file_size(other) < std::filesystem::file_size(patchPath)) {
-            std::filesystem::rename(other, patchPath);
-            return std::string(kBsdiffZstd);
-        }
-    } catch (...) {
-        platform::RemoveFileOrLink(other);
-        throw;
-    }
-    platform::RemoveFileOrLink(other);
-    return std::string(kZstdPrefix);
+    std::unique_ptr<ZSTD_CCtx, CCtxDeleter> cctx(ZSTD_createCCtx());
+    if (!cctx)
+        throw VlError("Cannot start zstd");
+    const std::uint64_t reach = input.size() + (prefix ? prefix->size() : 0);
+    const std::string what = "Cannot compress into " + outPath;
+    Check(ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_compressionLevel, kLevel), what);
+    Check(ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_windowLog, WindowLogFor(reach)), what);
+    Check(ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_enableLongDistanceMatching, 1), what);
+    Check(ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_checksumFlag, 1), what);
+    if (prefix && prefix->size() > 0)
+        Check(ZSTD_CCtx_refPrefix(cctx.get(), prefix->data(), prefix->size()), what);
+    std::vector<char> out(ZSTD_compressBound(input.size()));
+    const std::size_t size = ZSTD_compress2(cctx.get(), out.data(), out.size(), input.data(), input.size());
+    Check(size, what);
+    std::string error;
+    if (!platform::WriteFileAtomically(outPath, std::string_view(out.data(), size), &error))
+        throw VlError(error);
 }
 
 void CompressFile(const std::string& path, const std::string& compressedPath)

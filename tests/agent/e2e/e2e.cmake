@@ -26,7 +26,7 @@ vellum_add_test(agent_tests
     ${agent_e2e_dir}/SignedUpdateTest.cpp
     ${agent_e2e_dir}/UpgradeMethodTest.cpp
     ${agent_e2e_dir}/WindowsTest.cpp
-  LIBS vellum_manager_lib vellum_test_servers vellum_sign vellum_delta)
+  LIBS vellum_manager_lib vellum_test_servers vellum_sign vellum_delta_maker)
 target_compile_definitions(agent_tests PRIVATE VELLUM_TEST_PRODUCT="$<TARGET_FILE:vellum-test-product>")
 # The agent's build made for tests: the shipped one with a prompter that answers the questions from
 # VL_TEST_ANSWERS (agent/ScriptedAnswers.cpp). vl.exe is written from it by the manager's own code,
