@@ -45,7 +45,7 @@ run_fuzzers() {
 }
 case "$mode" in
   "")
-    cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLUM_DEBUG_INFO=OFF >/dev/null
     cmake --build build/test -j "$jobs"
     run_fuzzers 5 quiet
     cd build/test && ctest --output-on-failure -j "$jobs" --timeout 300

@@ -36,8 +36,10 @@ const vellum::platform::PayloadRegistration registration{
   string(CONFIGURE "${content}" content @ONLY)
   file(GENERATE OUTPUT "${src}" CONTENT "${content}")
   # Compiled on its own, also in a target built in units of several files: its object is rebuilt
-  # whenever the payload changes, and every such file names its registration alike.
-  set_source_files_properties("${src}" PROPERTIES OBJECT_DEPENDS "${P_FILE}" SKIP_UNITY_BUILD_INCLUSION ON)
+  # whenever the payload changes, and every such file names its registration alike. It reads one
+  # small header: loading the target's precompiled one would take most of its compile.
+  set_source_files_properties("${src}" PROPERTIES OBJECT_DEPENDS "${P_FILE}" SKIP_UNITY_BUILD_INCLUSION ON
+                                                  SKIP_PRECOMPILE_HEADERS ON)
   target_sources(${target} PRIVATE "${src}")
   target_link_libraries(${target} PRIVATE vellum_platform)
   if(P_DEPENDS)

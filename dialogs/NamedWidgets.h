@@ -6,9 +6,14 @@
 #include <QString>
 #include <string>
 
+#include "model/Text.h"
+
 namespace vellum::gui {
 
 inline QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// What a field holds as the model keeps it: without the blanks around it.
+inline std::string Trimmed(const QString& text) { return TrimText(text.toStdString()); }
 
 inline QLabel* NewLabel(const char* name, const char* caption, QWidget* parent)
 {

@@ -28,8 +28,6 @@ using gui::Q;
 enum Method { kSelfUpgrade, kExternalSetup, kRedirect };
 enum Protocol { kHttp, kHttps, kFtp, kFile };
 
-std::string Trimmed(const QString& text) { return TrimText(text.toStdString()); }
-
 }  // namespace
 
 LocationPage::LocationPage(platform::Prompter& prompter, QWidget* parent) : QWidget(parent), prompter_(prompter)
@@ -159,11 +157,11 @@ void LocationPage::Load(const TvlServer& server)
 
 void LocationPage::Fill(TvlServer& server) const
 {
-    server.Protocol = Trimmed(protocolList_->currentText());
-    server.FilePath = Trimmed(pathEdit_->text());
+    server.Protocol = gui::Trimmed(protocolList_->currentText());
+    server.FilePath = gui::Trimmed(pathEdit_->text());
     server.Login = loginBox_->isChecked();
-    server.UserID = Trimmed(userEdit_->text());
-    server.Password = ScrambleText(Trimmed(passwordEdit_->text()));
+    server.UserID = gui::Trimmed(userEdit_->text());
+    server.Password = ScrambleText(gui::Trimmed(passwordEdit_->text()));
     server.UpgradeMethod = static_cast<TvlUpgradeMethod>(methodList_->currentIndex());
 }
 
@@ -185,7 +183,7 @@ std::string LocationPage::ServerPath() const { return pathEdit_->text().toStdStr
 
 std::string LocationPage::LocalFolder() const
 {
-    return Trimmed((FileProtocol() ? pathEdit_ : localFolderEdit_)->text());
+    return gui::Trimmed((FileProtocol() ? pathEdit_ : localFolderEdit_)->text());
 }
 
 void LocationPage::ApplyMethodRule()

@@ -39,8 +39,6 @@ bool IsSetupProgram(const std::string& name)
     return false;
 }
 
-std::string Trimmed(const QString& text) { return TrimText(text.toStdString()); }
-
 }  // namespace
 
 OptionsPage::OptionsPage(QWidget* parent) : QWidget(parent)
@@ -99,8 +97,8 @@ void OptionsPage::Load(const TvlServer& server)
 
 void OptionsPage::Fill(TvlServer& server) const
 {
-    server.ExeFile = executeList_->currentIndex() > 0 ? Trimmed(executeList_->currentText()) : std::string();
-    server.ExtractParams = Trimmed(paramsEdit_->text());
+    server.ExeFile = executeList_->currentIndex() > 0 ? gui::Trimmed(executeList_->currentText()) : std::string();
+    server.ExtractParams = gui::Trimmed(paramsEdit_->text());
     server.MiscFilesUpgrade = static_cast<TvlMiscFilesUpgradeBehavior>(miscList_->currentIndex());
     server.CloseVellum = closeBox_->isChecked();
 }

@@ -9,13 +9,12 @@ namespace vellum::dialogs::sfiles {
 
 namespace {
 
-constexpr int kTokenCount = static_cast<int>(TvlTargetDir::tdSystemDrive) + 1;
-
 // A folder number beyond the list's tokens is shown as the first one, and kept as it is.
 std::string TokenText(TvlTargetDir dir)
 {
     const int index = static_cast<int>(dir);
-    return std::string(TargetDirDisplayToken(static_cast<TvlTargetDir>(index < 0 || index >= kTokenCount ? 0 : index)));
+    const bool listed = index >= 0 && index < UpdateFilesModel::kTargetTokens;
+    return std::string(TargetDirDisplayToken(static_cast<TvlTargetDir>(listed ? index : 0)));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QAbstractTableModel>
 #include <vector>
 
+#include "model/Enums.h"
 #include "model/TvlServer.h"
 
 namespace vellum::dialogs::sfiles {
@@ -12,6 +13,8 @@ class UpdateFilesModel : public QAbstractTableModel {
 public:
     // The target folder's number and the sub-folder as stored are hidden columns of the list.
     enum Column { kFile, kTarget, kTargetDir, kSubDir, kSize, kColumns };
+    // The target folders the list names by their tokens: every value of TvlTargetDir.
+    static constexpr int kTargetTokens = static_cast<int>(TvlTargetDir::tdSystemDrive) + 1;
 
     using QAbstractTableModel::QAbstractTableModel;
 

@@ -35,8 +35,6 @@ using gui::NewLabel;
 using gui::Q;
 using Column = UpdateFilesModel::Column;
 
-constexpr int kTokenCount = static_cast<int>(TvlTargetDir::tdSystemDrive) + 1;
-
 constexpr const char* kFileFilter = "Executable Files (*.exe *.sh *.run *.AppImage);;All Files (*)";
 
 // What the page refuses, and why.
@@ -71,7 +69,7 @@ void UpdateFilesPage::CreateControls()
     sizeFromFile_->setObjectName("lvFileSize");
     targetLabel_ = NewLabel("Label5", "Target Directory:", this);
     QStringList tokens;
-    for (int i = 0; i < kTokenCount; ++i)
+    for (int i = 0; i < UpdateFilesModel::kTargetTokens; ++i)
         tokens << Q(std::string(TargetDirDisplayToken(static_cast<TvlTargetDir>(i))));
     targetList_ = NewList("cbFiles1", tokens, this);
     targetSlash_ = NewBoldLabel("Label9", "/", this);

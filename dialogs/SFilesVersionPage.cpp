@@ -18,8 +18,6 @@ using gui::NewEdit;
 using gui::NewLabel;
 using gui::Q;
 
-std::string Trimmed(const QString& text) { return TrimText(text.toStdString()); }
-
 }  // namespace
 
 VersionPage::VersionPage(QWidget* parent) : QWidget(parent)
@@ -68,9 +66,9 @@ void VersionPage::Load(const TvlServer& server)
 
 void VersionPage::Fill(TvlServer& server) const
 {
-    server.VersionDate = Trimmed(dateEdit_->text());
-    server.VersionNumber = Trimmed(numberEdit_->text());
-    server.UpgradeMsg = Trimmed(messageEdit_->toPlainText().replace("\n", "\r\n"));
+    server.VersionDate = gui::Trimmed(dateEdit_->text());
+    server.VersionNumber = gui::Trimmed(numberEdit_->text());
+    server.UpgradeMsg = gui::Trimmed(messageEdit_->toPlainText().replace("\n", "\r\n"));
 }
 
 void VersionPage::SetFileName(const QString& name) { fileName_->setText(name); }

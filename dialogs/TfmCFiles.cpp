@@ -28,9 +28,6 @@ using gui::Q;
 using gui::NewLabel;
 using gui::NewEdit;
 
-
-std::string Trimmed(const QString& text) { return TrimText(text.toStdString()); }
-
 enum Protocol { kHttp, kHttps, kFtp, kFile };
 constexpr int kVersionNumberItem = 1;
 
@@ -260,7 +257,7 @@ bool TfmCFiles::Save()
         return false;
     TInfoFiles& entries = client_->InfoFiles;
 
-    const std::string name = Trimmed(fileNameEdit_->text());
+    const std::string name = gui::Trimmed(fileNameEdit_->text());
     for (int i = 0; i < entries.Count(); ++i) {
         if (i != editIndex_ && entries.Item(i).FileName == name) {
             prompter_.Message(platform::MsgKind::Warning, "Vellum", "File name already exists. Cannot save.",
@@ -281,12 +278,12 @@ bool TfmCFiles::Save()
     const bool adding = editIndex_ < 0;
     TInfoFile& entry = adding ? entries.Add() : entries.Item(editIndex_);
     entry.FileName = name;
-    entry.FileDesc = Trimmed(descriptionEdit_->text());
-    entry.URLPrefix = Trimmed(protocolList_->currentText());
-    entry.URL = Trimmed(pathEdit_->text());
+    entry.FileDesc = gui::Trimmed(descriptionEdit_->text());
+    entry.URLPrefix = gui::Trimmed(protocolList_->currentText());
+    entry.URL = gui::Trimmed(pathEdit_->text());
     entry.Port = port;
     entry.Login = loginBox_->isChecked();
-    entry.UserName = Trimmed(userEdit_->text());
+    entry.UserName = gui::Trimmed(userEdit_->text());
     const bool untouched = passwordEdit_->text() == Q(shownPassword_);
     entry.Password = ScrambleText(TrimText(untouched ? shownPassword_ : passwordEdit_->text().toStdString()));
     entry.VersionControl =

@@ -8,7 +8,7 @@
 namespace vellum::manager {
 namespace {
 
-QLabel* NewLabel(const char* name, const QString& text, QWidget* parent)
+QLabel* NewTextLabel(const char* name, const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
@@ -22,8 +22,8 @@ QWidget* ReliefName(QWidget* parent)
     auto* box = new QWidget(parent);
     QFont font("Arial");
     font.setPixelSize(29);
-    auto* label18 = NewLabel("Label18", "Vellum", box);
-    auto* label17 = NewLabel("Label17", "Vellum", box);
+    auto* label18 = NewTextLabel("Label18", "Vellum", box);
+    auto* label17 = NewTextLabel("Label17", "Vellum", box);
     for (QLabel* label : {label18, label17}) {
         label->setFont(font);
         label->adjustSize();
@@ -61,9 +61,9 @@ AboutPage::AboutPage(const std::string& versionCaption, const QImage& icon, QWid
     image2->setObjectName("Image2");
     image2->setPixmap(QPixmap::fromImage(icon));
     image2->setFixedSize(32, 32);
-    auto* label19 = NewLabel("Label19", "Automatic update manager and client software.", this);
-    auto* label20 = NewLabel("Label20", QString::fromStdString(versionCaption), this);
-    auto* label22 = NewLabel("Label22", kMakerName, this);
+    auto* label19 = NewTextLabel("Label19", "Automatic update manager and client software.", this);
+    auto* label20 = NewTextLabel("Label20", QString::fromStdString(versionCaption), this);
+    auto* label22 = NewTextLabel("Label22", kMakerName, this);
     // A link: blue and underlined with a hand cursor, opened in the default browser by Qt's
     // desktop services; it takes the keyboard focus like a button.
     auto* label23 = new LinkLabel(QString("<a href=\"%1\">%1</a>").arg(kMakerAddress), this);
