@@ -13,14 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const std::string& path)
-{
-    std::string bytes, error;
-    if (!platform::ReadWholeFile(path, bytes, &error))
-        throw VlError(error);
-    return bytes;
-}
-
 }  // namespace
 
 std::optional<sign::PatchList> ReadPatchList(const std::string& serverFile, const sign::PublicKey& key)
@@ -32,7 +24,7 @@ std::optional<sign::PatchList> ReadPatchList(const std::string& serverFile, cons
     try {
         if (fs::file_size(path, ec) > sign::kMaxPatchListSize && !ec)
             throw VlError("it is larger than " + std::to_string(sign::kMaxPatchListSize) + " bytes");
-        return sign::VerifyPatchList(key, ReadFile(path), ReadFile(serverFile));
+        return sign::VerifyPatchList(key, platform::ReadWholeFileOrThrow(path), platform::ReadWholeFileOrThrow(serverFile));
     } catch (const std::exception& e) {
         throw VlError(path + " does not verify: " + e.what());
     }
@@ -45,7 +37,7 @@ std::optional<sign::PatchList> ReadPublishedPatchList(const std::string& serverF
         return std::nullopt;
     const sign::PublicKey root = sign::LoadPublicKey(rootKeyFile);
     const sign::VerifiedRelease release =
-        sign::VerifyRelease(root, ReadFile(sign::SignaturePath(serverFile)), ReadFile(serverFile), 0, Now());
+        sign::VerifyRelease(root, platform::ReadWholeFileOrThrow(sign::SignaturePath(serverFile)), platform::ReadWholeFileOrThrow(serverFile), 0, Now());
     if (release.certificate)
         return ReadPatchList(serverFile, sign::ReleaseKeyOf(*release.certificate));
     return ReadPatchList(serverFile, root);

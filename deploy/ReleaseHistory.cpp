@@ -24,14 +24,6 @@ namespace fs = std::filesystem;
 constexpr const char* kNewSuffix = ".new";
 constexpr const char* kOldSuffix = ".old";
 
-std::string ReadFile(const std::string& path)
-{
-    std::string bytes, error;
-    if (!platform::ReadWholeFile(path, bytes, &error))
-        throw VlError(error);
-    return bytes;
-}
-
 // A version number names a folder of its own: nothing that climbs out, hides or splits a path.
 void CheckVersionName(const std::string& version)
 {
@@ -47,7 +39,7 @@ void CheckVersionName(const std::string& version)
 sign::Manifest SignedManifest(const std::string& serverFile, const std::string& serverInfoBytes,
                               const sign::PublicKey& key)
 {
-    const std::string signature = ReadFile(sign::SignaturePath(serverFile));
+    const std::string signature = platform::ReadWholeFileOrThrow(sign::SignaturePath(serverFile));
     const std::string_view manifest = std::string_view(signature).substr(sign::CertificateSizeIn(signature));
     return sign::VerifyManifest(key, manifest, serverInfoBytes);
 }
@@ -276,7 +268,7 @@ RecordedRelease RecordRelease(const std::string& serverFile, const std::string& 
     const std::string listPath = sign::PatchListPath(serverFile);
     if (!platform::RemoveFileOrLink(listPath))
         throw VlError("Cannot remove " + listPath);
-    const std::string serverInfo = ReadFile(serverFile);
+    const std::string serverInfo = platform::ReadWholeFileOrThrow(serverFile);
     sign::Manifest manifest = SignedManifest(serverFile, serverInfo, sign::PublicKeyOf(key));
     CheckVersionName(manifest.versionNumber);
     // A file listed twice (the same FileName) is the same file: recorded, compressed and patched once.
@@ -331,7 +323,7 @@ void RemoveStalePatchList(const std::string& serverFile, const sign::PublicKey& 
     if (fs::symlink_status(listPath, ec).type() == fs::file_type::not_found)
         return;
     try {
-        sign::VerifyPatchList(key, ReadFile(listPath), ReadFile(serverFile));
+        sign::VerifyPatchList(key, platform::ReadWholeFileOrThrow(listPath), platform::ReadWholeFileOrThrow(serverFile));
         return;
     } catch (const std::exception&) {
         // Not this release's list: removed below.

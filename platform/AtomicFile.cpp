@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "model/Errors.h"
 #include "platform/WriteAll.h"
 
 namespace vellum::platform {
@@ -196,6 +197,14 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* err
     }
     ::close(fd);
     return true;
+}
+
+std::string ReadWholeFileOrThrow(const std::string& path)
+{
+    std::string bytes, error;
+    if (!ReadWholeFile(path, bytes, &error))
+        throw VlError(error);
+    return bytes;
 }
 
 }  // namespace vellum::platform

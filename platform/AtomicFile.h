@@ -48,5 +48,7 @@ int CreateFreshFile(const std::string& path, int mode);
 // Reads a whole regular file. Returns false (and `error`) when it cannot be read or is something
 // else (a FIFO, a device, a folder), which is refused without blocking on it.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error = nullptr);
+// The same, throwing a VlError with that error.
+std::string ReadWholeFileOrThrow(const std::string& path);
 
 }  // namespace vellum::platform

@@ -8,7 +8,7 @@
 namespace vellum::sign {
 namespace {
 
-constexpr std::string_view kWhat = "patch list";
+constexpr std::string_view kListWhat = "patch list";
 
 bool HasControlCharacter(std::string_view text)
 {
@@ -37,7 +37,7 @@ std::string DigestFields(std::string_view what, const Digest& digest)
 
 // ---- Reading the signed lines ------------------------------------------------------------------
 
-[[noreturn]] void Malformed(std::size_t line, std::string_view why)
+[[noreturn]] void MalformedList(std::size_t line, std::string_view why)
 {
     throw VlError("The patch list is malformed (line " + std::to_string(line) + "): " + std::string(why));
 }
@@ -64,9 +64,9 @@ Digest ParseDigest(std::size_t line, std::string_view hex, std::string_view size
 {
     Digest digest;
     if (!IsSha256Hex(hex))
-        Malformed(line, "not a SHA-256");
+        MalformedList(line, "not a SHA-256");
     if (!ParseSize(size, digest.size))
-        Malformed(line, "not a size");
+        MalformedList(line, "not a size");
     digest.sha256 = hex;
     return digest;
 }
@@ -81,14 +81,14 @@ PatchList ParsePatchList(std::string_view text)
         text.remove_prefix(end + 1);
         for (const std::string_view field : lines.back())
             if (HasControlCharacter(field))
-                Malformed(lines.size(), "control character");
+                MalformedList(lines.size(), "control character");
     }
     if (lines.empty() || lines[0] != std::vector<std::string_view>{kPatchListFormatLine})
         throw VlError("The patch list is not of the form \"" + std::string(kPatchListFormatLine) + "\"");
     if (lines.size() < 3 || lines[1].size() != 2 || lines[1][0] != "version" || lines[1][1].empty())
-        Malformed(2, "version expected");
+        MalformedList(2, "version expected");
     if (lines[2].size() != 3 || lines[2][0] != "info")
-        Malformed(3, "info expected");
+        MalformedList(3, "info expected");
     PatchList list;
     list.versionNumber = lines[1][1];
     list.serverInfo = ParseDigest(3, lines[2][1], lines[2][2]);
@@ -97,15 +97,15 @@ PatchList ParsePatchList(std::string_view text)
         const std::size_t number = i + 1;
         if (f.size() == 7 && f[0] == "patch") {
             if (f[1].empty() || f[6].empty())
-                Malformed(number, "empty method or file name");
+                MalformedList(number, "empty method or file name");
             list.patches.push_back(PatchEntry{std::string(f[6]), std::string(f[1]), ParseDigest(number, f[2], f[3]),
                                               ParseDigest(number, f[4], f[5])});
         } else if (f.size() == 4 && f[0] == "compressed") {
             if (f[3].empty())
-                Malformed(number, "empty file name");
+                MalformedList(number, "empty file name");
             list.compressed.push_back(CompressedEntry{std::string(f[3]), ParseDigest(number, f[1], f[2])});
         } else {
-            Malformed(number, "patch or compressed expected");
+            MalformedList(number, "patch or compressed expected");
         }
     }
     return list;
@@ -145,7 +145,7 @@ PatchList VerifyPatchList(const PublicKey& key, std::string_view bytes, std::str
 {
     if (bytes.size() > kMaxPatchListSize)
         throw VlError("The patch list is larger than " + std::to_string(kMaxPatchListSize) + " bytes");
-    PatchList list = ParsePatchList(VerifySignedLines(key, bytes, kWhat));
+    PatchList list = ParsePatchList(VerifySignedLines(key, bytes, kListWhat));
     const Digest info = DigestOf(serverInfoBytes);
     if (info.size != list.serverInfo.size || info.sha256 != list.serverInfo.sha256)
         throw VlError("The patch list was made for another server information file");

@@ -13,14 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const std::string& path)
-{
-    std::string bytes, error;
-    if (!platform::ReadWholeFile(path, bytes, &error))
-        throw VlError(error);
-    return bytes;
-}
-
 // The `what` file at `path` ("signature file"), refused unread when it is larger than `limit`.
 std::string ReadSmallFile(const std::string& path, std::uintmax_t limit, const std::string& what)
 {
@@ -30,7 +22,7 @@ std::string ReadSmallFile(const std::string& path, std::uintmax_t limit, const s
         throw VlError("No " + what + " " + path + ": " + ec.message());
     if (size > limit)
         throw VlError(path + " is larger than " + std::to_string(limit) + " bytes");
-    return ReadFile(path);
+    return platform::ReadWholeFileOrThrow(path);
 }
 
 // The server information is read from the very bytes that were hashed, never from the file again.
@@ -52,7 +44,7 @@ std::string ReadCertificateBeside(const std::string& keyFile)
     if (!ec && size > kMaxCertificateSize)
         throw VlError(path + " is not a release key's certificate: it holds more than " +
                       std::to_string(kMaxCertificateSize) + " bytes");
-    return ReadFile(path);
+    return platform::ReadWholeFileOrThrow(path);
 }
 
 std::string LocalFilePath(const std::string& folder, std::string_view fileName)
@@ -104,7 +96,7 @@ Manifest SignServerFile(const std::string& serverFile, const std::string& folder
     if (binding.forOldAgents && !certificate.empty())
         throw VlError("The first signature form takes no certificate: the agents it is for read none, and take "
                       "a release signed by the one key of their vl.pub");
-    Manifest manifest = BuildManifest(ReadFile(serverFile), folder);
+    Manifest manifest = BuildManifest(platform::ReadWholeFileOrThrow(serverFile), folder);
     manifest.channel = binding.channel;
     manifest.platform = binding.platform;
     manifest.minimumVersion = binding.minimumVersion;
@@ -120,7 +112,7 @@ Manifest SignServerFile(const std::string& serverFile, const std::string& folder
 VerifiedRelease VerifyServerFile(const std::string& serverFile, const std::string& folder, const PublicKey& root)
 {
     const std::string signature = ReadSmallFile(SignaturePath(serverFile), kMaxSignatureFileSize, "signature file");
-    const std::string serverInfo = ReadFile(serverFile);
+    const std::string serverInfo = platform::ReadWholeFileOrThrow(serverFile);
     VerifiedRelease release = VerifyRelease(root, signature, serverInfo, 0, Now());
     TvlServer server;
     ReadServer(serverInfo, server);
@@ -133,7 +125,7 @@ VerifiedRelease VerifyServerFile(const std::string& serverFile, const std::strin
 Timestamp VerifyTimestampFile(const std::string& serverFile, const PublicKey& key)
 {
     return VerifyTimestamp(key, ReadSmallFile(TimestampPath(serverFile), kMaxTimestampFileSize, "timestamp file"),
-                           ReadFile(SignaturePath(serverFile)));
+                           platform::ReadWholeFileOrThrow(SignaturePath(serverFile)));
 }
 
 }  // namespace vellum::sign

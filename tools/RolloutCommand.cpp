@@ -42,20 +42,12 @@ RolloutArgs ParseArgs(const std::vector<std::string>& args)
     return parsed;
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::string bytes, error;
-    if (!platform::ReadWholeFile(path, bytes, &error))
-        throw VlError(error);
-    return bytes;
-}
-
 // The rollout the release is signed with now, read under `key` (which SetRollout checks again).
 sign::Rollout CurrentRollout(const std::string& serverFile, const sign::PrivateKey& key)
 {
-    const std::string signature = ReadFile(sign::SignaturePath(serverFile));
+    const std::string signature = platform::ReadWholeFileOrThrow(sign::SignaturePath(serverFile));
     const std::string_view manifest = std::string_view(signature).substr(sign::CertificateSizeIn(signature));
-    return sign::VerifyManifest(sign::PublicKeyOf(key), manifest, ReadFile(serverFile)).rollout;
+    return sign::VerifyManifest(sign::PublicKeyOf(key), manifest, platform::ReadWholeFileOrThrow(serverFile)).rollout;
 }
 
 }  // namespace
@@ -95,7 +87,7 @@ int Rollout(const std::vector<std::string>& args)
     const sign::PrivateKey key = sign::LoadPrivateKey(parsed.key);
     std::string certificate;
     if (!parsed.cert.empty())
-        certificate = ReadFile(parsed.cert);
+        certificate = platform::ReadWholeFileOrThrow(parsed.cert);
     else
         certificate = sign::ReadCertificateBeside(parsed.key);
     sign::Rollout rollout = CurrentRollout(parsed.serverFile, key);

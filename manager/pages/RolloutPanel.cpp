@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <exception>
 
+#include "dialogs/NamedWidgets.h"
 #include "payloads/network/Network.h"
 #include "platform/Prompter.h"
 
@@ -18,7 +19,7 @@ namespace {
 // The steps a release usually takes; any other share can be typed.
 constexpr const char* kTypicalShares[] = {"1%", "10%", "50%", "100%"};
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+using gui::Q;
 
 }  // namespace
 
