@@ -1,7 +1,5 @@
 #include "sign/Manifest.h"
 
-#include <charconv>
-
 #include "model/Errors.h"
 #include "model/TvlServer.h"
 #include "sign/SignedLines.h"
@@ -11,16 +9,6 @@ namespace vellum::sign {
 namespace {
 
 constexpr std::string_view kFormatLine1 = "vellum-signature 1";
-
-bool HasControlCharacter(std::string_view text)
-{
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F)
-            return true;
-    }
-    return false;
-}
 
 void RefuseControlCharacters(std::string_view what, std::string_view text)
 {
@@ -57,28 +45,6 @@ std::string ManifestLines(const Manifest& m, bool firstForm = false)
 [[noreturn]] void Malformed(std::size_t line, std::string_view why)
 {
     throw VlError("The signature file is malformed (line " + std::to_string(line) + "): " + std::string(why));
-}
-
-std::vector<std::string_view> SplitTabs(std::string_view line)
-{
-    std::vector<std::string_view> fields;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t tab = line.find('\t', start);
-        fields.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
-        if (tab == std::string_view::npos)
-            return fields;
-        start = tab + 1;
-    }
-}
-
-// A decimal size as ManifestLines writes it: digits only, no leading zero, within 64 bits.
-bool ParseSize(std::string_view text, std::uint64_t& size)
-{
-    if (text.empty() || (text.size() > 1 && text[0] == '0'))
-        return false;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), size);
-    return ec == std::errc() && end == text.data() + text.size();
 }
 
 Digest ParseDigest(std::size_t line, std::string_view hex, std::string_view size)

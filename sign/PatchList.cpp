@@ -1,7 +1,5 @@
 #include "sign/PatchList.h"
 
-#include <charconv>
-
 #include "model/Errors.h"
 #include "sign/SignedLines.h"
 
@@ -9,16 +7,6 @@ namespace vellum::sign {
 namespace {
 
 constexpr std::string_view kListWhat = "patch list";
-
-bool HasControlCharacter(std::string_view text)
-{
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F)
-            return true;
-    }
-    return false;
-}
 
 void RefuseText(std::string_view what, std::string_view text)
 {
@@ -40,24 +28,6 @@ std::string DigestFields(std::string_view what, const Digest& digest)
 [[noreturn]] void MalformedList(std::size_t line, std::string_view why)
 {
     throw VlError("The patch list is malformed (line " + std::to_string(line) + "): " + std::string(why));
-}
-
-std::vector<std::string_view> SplitTabs(std::string_view line)
-{
-    std::vector<std::string_view> fields;
-    for (std::size_t tab; (tab = line.find('\t')) != std::string_view::npos; line.remove_prefix(tab + 1))
-        fields.push_back(line.substr(0, tab));
-    fields.push_back(line);
-    return fields;
-}
-
-// A decimal size as DigestFields writes it: digits only, no leading zero, within 64 bits.
-bool ParseSize(std::string_view text, std::uint64_t& size)
-{
-    if (text.empty() || (text.size() > 1 && text[0] == '0'))
-        return false;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), size);
-    return ec == std::errc() && end == text.data() + text.size();
 }
 
 Digest ParseDigest(std::size_t line, std::string_view hex, std::string_view size)

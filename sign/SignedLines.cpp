@@ -1,5 +1,7 @@
 #include "sign/SignedLines.h"
 
+#include <charconv>
+
 #include "model/Errors.h"
 #include "sign/Base64.h"
 
@@ -34,6 +36,33 @@ std::string_view VerifySignedLines(const PublicKey& key, std::string_view file, 
         throw VlError("The signature does not match: the " + std::string(what) +
                       " was changed or made with another key");
     return file.substr(0, signedSize);
+}
+
+bool HasControlCharacter(std::string_view text)
+{
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F)
+            return true;
+    }
+    return false;
+}
+
+std::vector<std::string_view> SplitTabs(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    for (std::size_t tab; (tab = line.find('\t')) != std::string_view::npos; line.remove_prefix(tab + 1))
+        fields.push_back(line.substr(0, tab));
+    fields.push_back(line);
+    return fields;
+}
+
+bool ParseSize(std::string_view text, std::uint64_t& size)
+{
+    if (text.empty() || (text.size() > 1 && text[0] == '0'))
+        return false;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), size);
+    return ec == std::errc() && end == text.data() + text.size();
 }
 
 }  // namespace vellum::sign
