@@ -42,21 +42,8 @@ std::string ManifestLines(const Manifest& m, bool firstForm = false)
 
 // ---- Reading the signed lines ------------------------------------------------------------------
 
-[[noreturn]] void Malformed(std::size_t line, std::string_view why)
-{
-    throw VlError("The signature file is malformed (line " + std::to_string(line) + "): " + std::string(why));
-}
+[[noreturn]] void Malformed(std::size_t line, std::string_view why) { MalformedLine("signature file", line, why); }
 
-Digest ParseDigest(std::size_t line, std::string_view hex, std::string_view size)
-{
-    Digest digest;
-    if (!IsSha256Hex(hex))
-        Malformed(line, "not a SHA-256");
-    if (!ParseSize(size, digest.size))
-        Malformed(line, "not a size");
-    digest.sha256 = hex;
-    return digest;
-}
 
 // The lines above the signature line, already verified.
 Manifest ParseManifest(std::string_view text)
@@ -114,14 +101,14 @@ Manifest ParseManifest(std::string_view text)
     const auto info = next();
     if (info.size() != 3 || info[0] != "info")
         Malformed(number, "info expected");
-    m.serverInfo = ParseDigest(number, info[1], info[2]);
+    m.serverInfo = ParseDigest("signature file", number, info[1], info[2]);
     while (!text.empty()) {
         const auto fields = next();
         if (fields.size() != 4 || fields[0] != "file")
             Malformed(number, "file expected");
         if (fields[3].empty())
             Malformed(number, "empty file name");
-        m.files.push_back(ManifestFile{std::string(fields[3]), ParseDigest(number, fields[1], fields[2])});
+        m.files.push_back(ManifestFile{std::string(fields[3]), ParseDigest("signature file", number, fields[1], fields[2])});
     }
     return m;
 }

@@ -25,21 +25,8 @@ std::string DigestFields(std::string_view what, const Digest& digest)
 
 // ---- Reading the signed lines ------------------------------------------------------------------
 
-[[noreturn]] void MalformedList(std::size_t line, std::string_view why)
-{
-    throw VlError("The patch list is malformed (line " + std::to_string(line) + "): " + std::string(why));
-}
+[[noreturn]] void MalformedList(std::size_t line, std::string_view why) { MalformedLine("patch list", line, why); }
 
-Digest ParseDigest(std::size_t line, std::string_view hex, std::string_view size)
-{
-    Digest digest;
-    if (!IsSha256Hex(hex))
-        MalformedList(line, "not a SHA-256");
-    if (!ParseSize(size, digest.size))
-        MalformedList(line, "not a size");
-    digest.sha256 = hex;
-    return digest;
-}
 
 // The lines above the signature line, already verified.
 PatchList ParsePatchList(std::string_view text)
@@ -61,19 +48,19 @@ PatchList ParsePatchList(std::string_view text)
         MalformedList(3, "info expected");
     PatchList list;
     list.versionNumber = lines[1][1];
-    list.serverInfo = ParseDigest(3, lines[2][1], lines[2][2]);
+    list.serverInfo = ParseDigest("patch list", 3, lines[2][1], lines[2][2]);
     for (std::size_t i = 3; i < lines.size(); ++i) {
         const auto& f = lines[i];
         const std::size_t number = i + 1;
         if (f.size() == 7 && f[0] == "patch") {
             if (f[1].empty() || f[6].empty())
                 MalformedList(number, "empty method or file name");
-            list.patches.push_back(PatchEntry{std::string(f[6]), std::string(f[1]), ParseDigest(number, f[2], f[3]),
-                                              ParseDigest(number, f[4], f[5])});
+            list.patches.push_back(PatchEntry{std::string(f[6]), std::string(f[1]), ParseDigest("patch list", number, f[2], f[3]),
+                                              ParseDigest("patch list", number, f[4], f[5])});
         } else if (f.size() == 4 && f[0] == "compressed") {
             if (f[3].empty())
                 MalformedList(number, "empty file name");
-            list.compressed.push_back(CompressedEntry{std::string(f[3]), ParseDigest(number, f[1], f[2])});
+            list.compressed.push_back(CompressedEntry{std::string(f[3]), ParseDigest("patch list", number, f[1], f[2])});
         } else {
             MalformedList(number, "patch or compressed expected");
         }

@@ -65,4 +65,20 @@ bool ParseSize(std::string_view text, std::uint64_t& size)
     return ec == std::errc() && end == text.data() + text.size();
 }
 
+void MalformedLine(std::string_view what, std::size_t line, std::string_view why)
+{
+    throw VlError("The " + std::string(what) + " is malformed (line " + std::to_string(line) + "): " + std::string(why));
+}
+
+Digest ParseDigest(std::string_view what, std::size_t line, std::string_view hex, std::string_view size)
+{
+    Digest digest;
+    if (!IsSha256Hex(hex))
+        MalformedLine(what, line, "not a SHA-256");
+    if (!ParseSize(size, digest.size))
+        MalformedLine(what, line, "not a size");
+    digest.sha256 = hex;
+    return digest;
+}
+
 }  // namespace vellum::sign

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sign/Keys.h"
+#include "sign/Sha256.h"
 
 namespace vellum::sign {
 
@@ -24,5 +25,10 @@ std::string_view VerifySignedLines(const PublicKey& key, std::string_view file, 
 bool HasControlCharacter(std::string_view text);
 std::vector<std::string_view> SplitTabs(std::string_view line);
 bool ParseSize(std::string_view text, std::uint64_t& size);
+
+// "The `what` is malformed (line N): why", as a VlError.
+[[noreturn]] void MalformedLine(std::string_view what, std::size_t line, std::string_view why);
+// A SHA-256 and a size as two fields of line `line` of the `what`; MalformedLine otherwise.
+Digest ParseDigest(std::string_view what, std::size_t line, std::string_view hex, std::string_view size);
 
 }  // namespace vellum::sign

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 
 #include <zstd.h>
 
 #include "delta/Patch.h"
 #include "model/Errors.h"
+#include "support/Noise.h"
 #include "support/TempFolder.h"
 #include "support/TextChecks.h"
 
@@ -16,19 +16,10 @@ namespace vellum::delta {
 namespace {
 
 using test::ErrorOf;
+using test::Noise;
 using test::ReadFile;
 using test::TempFolder;
 using test::WriteFile;
-
-// Bytes that compress poorly, as machine code does, the same for the same seed.
-std::string Noise(std::size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(random() & 0xFF);
-    return bytes;
-}
 
 // A new version of `old`: a few bytes changed here and there, a block inserted, one removed.
 std::string NewVersionOf(std::string old)

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,25 +18,17 @@
 #include "sign/Keys.h"
 #include "sign/PatchList.h"
 #include "sign/UpdateFolder.h"
+#include "support/Noise.h"
 #include "support/TempFolder.h"
 
 namespace vellum {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Noise;
 using test::ReadFile;
 using test::TempFolder;
 using test::WriteFile;
-
-// Bytes that do not compress, the same for the same seed.
-std::string Noise(std::size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(random());
-    return bytes;
-}
 
 // A program that changes a little from version to version: most of its bytes stay.
 std::string Program(const std::string& version) { return Noise(64 * 1024, 1) + "build " + version; }
